@@ -1,0 +1,131 @@
+#pragma once
+// The rows of the connection log: one per admitted connection, found by its number.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lf {
+
+inline constexpr int kColumnCount = 10;
+
+enum Column : int {
+    kColumnAddress = 0,
+    kColumnReverseResolved = 1,
+    kColumnStatus = 2,
+    kColumnResponseCode = 3,
+    kColumnFileRequested = 4,
+    kColumnUserAgent = 5,
+    kColumnReferrer = 6,
+    kColumnDateTime = 7,
+    kColumnElapsed = 8,
+    kColumnTransferred = 9,
+};
+
+inline constexpr std::string_view kStatusConnected = "Connected";
+inline constexpr std::string_view kStatusDone = "Done";
+inline constexpr std::string_view kStatusTerminated = "Terminated";
+inline constexpr std::string_view kStatusTimedOut = "Timed out";
+
+// "Done", "Terminated" or "Timed out", compared whole and case-sensitively.
+bool IsFinishedStatus(std::string_view status);
+
+struct ConnectionRow {
+    uint32_t connectionNumber = 0;
+    std::array<std::string, kColumnCount> cells;
+};
+
+struct ListChange {
+    enum class Kind { Inserted, CellChanged, Removed, Reordered };
+    uint64_t sequence = 0;
+    Kind kind = Kind::CellChanged;
+    uint32_t connectionNumber = 0;
+    int column = -1;              // CellChanged
+    std::string text;             // CellChanged: the new text
+    ConnectionRow row;            // Inserted: the whole new row, appended at the end
+    std::vector<uint32_t> order;  // Reordered: every row's number in the new display order
+};
+
+struct ListChanges {
+    // The journal no longer reaches back to the sequence asked for: replace everything by rows.
+    bool resync = false;
+    std::vector<ConnectionRow> rows;  // only with resync
+    std::vector<ListChange> changes;
+    uint64_t lastSequence = 0;  // ask for changes since this next time
+};
+
+// What Finish row read from the row for the connection's log entry.
+struct FinishedRow {
+    bool found = false;
+    std::string address, fileRequested, userAgent, referrer, dateTime;
+};
+
+// The connection log's rows, guarded by ListBusy. Every operation may be called from any thread
+// (listener, workers, helpers, UI); none calls out while holding ListBusy, so the UI thread can
+// never deadlock against a background holder.
+class ConnectionList {
+public:
+    // keepJournal: record changes for a view to drain; the headless program has no view.
+    explicit ConnectionList(bool keepJournal = true);
+
+    // Appends a row with the address, "Connected" and the date text; returns its index.
+    int InsertRow(std::string_view address, uint32_t connectionNumber, std::string_view dateTime);
+
+    // Finds the row by number and sets the cell; does nothing when the row is gone.
+    void SetCell(uint32_t connectionNumber, int column, std::string_view text);
+
+    // As SetCell, but only while the row's status is not finished. Returns false when the row
+    // is gone or finished, which tells a helper to stop updating it.
+    bool SetCellWhileRunning(uint32_t connectionNumber, int column, std::string_view text);
+
+    // The worker's last update: Elapsed, Transferred, Response code, then the final status;
+    // removes the row when autoClear is on. Returns the texts a log entry needs.
+    FinishedRow FinishRow(uint32_t connectionNumber, std::string_view elapsed,
+                          std::string_view transferred, std::string_view responseCode,
+                          std::string_view finalStatus, bool autoClear);
+
+    // Removes every row whose status is finished.
+    void ClearFinished();
+
+    // Sorts every row by the column with the list's comparisons in the direction of
+    // SortAscending, then flips SortAscending (the first sort after start is descending).
+    void SortByColumn(int column);
+    bool SortAscending() const;
+
+    std::optional<std::string> Cell(uint32_t connectionNumber, int column) const;
+    std::vector<ConnectionRow> Rows() const;
+    size_t RowCount() const;
+
+    // Called by the one view, on its own thread: the changes after `sequence`. Changes up to
+    // `sequence` are dropped, since the view has them.
+    ListChanges ChangesSince(uint64_t sequence);
+
+private:
+    struct Row;
+    Row* FindLocked(uint32_t connectionNumber) const;
+    void RemoveLocked(uint32_t connectionNumber);
+    void JournalLocked(ListChange change);
+    std::vector<ConnectionRow> RowsLocked() const;
+
+    mutable std::mutex listBusy_;
+    std::vector<std::unique_ptr<Row>> rows_;  // display order
+    std::unordered_map<uint32_t, Row*> byNumber_;
+    bool sortAscending_ = false;
+
+    bool keepJournal_;
+    std::vector<ListChange> journal_;
+    uint64_t nextSequence_ = 1;
+    uint64_t journalStart_ = 1;  // sequence of the oldest change the journal still holds
+};
+
+// The comparison of two cells of a column (negative, zero, positive), ascending.
+// Column 7 is compared by connection number instead of text.
+int CompareCells(int column, const ConnectionRow& a, const ConnectionRow& b);
+
+}  // namespace lf

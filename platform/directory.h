@@ -1,0 +1,36 @@
+#pragma once
+// File and folder look-ups in the manner of a find-first/find-next search.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf::platform {
+
+struct DirectoryEntry {
+    std::string name;
+    bool isFolder = false;
+    uint64_t size = 0;
+    int64_t lastWriteSeconds = 0;  // seconds since 1970, UTC
+};
+
+// The entry a native path names (its last component as the name); nothing when it is missing.
+std::optional<DirectoryEntry> FindEntry(const std::string& nativePath);
+
+// Calls visit for every entry of a native folder whose name matches the wildcard pattern, in
+// the order the file system returns them, "." and ".." included. Returns false (and visits
+// nothing) when the folder cannot be opened. visit returns false to stop early.
+bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
+                     const std::function<bool(const DirectoryEntry&)>& visit);
+
+// Wildcard match as the find-first-file search does it: "*" any run, "?" one character,
+// case-insensitive for ASCII, and "*.*" matches every name, also one without a dot.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// The machine's drives in engine form: one drive, "C:\", the file-system root.
+std::vector<std::string> LogicalDrives();
+
+}  // namespace lf::platform

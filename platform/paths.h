@@ -1,0 +1,35 @@
+#pragma once
+// The engine keeps backslash-separated paths with "C:" drive forms; the machine has one drive,
+// "C:", which is the file-system root. These functions move between the two forms.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lf::platform {
+
+// "C:\a\b" -> "/a/b", "\a\b" -> "/a/b", "a\b" -> "a/b" (relative to the current folder),
+// "C:" -> "/". A drive other than C: does not exist: nothing.
+std::optional<std::string> NativePath(std::string_view enginePath);
+
+// A native path typed by the user ("/srv/www/") in engine form ("\srv\www\").
+std::string EnginePathFromNative(std::string_view nativePath);
+
+// Full path of the running executable ("/opt/lf/lanternfield").
+std::string ExecutablePath();
+// Folder of the running executable, without a trailing slash.
+std::string ExecutableFolder();
+
+// The settings file that belongs to an executable: "exe" extension replaced by "LFS", or
+// ".LFS" appended when the name has no ".exe".
+std::string SettingsFileFor(std::string_view executablePath);
+
+// The login name; empty when it cannot be read.
+std::string LoginName();
+// The user's desktop folder (XDG), without a trailing slash; empty when there is none.
+std::string DesktopFolder();
+// $XDG_CONFIG_HOME or ~/.config; $XDG_DATA_HOME or ~/.local/share.
+std::string ConfigHome();
+std::string DataHome();
+
+}  // namespace lf::platform

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build (engine, desktop program, real clients), the
+# engine and desktop tests under AddressSanitizer+UBSan, and the engine tests under
+# ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+
+build() {  # build-folder, extra cmake arguments...
+    local folder=$1
+    shift
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$folder" -j "$jobs"
+}
+
+echo "== normal build"
+build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UBSan"
+build build-asan -DLF_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE clients
+
+echo "== ThreadSanitizer (engine)"
+build build-tsan -DLF_SANITIZE=thread -DLF_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L engine

@@ -1,0 +1,67 @@
+#pragma once
+// The web server engine: one listener while serving, a worker per connection, and the shared
+// helpers that keep each connection's row current.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "connlog/connection_list.h"
+#include "server/serving_controls.h"
+#include "server/user_notifier.h"
+
+namespace lf {
+
+class FilterRuleSet;
+
+// A finished connection as its log entry needs it.
+struct FinishedConnection {
+    uint32_t connectionNumber = 0;
+    uint32_t clientAddress = 0;  // host byte order
+    FinishedRow row;             // texts read from the row (empty when it was gone)
+    std::string responseCode, elapsed, transferred, status;
+};
+
+struct EngineParts {
+    ConnectionList& list;
+    ServingControls& controls;
+    UserNotifier& notifier;
+    FilterRuleSet* filter = nullptr;  // asked only while restrictByFiltering is on
+    // Called on a worker thread after its row was finished (ListBusy released). May be empty.
+    std::function<void(const FinishedConnection&)> connectionFinished;
+};
+
+class Server {
+public:
+    explicit Server(EngineParts parts);
+    ~Server();  // stops listening; running connections are cut off
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // UI thread. Starts the listener unless it runs already; does not wait for it.
+    void Start();
+    // UI thread. Closes the listening socket; running connections go on to their end.
+    void Stop();
+    // Any thread: 1 from Start until the listener has ended.
+    bool Running() const;
+    // Any thread: the bound port once listening, nothing after a start-up failure or timeout.
+    std::optional<uint16_t> WaitUntilListening(std::chrono::milliseconds timeout) const;
+
+    // Any thread: end a connection ("Terminate", or the watchdog with timedOut).
+    void RequestTermination(uint32_t connectionNumber, bool timedOut = false);
+    // UI (sound) thread: true once per admitted client while the sound box is ticked.
+    bool TakeConnectSoundPending();
+
+    // Number of connections whose worker still runs.
+    size_t ActiveConnections() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lf

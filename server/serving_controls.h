@@ -1,0 +1,60 @@
+#pragma once
+// The serving options the engine reads afresh for every client and every request.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/ui_language.h"
+
+namespace lf {
+
+// What the main window's serving controls and the settings the engine reads hold right now.
+struct ServingOptions {
+    // Main window controls.
+    std::string servedFolder;    // native absolute path as typed; empty serves the virtual root
+    std::string serverName;      // the Digest realm
+    std::string passwordDigest;  // the access password box: blank means no authentication
+    bool noFolderContents = false;
+    bool noPathHacking = true;
+    bool restrictByFiltering = false;
+    bool connectSound = true;
+    std::string localInterface;  // dotted IPv4 text; empty binds every interface
+    uint32_t port = 80;          // only the low 16 bits are used
+
+    // Settings record values.
+    UiLanguage language = UiLanguage::English;
+    std::string dateTimeFormat = "%Y.%MY.%D - %H24:%MN:%S.%MS";
+    bool noReverseResolve = false;
+    bool autoClearFinished = false;
+    bool noClientSorting = false;
+};
+
+// The published copy of the serving options. The UI thread (or the headless program) calls
+// Publish after every change; engine threads call Current and never wait for the UI thread.
+class ServingControls {
+public:
+    ServingControls() : current_(std::make_shared<const ServingOptions>()) {}
+    explicit ServingControls(ServingOptions options)
+        : current_(std::make_shared<const ServingOptions>(std::move(options))) {}
+
+    // Any thread. The snapshot stays valid and unchanged for as long as the caller keeps it.
+    std::shared_ptr<const ServingOptions> Current() const {
+        std::lock_guard lock(mutex_);
+        return current_;
+    }
+
+    // Any thread; takes effect for the next client or request.
+    void Publish(ServingOptions options) {
+        auto next = std::make_shared<const ServingOptions>(std::move(options));
+        std::lock_guard lock(mutex_);
+        current_ = std::move(next);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const ServingOptions> current_;
+};
+
+}  // namespace lf

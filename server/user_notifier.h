@@ -1,0 +1,30 @@
+#pragma once
+// How engine threads tell the user about failures that are not a client's business.
+
+#include <string>
+
+namespace lf {
+
+enum class NoticeIcon { Error, Information };
+
+struct Notice {
+    std::string title;  // empty: the box has no title of its own
+    std::string text;
+    NoticeIcon icon = NoticeIcon::Error;
+};
+
+// Called from engine threads (listener, workers). The desktop program shows a modal box on the
+// UI thread and returns once it is closed; the headless program prints to standard error.
+// Implementations must not take ListBusy or call back into the engine.
+class UserNotifier {
+public:
+    virtual ~UserNotifier() = default;
+    virtual void Show(const Notice& notice) = 0;
+    // After a bind failure: the window selects the port field's text and focuses it.
+    virtual void FocusPortField() {}
+    // The listener changed state; the window enables or disables Start, Stop and the
+    // interface controls. Called on the listener thread.
+    virtual void ListeningChanged(bool /*listening*/) {}
+};
+
+}  // namespace lf

@@ -1,0 +1,27 @@
+#pragma once
+// Small fixtures shared by the tests: a temporary folder sandbox.
+
+#include <string>
+
+namespace lf::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes a file (creating parent folders) relative to the sandbox; returns its full path.
+    std::string WriteFile(const std::string& relative, const std::string& contents) const;
+    std::string MakeFolder(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace lf::test
