@@ -76,6 +76,9 @@ std::optional<std::string> NativePath(std::string_view enginePath) {
 std::string EnginePathFromNative(std::string_view nativePath) {
     std::string path(nativePath);
     std::replace(path.begin(), path.end(), '/', '\\');
+    if (!path.empty() && path[0] == '\\') {
+        path.insert(0, "C:");
+    }
     return path;
 }
 

@@ -12,7 +12,8 @@ namespace lf::platform {
 // "C:" -> "/". A drive other than C: does not exist: nothing.
 std::optional<std::string> NativePath(std::string_view enginePath);
 
-// A native path typed by the user ("/srv/www/") in engine form ("\srv\www\").
+// A native path typed by the user ("/srv/www/") in engine form ("C:\srv\www\"); the root
+// "/" becomes the drive root "C:\".
 std::string EnginePathFromNative(std::string_view nativePath);
 
 // Full path of the running executable ("/opt/lf/lanternfield").
