@@ -33,6 +33,8 @@ struct EngineParts {
     FilterRuleSet* filter = nullptr;  // asked only while restrictByFiltering is on
     // Called on a worker thread after its row was finished (ListBusy released). May be empty.
     std::function<void(const FinishedConnection&)> connectionFinished;
+    // How long a client may take to send its request; tests shorten it.
+    std::chrono::milliseconds requestTimeout{60000};
 };
 
 class Server {
