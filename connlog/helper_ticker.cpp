@@ -165,7 +165,7 @@ void HelperTicker::UpdateProgress(Watched& watched) {
         }
     }
     if (!list_.SetCellWhileRunning(number, kColumnTransferred,
-                                   FormatByteSize(static_cast<int64_t>(bytes)))) {
+                                   FormatByteSize(bytes))) {
         watched.updatingProgress = false;
     }
 }

@@ -122,7 +122,7 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.clientAddress = clientAddress;
     finished.responseCode = outcome.responseCode;
     finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
-    finished.transferred = FormatByteSize(static_cast<int64_t>(outcome.bytesSent));
+    finished.transferred = FormatByteSize(outcome.bytesSent);
     finished.status = FinalStatus(activity.termination.load());
     bool autoClear = context.controls.Current()->autoClearFinished;
     finished.row = context.list.FinishRow(activity.connectionNumber, finished.elapsed,

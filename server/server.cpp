@@ -131,6 +131,10 @@ void Server::RequestTermination(uint32_t connectionNumber, bool timedOut) {
 
 bool Server::TakeConnectSoundPending() { return impl_->connectSoundPending.exchange(false); }
 
+std::optional<std::string> Server::ReverseResolveName(uint32_t clientAddress) {
+    return impl_->resolver.NameOf(clientAddress);
+}
+
 size_t Server::ActiveConnections() const {
     std::lock_guard lock(impl_->activeMutex);
     return impl_->active.size();
