@@ -1,15 +1,17 @@
 #include "app/headless_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 
+#include "app/headless_line.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
 #include "filter/filter_rule_set.h"
 #include "platform/socket.h"
-#include "server/digest_auth.h"
+#include "server/digest_response.h"
 #include "server/server.h"
 
 namespace lf {
@@ -89,11 +91,10 @@ void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
 
 int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
     SettingsRecord record;
-    FixedSettingsPrompts prompts(options.language.value_or(UiLanguage::English), false,
-                                 [](const std::string& message) {
-                                     std::fprintf(stderr, "lanternfield-headless: %s\n",
-                                                  message.c_str());
-                                 });
+    FixedSettingsPrompts prompts(
+        options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
+            std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
+        });
     LoadSettings(record, DefaultSettingsPath(), prompts);
     ApplyFlags(options, record);
     if (options.passwordFile) {
@@ -119,7 +120,11 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     Server* serverForNames = nullptr;
     EngineParts parts{list, controls, notifier, &filter, {}};
     parts.connectionFinished = [&](const FinishedConnection& finished) {
-        printer.Print(FormatHeadlessLine(finished, record, serverForNames));
+        std::optional<std::string> name;
+        if (!record.noReverseResolve) {
+            name = serverForNames->ReverseResolveName(finished.clientAddress);
+        }
+        printer.Print(FormatHeadlessLine(finished, record, name));
     };
     Server server(std::move(parts));
     serverForNames = &server;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/settings_prompts.h"
+#include "connlog/value_format.h"
 #include "platform/ui_language.h"
 #include "server/serving_controls.h"
 
 namespace lf {
 
-inline constexpr const char* kDefaultDateTimeFormat = "%Y.%MY.%D - %H24:%MN:%S.%MS";
 // Begins with the four characters \r\n: the log format's own line-break token.
 inline constexpr const char* kDefaultLogLineFormat =
     "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T";
@@ -38,7 +38,7 @@ struct SettingsRecord {
     uint8_t reservedFlag = 0;  // no meaning of its own; kept so files stay compatible
     std::string reservedText;  // likewise
     UiLanguage interfaceLanguage = UiLanguage::English;
-    std::string dateTimeFormat = kDefaultDateTimeFormat;
+    std::string dateTimeFormat{kDefaultDateTimeFormat};
     uint8_t agreementAccepted = 0;
     uint8_t useWindowsColors = 0;
     std::string soundFile;  // empty: the PC-speaker sound

@@ -164,8 +164,7 @@ void HelperTicker::UpdateProgress(Watched& watched) {
             return;
         }
     }
-    if (!list_.SetCellWhileRunning(number, kColumnTransferred,
-                                   FormatByteSize(bytes))) {
+    if (!list_.SetCellWhileRunning(number, kColumnTransferred, FormatByteSize(bytes))) {
         watched.updatingProgress = false;
     }
 }

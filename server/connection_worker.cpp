@@ -30,7 +30,8 @@ ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
     size_t received = 0;
     size_t textEnd = 0;  // first 0 byte, or received
     while (received < kMaxRequestBytes) {
-        long count = platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+        long count =
+            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
         if (count < 1) {
             request.clientClosed = count == 0;
             break;
@@ -97,7 +98,8 @@ Outcome SendResponse(platform::SocketHandle socket, Response& response,
         return outcome;
     }
     if (platform::SendAll(socket, response.text)) {
-        outcome.bytesSent = response.text.size() - static_cast<size_t>(response.listingHeaderLength);
+        outcome.bytesSent =
+            response.text.size() - static_cast<size_t>(response.listingHeaderLength);
     }
     return outcome;
 }
@@ -125,9 +127,9 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.transferred = FormatByteSize(outcome.bytesSent);
     finished.status = FinalStatus(activity.termination.load());
     bool autoClear = context.controls.Current()->autoClearFinished;
-    finished.row = context.list.FinishRow(activity.connectionNumber, finished.elapsed,
-                                          finished.transferred, finished.responseCode,
-                                          finished.status, autoClear);
+    finished.row =
+        context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
+                               finished.responseCode, finished.status, autoClear);
     if (context.connectionFinished) {
         context.connectionFinished(finished);
     }

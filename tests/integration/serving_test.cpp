@@ -69,8 +69,7 @@ TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
     } cases[] = {
         {"POST", "POST / HTTP/1.1\r\nHost: a\r\n\r\n", notImplemented, "501 Not Implemented"},
         {"lower-case get", "get / HTTP/1.1\r\n\r\n", notImplemented, "501 Not Implemented"},
-        {"HEAD of a missing path", "HEAD /missing HTTP/1.1\r\n\r\n", notFoundHead,
-         "404 Not Found"},
+        {"HEAD of a missing path", "HEAD /missing HTTP/1.1\r\n\r\n", notFoundHead, "404 Not Found"},
     };
     size_t count = 0;
     for (const Case& c : cases) {
@@ -115,7 +114,8 @@ TEST_F(ServingTest, ClientClosingEarlyGetsNothingAndAnEmptyCode) {
     } cases[] = {
         {"incomplete header", "GET / HTTP/1.1\r\nHost: a\r\n"},
         {"bare line feeds never end a request", "GET / HTTP/1.1\n\n"},
-        {"a NUL byte ends the text before its blank line", std::string("GET / HTTP/1.1\r\n\0\r\n\r\n", 21)},
+        {"a NUL byte ends the text before its blank line",
+         std::string("GET / HTTP/1.1\r\n\0\r\n\r\n", 21)},
     };
     size_t count = 0;
     for (const Case& c : cases) {
