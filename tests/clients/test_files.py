@@ -37,7 +37,7 @@ def main(binary):
         results.check("status 200", run.stdout == "200", run.stdout)
         head = curl("-I", base + "/big.bin")
         results.check("HEAD gives the length",
-                      "Content-Length: %d\r\n" % len(payload) in head.stdout, head.stdout)
+                      "Content-Length: %d\n" % len(payload) in head.stdout, head.stdout)
         home = curl(base + "/")
         results.check("a folder answers with its default document", home.stdout == "<p>home</p>",
                       home.stdout)
@@ -51,10 +51,11 @@ def main(binary):
         time.sleep(0.3)
         server.send_signal(sig)
         out, err = server.communicate(timeout=10)
+        # The first line is the harness's own probe that waited for the port.
         lines = out.decode().splitlines()
         results.check("exit code 0 on %s" % sig.name, server.returncode == 0, err.decode())
         results.check("one line per finished connection (%s)" % sig.name,
-                      len(lines) == 1 and "200 OK" in lines[0] and "/index.html" in lines[0],
+                      len(lines) == 2 and "   200 OK   /index.html   curl/" in lines[1],
                       repr(lines))
 
     with headless(binary, folder) as base:
