@@ -164,8 +164,7 @@ void HelperTicker::UpdateProgress(Watched& watched) {
             return;
         }
     }
-    if (!list_.SetCellWhileRunning(number, kColumnTransferred,
-                                   FormatByteSize(static_cast<int64_t>(bytes)))) {
+    if (!list_.SetCellWhileRunning(number, kColumnTransferred, FormatByteSize(bytes))) {
         watched.updatingProgress = false;
     }
 }

@@ -30,7 +30,8 @@ ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
     size_t received = 0;
     size_t textEnd = 0;  // first 0 byte, or received
     while (received < kMaxRequestBytes) {
-        long count = platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+        long count =
+            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
         if (count < 1) {
             request.clientClosed = count == 0;
             break;
@@ -97,7 +98,8 @@ Outcome SendResponse(platform::SocketHandle socket, Response& response,
         return outcome;
     }
     if (platform::SendAll(socket, response.text)) {
-        outcome.bytesSent = response.text.size() - static_cast<size_t>(response.listingHeaderLength);
+        outcome.bytesSent =
+            response.text.size() - static_cast<size_t>(response.listingHeaderLength);
     }
     return outcome;
 }
@@ -122,12 +124,12 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.clientAddress = clientAddress;
     finished.responseCode = outcome.responseCode;
     finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
-    finished.transferred = FormatByteSize(static_cast<int64_t>(outcome.bytesSent));
+    finished.transferred = FormatByteSize(outcome.bytesSent);
     finished.status = FinalStatus(activity.termination.load());
     bool autoClear = context.controls.Current()->autoClearFinished;
-    finished.row = context.list.FinishRow(activity.connectionNumber, finished.elapsed,
-                                          finished.transferred, finished.responseCode,
-                                          finished.status, autoClear);
+    finished.row =
+        context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
+                               finished.responseCode, finished.status, autoClear);
     if (context.connectionFinished) {
         context.connectionFinished(finished);
     }
@@ -147,8 +149,12 @@ void RunConnectionWorker(const WorkerContext& context,
     context.list.SetCell(number, kColumnUserAgent, request.userAgent);
     context.list.SetCell(number, kColumnReferrer, request.referer);
 
+    // A termination shuts the socket down, which ends the receive like a closing client; the
+    // connection still counts as terminated, not as closed by its client.
+    bool clientClosed =
+        received.clientClosed && activity->termination.load() == TerminationKind::None;
     Outcome outcome;
-    if (!received.clientClosed) {
+    if (!clientClosed) {
         std::shared_ptr<const ServingOptions> options = context.controls.Current();
         if (request.method == Request::Method::Other &&
             activity->termination.load() != TerminationKind::None) {

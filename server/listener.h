@@ -18,7 +18,7 @@ class FilterRuleSet;
 
 struct AcceptedConnection {
     platform::SocketHandle socket;
-    uint32_t clientAddress;  // host byte order
+    uint32_t clientAddress;                         // host byte order
     std::shared_ptr<const ServingOptions> options;  // as they stood when the client came
 };
 

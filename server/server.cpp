@@ -51,8 +51,8 @@ void Server::Impl::Admit(AcceptedConnection client) {
     uint32_t number = nextConnectionNumber;
     parts.list.InsertRow(platform::FormatDottedIPv4(client.clientAddress), number,
                          FormatDateTimeNow(options.dateTimeFormat));
-    auto activity = std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(),
-                                                         client.socket);
+    auto activity =
+        std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(), client.socket);
     {
         std::lock_guard lock(activeMutex);
         active.emplace(number, activity);
@@ -116,7 +116,9 @@ void Server::Stop() {
     }
 }
 
-bool Server::Running() const { return impl_->serverRunning.load(); }
+bool Server::Running() const {
+    return impl_->serverRunning.load();
+}
 
 std::optional<uint16_t> Server::WaitUntilListening(std::chrono::milliseconds timeout) const {
     if (!impl_->listener) {
@@ -129,7 +131,13 @@ void Server::RequestTermination(uint32_t connectionNumber, bool timedOut) {
     impl_->ticker.RequestTermination(connectionNumber, timedOut);
 }
 
-bool Server::TakeConnectSoundPending() { return impl_->connectSoundPending.exchange(false); }
+bool Server::TakeConnectSoundPending() {
+    return impl_->connectSoundPending.exchange(false);
+}
+
+std::optional<std::string> Server::ReverseResolveName(uint32_t clientAddress) {
+    return impl_->resolver.NameOf(clientAddress);
+}
 
 size_t Server::ActiveConnections() const {
     std::lock_guard lock(impl_->activeMutex);

@@ -58,6 +58,10 @@ public:
     // UI (sound) thread: true once per admitted client while the sound box is ticked.
     bool TakeConnectSoundPending();
 
+    // Any thread: the client's name for a log entry, looked up afresh (a short-lived cache
+    // answers repeated look-ups of one busy client); nothing when it has no name.
+    std::optional<std::string> ReverseResolveName(uint32_t clientAddress);
+
     // Number of connections whose worker still runs.
     size_t ActiveConnections() const;
 

@@ -25,8 +25,9 @@ bool WorkerPool::Run(std::function<void()> job) {
         ++threads_;
     }
     try {
-        std::thread([this, first = std::move(job)]() mutable { ThreadMain(std::move(first)); })
-            .detach();
+        std::thread([this, first = std::move(job)]() mutable {
+            ThreadMain(std::move(first));
+        }).detach();
         return true;
     } catch (const std::system_error&) {
         std::lock_guard lock(mutex_);
@@ -47,8 +48,8 @@ void WorkerPool::ThreadMain(std::function<void()> first) {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        bool woken = work_.wait_for(lock, idleLifetime_,
-                                    [this] { return stopping_ || !jobs_.empty(); });
+        bool woken =
+            work_.wait_for(lock, idleLifetime_, [this] { return stopping_ || !jobs_.empty(); });
         --idle_;
         if (!woken || jobs_.empty()) {
             break;  // idle too long, or stopping with nothing left to do
