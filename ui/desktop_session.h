@@ -1,0 +1,48 @@
+#pragma once
+// Everything one run of the desktop program serves with: the connection list, the published
+// serving controls, the filter rule set, the engine and its main window.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/settings_record.h"
+#include "connlog/connection_list.h"
+#include "filter/filter_rule_set.h"
+#include "server/server.h"
+#include "server/serving_controls.h"
+#include "ui/main_window.h"
+#include "ui/window_notifier.h"
+
+namespace lf::ui {
+
+struct SessionOptions {
+    StartFlags flags;
+    std::function<void()> saveSettings;
+    // Called on a worker thread for every finished connection; may be empty.
+    std::function<void(const FinishedConnection&)> connectionFinished;
+    std::chrono::milliseconds requestTimeout{60000};
+};
+
+// Lives on the UI thread for the whole run.
+class DesktopSession {
+public:
+    DesktopSession(SettingsRecord& settings, SessionOptions options);
+    ~DesktopSession();
+
+    MainWindow& Window() { return *window_; }
+    Server& Engine() { return *server_; }
+    ConnectionList& List() { return list_; }
+    ServingControls& Controls() { return controls_; }
+    FilterRuleSet& Filter() { return filter_; }
+
+private:
+    ConnectionList list_;
+    ServingControls controls_;
+    FilterRuleSet filter_;
+    WindowNotifier notifier_;
+    std::unique_ptr<Server> server_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace lf::ui
