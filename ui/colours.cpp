@@ -38,6 +38,8 @@ void ApplyDialogColours(QApplication& application, bool useThemeColours) {
     }
     palette.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 110, 110));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 110));
     palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
     palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
     application.setPalette(palette);
