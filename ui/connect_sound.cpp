@@ -35,13 +35,7 @@ bool IsBlank(const QString& text) {
 
 ConnectSound::ConnectSound(QObject* parent) : QObject(parent) {}
 
-ConnectSound::~ConnectSound() {
-#ifdef LF_HAVE_MULTIMEDIA
-    if (sink_ != nullptr) {
-        sink_->stop();
-    }
-#endif
-}
+ConnectSound::~ConnectSound() = default;
 
 QByteArray ConnectSound::ToneSamples(int sampleRate) {
     const int perTone = sampleRate * kToneMs / 1000;
@@ -108,8 +102,11 @@ void ConnectSound::PlayTones() {
         return;
     }
     if (sink_ != nullptr) {
-        sink_->stop();
+        if (!sink_->isNull()) {
+            sink_->stop();
+        }
         sink_->deleteLater();
+        sink_ = nullptr;
     }
     if (tones_ == nullptr) {
         tones_ = new QBuffer(this);
@@ -118,6 +115,9 @@ void ConnectSound::PlayTones() {
     }
     tones_->seek(0);
     sink_ = new QAudioSink(device, format, this);
+    if (sink_->isNull()) {
+        return;  // the audio system could not be reached: silence, no message
+    }
     connect(sink_, &QAudioSink::stateChanged, this, [sink = sink_](QAudio::State state) {
         if (state == QAudio::IdleState) {
             sink->stop();
