@@ -55,6 +55,7 @@ std::string RelativePathFrom(std::string_view path) {
     return relative;
 }
 
+// The text with all its trailing backslashes removed.
 std::string WithoutTrailingBackslashes(std::string_view text) {
     return std::string(text.substr(0, text.find_last_not_of('\\') + 1));
 }

@@ -129,7 +129,9 @@ TEST_F(PathMappingTest, DefaultDocumentIsTheFirstTheFolderLists) {
 }
 
 TEST_F(PathMappingTest, MissingPathsAreNotFound) {
-    for (const char* target : {"/missing.txt", "/missing/", "/docs/missing/", "/docs/a.txt/x"}) {
+    const std::string targets[] = {"/missing.txt", "/missing/", "/docs/missing/", "/docs/a.txt/x",
+                                   std::string("/file.txt\0.html", 15)};
+    for (const std::string& target : targets) {
         SCOPED_TRACE(target);
         MappedPath mapped = Map(target);
         ASSERT_EQ(mapped.kind, Kind::Answered);
