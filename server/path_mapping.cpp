@@ -187,7 +187,7 @@ MappedPath MapRequestPath(std::string_view decodedTarget, std::string_view host,
         return mapped;
     }
     if (LacksTrailingSlash(target.path)) {
-        return Answer(FolderRedirect(FolderLocation(host, mapped.relativePath), isHead));
+        return Answer(RedirectResponse(FolderLocation(host, mapped.relativePath), isHead));
     }
     if (auto document = FindDefaultDocument(mapped.servedFolder, mapped.relativePath)) {
         mapped.relativePath = EndingInOneBackslash(mapped.relativePath) + *document;
