@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/version.h"
 #include "filter/filter_profile.h"
 #include "filter/filter_profile_fields.h"
 #include "filter/filter_profile_format.h"
+#include "filter/filter_profile_messages.h"
 
 namespace lf {
 namespace {
@@ -35,7 +35,9 @@ public:
             got = std::fread(out, 1, count, file_);
         } else {
             got = std::min<size_t>(count, bytes_.size() - position_);
-            std::memcpy(out, bytes_.data() + position_, got);
+            if (got > 0) {
+                std::memcpy(out, bytes_.data() + position_, got);
+            }
         }
         position_ += got;
         return got;
@@ -90,61 +92,6 @@ private:
     std::string_view bytes_;
     uint64_t position_ = 0;
 };
-
-ProfileMessage MessageFor(ProfileReadResult result, UiLanguage language) {
-    auto pick = [language](const char* english, const char* german) {
-        return std::string(ByLanguage<const char*>(language, english, german));
-    };
-    ProfileMessage message;
-    switch (result) {
-        case ProfileReadResult::Loaded:
-            return message;
-        case ProfileReadResult::CannotOpen: {
-            std::string name(kProgramName);
-            message.text =
-                name + pick(" was unable to open the file.", " konnte die Datei nicht öffnen.");
-            message.title = pick("Error", "Störung");
-            message.icon = ProfileMessage::Icon::Error;
-            return message;
-        }
-        case ProfileReadResult::NotValid:
-            message.text = pick("The chosen file is not valid, or is corrupt.",
-                                "Die gewählte Datei ist ungültig oder verdorben.");
-            break;
-        case ProfileReadResult::NotSavedFile:
-            message.text = pick("The chosen file is not a Lanternfield saved file.",
-                                "Die gewählte Datei ist keine gespeicherte Lanternfield Datei.");
-            break;
-        case ProfileReadResult::Misformatted:
-            message.text = pick("The file may be corrupt or misformatted.",
-                                "Die Datei kann verdorben oder falsch formatiert sein.");
-            break;
-        case ProfileReadResult::AllocationFailed:
-            message.text = pick(
-                "There was an allocation error, the file may be corrupt or misformatted.",
-                "Es gab einen Zuteilungsfehler, die Datei kann verdorben oder falsch formatiert "
-                "sein.");
-            break;
-        case ProfileReadResult::NotAProfile:
-            message.text = pick("The chosen file is not a Lanternfield Filter Profile.",
-                                "Die gewählte Datei ist kein Lanternfield Filter-Profil.");
-            break;
-        case ProfileReadResult::CorruptProfile:
-            message.text =
-                pick("The chosen file is a corrupt Lanternfield Filter Profile.",
-                     "Die gewählte Datei ist ein verdorbenes Lanternfield Filter-Profil.");
-            break;
-        case ProfileReadResult::UnsupportedVersion:
-            message.text = pick(
-                "The chosen file is a Lanternfield Filter Profile. This profile can not be used "
-                "because it is of an unsupported version.",
-                "Die gewählte Datei ist ein Lanternfield Filter-Profil. Dieses Profil kann nicht "
-                "benutzt werden, weil es von einer nicht unterstützten Version ist.");
-            break;
-    }
-    message.icon = ProfileMessage::Icon::Information;
-    return message;
-}
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -322,7 +269,7 @@ ProfileReadOutcome ReadFrom(ProfileInput& input, FilterProfileData& data, bool q
     outcome.result = ReadHeader(input);
     if (outcome.result != ProfileReadResult::Loaded) {
         if (!quiet) {
-            outcome.message = MessageFor(outcome.result, language);
+            outcome.message = ReadRefusalMessage(outcome.result, language);
         }
         return outcome;
     }
@@ -364,7 +311,7 @@ ProfileReadOutcome ReadFilterProfile(FilterProfileData& data, const std::string&
         ProfileReadOutcome outcome;
         outcome.result = ProfileReadResult::CannotOpen;
         if (!quiet) {
-            outcome.message = MessageFor(outcome.result, language);
+            outcome.message = ReadRefusalMessage(outcome.result, language);
         }
         return outcome;
     }

@@ -7,6 +7,7 @@
 #include "filter/filter_profile.h"
 #include "filter/filter_profile_fields.h"
 #include "filter/filter_profile_format.h"
+#include "filter/filter_profile_messages.h"
 
 namespace lf {
 namespace {
@@ -129,15 +130,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-ProfileWriteOutcome Refusal(ProfileWriteResult result, const char* text) {
-    ProfileWriteOutcome outcome;
-    outcome.result = result;
-    outcome.message.text = text;
-    outcome.message.title = "Error";
-    outcome.message.icon = ProfileMessage::Icon::Error;
-    return outcome;
-}
-
 }  // namespace
 
 std::string FilterProfileBytes(const FilterProfileData& data) {
@@ -168,20 +160,20 @@ std::string FilterProfileBytes(const FilterProfileData& data) {
 ProfileWriteOutcome EmitFilterProfile(const FilterProfileData& data, const std::string& path,
                                       bool overwrite) {
     if (!overwrite && CanOpenForReading(path)) {
-        return Refusal(ProfileWriteResult::AlreadyExists,
-                       "Unable to save filter profile, the specified path already exists.");
+        return {ProfileWriteResult::AlreadyExists,
+                WriteRefusalMessage(ProfileWriteResult::AlreadyExists)};
     }
-    static constexpr const char* kCannotCreate =
-        "Lanternfield VELDRA was unable to create/open the file.";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const ProfileWriteOutcome cannotCreate{ProfileWriteResult::CannotCreate,
+                                           WriteRefusalMessage(ProfileWriteResult::CannotCreate)};
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
-        return Refusal(ProfileWriteResult::CannotCreate, kCannotCreate);
+        return cannotCreate;
     }
     // A profile cut short by a full disk would later load as fewer rules without a word, so a
     // failed write is reported like a failed creation.
     bool written = WriteAll(fd, FilterProfileBytes(data));
     if (::close(fd) != 0 || !written) {
-        return Refusal(ProfileWriteResult::CannotCreate, kCannotCreate);
+        return cannotCreate;
     }
     return {};
 }
