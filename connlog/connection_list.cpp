@@ -108,6 +108,8 @@ int CompareCells(int column, const ConnectionRow& a, const ConnectionRow& b) {
 
 ConnectionList::ConnectionList(bool keepJournal) : keepJournal_(keepJournal) {}
 
+ConnectionList::~ConnectionList() = default;
+
 int ConnectionList::InsertRow(std::string_view address, uint32_t connectionNumber,
                               std::string_view dateTime) {
     auto row = std::make_unique<Row>();

@@ -73,6 +73,9 @@ class ConnectionList {
 public:
     // keepJournal: record changes for a view to drain; the headless program has no view.
     explicit ConnectionList(bool keepJournal = true);
+    ~ConnectionList();
+    ConnectionList(const ConnectionList&) = delete;
+    ConnectionList& operator=(const ConnectionList&) = delete;
 
     // Appends a row with the address, "Connected" and the date text; returns its index.
     int InsertRow(std::string_view address, uint32_t connectionNumber, std::string_view dateTime);

@@ -33,6 +33,8 @@ struct EngineParts {
     FilterRuleSet* filter = nullptr;  // asked only while restrictByFiltering is on
     // Called on a worker thread after its row was finished (ListBusy released). May be empty.
     std::function<void(const FinishedConnection&)> connectionFinished;
+    // How long a client may take to send its request; tests shorten it.
+    std::chrono::milliseconds requestTimeout{60000};
 };
 
 class Server {
@@ -55,6 +57,10 @@ public:
     void RequestTermination(uint32_t connectionNumber, bool timedOut = false);
     // UI (sound) thread: true once per admitted client while the sound box is ticked.
     bool TakeConnectSoundPending();
+
+    // Any thread: the client's name for a log entry, looked up afresh (a short-lived cache
+    // answers repeated look-ups of one busy client); nothing when it has no name.
+    std::optional<std::string> ReverseResolveName(uint32_t clientAddress);
 
     // Number of connections whose worker still runs.
     size_t ActiveConnections() const;

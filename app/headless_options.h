@@ -1,0 +1,36 @@
+#pragma once
+// The headless program's command line: flags that override the loaded settings for one run.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui_language.h"
+
+namespace lf {
+
+struct HeadlessOptions {
+    std::optional<std::string> folder;
+    std::optional<unsigned long> port;
+    std::optional<std::string> interfaceAddress;
+    std::optional<std::string> serverName;
+    std::optional<std::string> passwordFile;
+    std::optional<UiLanguage> language;
+    std::optional<std::string> logFile;
+    bool noFolderContents = false;
+    bool allowPathHacking = false;
+    bool filter = false;
+    bool showHelp = false;
+};
+
+struct HeadlessParse {
+    HeadlessOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+HeadlessParse ParseHeadlessArguments(const std::vector<std::string>& arguments);
+
+// The --help text.
+std::string HeadlessUsage();
+
+}  // namespace lf

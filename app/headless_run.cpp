@@ -1,0 +1,145 @@
+#include "app/headless_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "app/headless_line.h"
+#include "app/settings_file.h"
+#include "app/settings_record.h"
+#include "connlog/connection_list.h"
+#include "filter/filter_rule_set.h"
+#include "platform/socket.h"
+#include "server/digest_response.h"
+#include "server/server.h"
+
+namespace lf {
+namespace {
+
+// Messages go to standard error; nobody is there to answer a box.
+class StderrNotifier : public UserNotifier {
+public:
+    void Show(const Notice& notice) override {
+        std::string text = notice.text;
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+            text.replace(at, 2, " ");
+        }
+        if (notice.title.empty()) {
+            std::fprintf(stderr, "lanternfield-headless: %s\n", text.c_str());
+        } else {
+            std::fprintf(stderr, "lanternfield-headless: %s: %s\n", notice.title.c_str(),
+                         text.c_str());
+        }
+    }
+};
+
+// Standard output gets one line per finished connection, whole, from any worker thread.
+class LinePrinter {
+public:
+    void Print(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// The first line of the password file, without its line end.
+bool ReadPassword(const std::string& path, std::string& password) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file || !std::getline(file, password)) {
+        return false;
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    return true;
+}
+
+void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
+    if (options.language) {
+        record.interfaceLanguage = *options.language;
+    }
+    if (options.folder) {
+        record.servedFolder = *options.folder;
+    }
+    if (options.port) {
+        record.port = static_cast<uint16_t>(*options.port);
+    }
+    if (options.interfaceAddress) {
+        record.localInterface = *options.interfaceAddress;
+    }
+    if (options.serverName) {
+        record.serverName = *options.serverName;
+    }
+    if (options.noFolderContents) {
+        record.noFolderContents = 1;
+    }
+    if (options.allowPathHacking) {
+        record.noPathHacking = 0;
+    }
+    if (options.filter) {
+        record.restrictByFiltering = 1;
+    }
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
+    SettingsRecord record;
+    FixedSettingsPrompts prompts(
+        options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
+            std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
+        });
+    LoadSettings(record, DefaultSettingsPath(), prompts);
+    ApplyFlags(options, record);
+    if (options.passwordFile) {
+        std::string password;
+        if (!ReadPassword(*options.passwordFile, password)) {
+            std::fprintf(stderr, "lanternfield-headless: cannot read the password file %s\n",
+                         options.passwordFile->c_str());
+            return 1;
+        }
+        record.accessPasswordBox = MakePasswordDigest(record.serverName, password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+
+    ServingOptions serving = ServingOptionsFrom(record);
+    // Nobody looks at finished rows here: they go at once, so memory stays flat.
+    serving.autoClearFinished = true;
+    ServingControls controls(serving);
+    ConnectionList list(false);
+    StderrNotifier notifier;
+    FilterRuleSet filter;
+    LinePrinter printer;
+
+    Server* serverForNames = nullptr;
+    EngineParts parts{list, controls, notifier, &filter, {}};
+    parts.connectionFinished = [&](const FinishedConnection& finished) {
+        std::optional<std::string> name;
+        if (!record.noReverseResolve) {
+            name = serverForNames->ReverseResolveName(finished.clientAddress);
+        }
+        printer.Print(FormatHeadlessLine(finished, record, name));
+    };
+    Server server(std::move(parts));
+    serverForNames = &server;
+    server.Start();
+    std::optional<uint16_t> port = server.WaitUntilListening(std::chrono::seconds(10));
+    if (!port) {
+        return 1;
+    }
+    std::string where = serving.localInterface.empty() ? "0.0.0.0" : serving.localInterface;
+    std::fprintf(stderr, "lanternfield-headless: serving %s on http://%s:%u/\n",
+                 serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
+                 where.c_str(), static_cast<unsigned>(*port));
+    waitForStop();
+    server.Stop();
+    return 0;
+}
+
+}  // namespace lf

@@ -1,0 +1,368 @@
+#include "app/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "app/version.h"
+#include "platform/file_signature.h"
+#include "platform/paths.h"
+
+namespace lf {
+namespace {
+
+constexpr uint32_t kFormatMajor = 1;
+constexpr uint32_t kFormatMinor = 0;
+constexpr size_t kReservedBytes = 16;
+constexpr int32_t kMaxStringLength = 1'000'000;
+
+template <typename T>
+concept FixedWidth = std::is_integral_v<T> || std::is_enum_v<T>;
+
+// Items 6 to 31 of the file, in file order. One list serves both directions, so saving and
+// loading cannot drift apart.
+template <typename Record, typename Io>
+void ExchangeFields(Record& r, Io& io) {
+    io.Field(r.reservedFlag);
+    io.Field(r.reservedText);
+    io.Field(r.dateTimeFormat);
+    io.Field(r.interfaceLanguage);
+    io.Field(r.trayIcon);
+    io.Field(r.trayOnlyWhenMinimized);
+    io.Field(r.hideWhenMinimized);
+    io.Field(r.startMinimized);
+    io.Field(r.minimizeOnClose);
+    io.Field(r.agreementAccepted);
+    io.Field(r.useWindowsColors);
+    io.Field(r.windowRect);
+    io.Field(r.windowMaximized);
+    io.Field(r.resolverText);
+    io.Field(r.rangeFromText);
+    io.Field(r.rangeToText);
+    io.Field(r.selectedCategory);
+    io.Field(r.packetStringEntry1);
+    io.Field(r.packetStringEntry2);
+    io.Field(r.profileFolder);
+    io.Field(r.extensionEntry1);
+    io.Field(r.extensionEntry2);
+    io.Field(r.minimizeOnEscape);
+    io.Field(r.soundFile);
+    io.Field(r.restrictByFiltering);
+    io.Field(r.noFolderContents);
+    io.Field(r.noPathHacking);
+    io.Field(r.accessPasswordBox);
+    io.Field(r.serverName);
+    io.Field(r.connectSound);
+    io.Field(r.servedFolder);
+    io.Field(r.localInterface);
+    io.Field(r.port);
+    io.Field(r.columnOrder);
+    io.Field(r.columnWidths);
+    io.Field(r.autoStart);
+    io.Field(r.autoClearFinished);
+    io.Field(r.noReverseResolve);
+    io.Field(r.automaticLogging);
+    io.Field(r.logFilePath);
+    io.Field(r.logInterval);
+    io.Field(r.logLineFormat);
+    io.Field(r.logListScrollPosition);
+    io.Field(r.noClientSorting);
+    io.Field(r.firstRunDone);
+}
+
+// Little-endian integers; strings as a length that counts the terminating zero, then the text
+// and the zero.
+class FieldWriter {
+public:
+    template <FixedWidth T>
+    void Field(const T& value) {
+        uint64_t bits = 0;
+        if constexpr (std::is_enum_v<T>) {
+            bits = static_cast<std::make_unsigned_t<std::underlying_type_t<T>>>(value);
+        } else {
+            bits = static_cast<std::make_unsigned_t<T>>(value);
+        }
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            bytes_.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        }
+    }
+    void Field(const std::string& text) {
+        std::string_view stored(text.c_str());  // a zero inside would end the text on loading
+        Field(static_cast<int32_t>(stored.size() + 1));
+        bytes_.append(stored);
+        bytes_.push_back('\0');
+    }
+    void Field(const WindowRect& rect) {
+        Field(rect.left);
+        Field(rect.top);
+        Field(rect.right);
+        Field(rect.bottom);
+    }
+    template <typename T, size_t N>
+    void Field(const std::array<T, N>& slots) {
+        for (const T& slot : slots) {
+            Field(slot);
+        }
+    }
+    void Zeros(size_t count) { bytes_.append(count, '\0'); }
+
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the same encoding. After the first failed read every later one fails too, and a field
+// is changed only when it was read whole.
+class FieldReader {
+public:
+    explicit FieldReader(std::FILE* file) : file_(file) {}
+
+    bool ok() const { return ok_; }
+
+    bool Bytes(void* target, size_t count) {
+        ok_ = ok_ && std::fread(target, 1, count, file_) == count;
+        return ok_;
+    }
+    bool Skip(size_t count) {
+        std::string ignored(count, '\0');
+        return Bytes(ignored.data(), count);
+    }
+
+    template <FixedWidth T>
+    bool Field(T& value) {
+        unsigned char raw[sizeof(T)];
+        if (!Bytes(raw, sizeof raw)) {
+            return false;
+        }
+        uint64_t bits = 0;
+        for (size_t i = sizeof(T); i-- > 0;) {
+            bits = (bits << 8) | raw[i];
+        }
+        if constexpr (std::is_enum_v<T>) {
+            value = static_cast<T>(static_cast<std::underlying_type_t<T>>(bits));
+        } else {
+            value = static_cast<T>(bits);
+        }
+        return true;
+    }
+    bool Field(std::string& text) {
+        int32_t length = 0;
+        if (!Field(length)) {
+            return false;
+        }
+        if (length < 0 || length > kMaxStringLength) {
+            ok_ = false;
+            return false;
+        }
+        std::string stored(static_cast<size_t>(length), '\0');
+        if (!Bytes(stored.data(), stored.size())) {
+            return false;
+        }
+        text.assign(stored.c_str());  // the text ends at its terminating zero
+        return true;
+    }
+    bool Field(WindowRect& rect) {
+        WindowRect read;
+        if (!(Field(read.left) && Field(read.top) && Field(read.right) && Field(read.bottom))) {
+            return false;
+        }
+        rect = read;
+        return true;
+    }
+    template <typename T, size_t N>
+    bool Field(std::array<T, N>& slots) {
+        std::array<T, N> read{};
+        for (T& slot : read) {
+            if (!Field(slot)) {
+                return false;
+            }
+        }
+        slots = read;
+        return true;
+    }
+
+private:
+    std::FILE* file_;
+    bool ok_ = true;
+};
+
+// A regular file opened for reading, or nothing.
+FileHandle OpenForReading(const std::string& path) {
+    FileHandle file(std::fopen(path.c_str(), "rbe"));
+    struct stat info {};
+    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    return file;
+}
+
+bool WriteAll(int descriptor, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// For a folder that refuses new files while the settings file itself may be written.
+bool WriteInPlace(const std::string& path, const std::string& bytes) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool written = WriteAll(descriptor, bytes);
+    return ::close(descriptor) == 0 && written;
+}
+
+// Writes a sibling file and renames it over `path`, so that a crash leaves either the old
+// file or the new one. The file is readable by its owner only: it holds the password digest.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".XXXXXX";
+    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == EACCES && WriteInPlace(path, bytes);
+    }
+    bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    written = ::close(descriptor) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string VersionText(uint32_t major, uint32_t minor) {
+    return std::to_string(major) + "." + std::to_string(minor);
+}
+
+struct TwoLanguageText {
+    const char* english;
+    const char* german;
+    std::string In(UiLanguage language) const { return ByLanguage(language, english, german); }
+};
+
+constexpr TwoLanguageText kNoSignature = {
+    "The saved settings file is not of this program, default settings will be used.",
+    "Die gespeicherten Einstellungen, die Datei nicht von diesem Programm, Standardannahmen "
+    "ist, werden benutzt."};
+constexpr TwoLanguageText kForeignSignature = {
+    "The saved settings file is not of Lanternfield Software, default settings will be used.",
+    kNoSignature.german};
+constexpr TwoLanguageText kOtherProgram = {
+    "The saved settings file is either not of this program, or is not a saved settings file, "
+    "default settings will be used.",
+    "Die Datei, welche die gespeicherten Einstellungen enthält, ist entweder von einem anderen "
+    "Lanternfield Programm oder wird nicht gebildet, um Programmeinstellungen zu speichern, die "
+    "Default-Werte wird verwendet."};
+constexpr TwoLanguageText kOtherVersion = {
+    "The saved settings file is not of this version, load anyway?",
+    "Die gespeicherte Einstellungen Datei ist nicht von dieser Version, Last irgendwie?"};
+constexpr TwoLanguageText kOtherVersionTitle = {"Load anyway?", "Last irgendwie?"};
+
+// Reads items 1 to 5. False when the file is rejected; the user has then been told.
+bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& prompts) {
+    auto reject = [&](const TwoLanguageText& message) {
+        record.interfaceLanguage = prompts.ChooseLanguage();
+        prompts.Inform(message.In(record.interfaceLanguage));
+        return false;
+    };
+    std::array<uint8_t, 16> signature{};
+    if (!reader.Bytes(signature.data(), signature.size())) {
+        return reject(kNoSignature);
+    }
+    if (signature != FilterProfileSignature) {
+        return reject(kForeignSignature);
+    }
+    std::string programName;
+    if (!reader.Field(programName) || !EqualsIgnoringCase(programName, kProgramName)) {
+        return reject(kOtherProgram);
+    }
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    if (reader.Field(major) && reader.Field(minor) && VersionText(major, minor) == kVersionText) {
+        return true;
+    }
+    record.interfaceLanguage = prompts.ChooseLanguage();
+    const UiLanguage language = record.interfaceLanguage;
+    return prompts.AskYesNo(kOtherVersion.In(language), kOtherVersionTitle.In(language));
+}
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+    std::string executable = platform::ExecutablePath();
+    return executable.empty() ? std::string() : platform::SettingsFileFor(executable);
+}
+
+bool SaveSettings(const SettingsRecord& record, const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    FieldWriter writer;
+    for (uint8_t byte : FilterProfileSignature) {
+        writer.Field(byte);
+    }
+    writer.Field(std::string(kProgramName));
+    writer.Field(kFormatMajor);
+    writer.Field(kFormatMinor);
+    writer.Zeros(kReservedBytes);
+    ExchangeFields(record, writer);
+    return ReplaceFile(path, writer.bytes());
+}
+
+SettingsLoadOutcome LoadSettings(SettingsRecord& record, const std::string& path,
+                                 SettingsPrompts& prompts) {
+    return LoadSettings(record, path, prompts, SettingsEnvironment::OfThisMachine());
+}
+
+SettingsLoadOutcome LoadSettings(SettingsRecord& record, const std::string& path,
+                                 SettingsPrompts& prompts, const SettingsEnvironment& environment) {
+    FileHandle file = OpenForReading(path);
+    if (!file) {
+        ApplyDefaultSettings(record, prompts, environment);
+        return SettingsLoadOutcome::Defaults;
+    }
+    FieldReader reader(file.get());
+    if (!AcceptHeader(reader, record, prompts)) {
+        ApplyDefaultSettings(record, prompts, environment);
+        return SettingsLoadOutcome::Defaults;
+    }
+    reader.Skip(kReservedBytes);
+    ExchangeFields(record, reader);
+    return reader.ok() ? SettingsLoadOutcome::Loaded : SettingsLoadOutcome::Truncated;
+}
+
+}  // namespace lf

@@ -1,0 +1,55 @@
+#pragma once
+// What a running connection shares with its helpers: progress, the finished flag and its own
+// termination request. The worker writes, the helper ticker polls.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/socket.h"
+#include "platform/ui_language.h"
+
+namespace lf {
+
+enum class TerminationKind : uint8_t { None = 0, Terminated = 1, TimedOut = 2 };
+
+struct ConnectionActivity {
+    ConnectionActivity(uint32_t number, uint32_t started, platform::SocketHandle clientSocket)
+        : connectionNumber(number), startTicks(started), socket(clientSocket) {}
+
+    const uint32_t connectionNumber;
+    const uint32_t startTicks;  // platform::ProcessMillis() just after the row was inserted
+    const platform::SocketHandle socket;
+
+    std::atomic<bool> waitingForRequest{true};  // the watchdog guards only the reading
+    std::atomic<bool> finished{false};
+    // Kept per connection so that two requests at the same moment are both carried out.
+    std::atomic<TerminationKind> termination{TerminationKind::None};
+
+    std::atomic<bool> sendingFile{false};
+    std::atomic<uint32_t> percent{0};
+    std::atomic<uint64_t> bytesSent{0};
+
+    // Wakes the worker blocked on the socket; does nothing once the worker has closed it, so
+    // that a number the system has handed out again is never touched.
+    void ShutDownSocket() {
+        std::lock_guard lock(socketMutex_);
+        if (!socketClosed_) {
+            platform::ShutdownSocket(socket);
+        }
+    }
+    // The worker's one close of the socket.
+    void CloseSocket() {
+        std::lock_guard lock(socketMutex_);
+        if (!socketClosed_) {
+            socketClosed_ = true;
+            platform::CloseSocket(socket);
+        }
+    }
+
+private:
+    std::mutex socketMutex_;
+    bool socketClosed_ = false;
+};
+
+}  // namespace lf

@@ -1,0 +1,85 @@
+#pragma once
+// One thread that carries out, for every running connection, what ElapsedUpdator,
+// PercentDoneUpdator and RequestWatchdog do: every 110 ms it refreshes the Elapsed column,
+// shows file progress, ends connections whose request takes too long and carries out
+// termination requests.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "connlog/connection_activity.h"
+#include "connlog/connection_list.h"
+
+namespace lf {
+
+inline constexpr std::chrono::milliseconds kHelperPeriod{110};
+inline constexpr std::chrono::milliseconds kRequestTimeout{60000};
+
+class HelperTicker {
+public:
+    HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout = kRequestTimeout);
+    ~HelperTicker();
+    HelperTicker(const HelperTicker&) = delete;
+    HelperTicker& operator=(const HelperTicker&) = delete;
+
+    // Listener thread: starts watching a newly admitted connection.
+    void Watch(std::shared_ptr<ConnectionActivity> activity);
+
+    // Any thread ("Terminate" on the UI thread, the watchdog on the ticker): records the request
+    // with the connection and in TerminateId/TerminateTimedOut. The ticker shuts the socket
+    // down within one period; the worker then finishes as usual.
+    void RequestTermination(uint32_t connectionNumber, bool timedOut);
+
+    // The latest request, as the process-wide values show it.
+    uint32_t TerminateId() const { return terminateId_.load(); }
+    bool TerminateTimedOut() const { return terminateTimedOut_.load(); }
+
+    size_t WatchedCount() const;
+
+private:
+    struct Watched {
+        std::shared_ptr<ConnectionActivity> activity;
+        uint32_t shownElapsed = 0;
+        uint64_t shownBytes = 0;
+        uint32_t shownPercent = 0;
+        bool updatingElapsed = true;
+        bool updatingProgress = true;
+    };
+
+    void Run();
+    void TakeArrivals();
+    void CarryOutRequests();
+    void Tick();
+    // Returns false when the connection no longer needs watching.
+    bool Visit(Watched& watched, uint32_t now);
+    void UpdateElapsed(Watched& watched, uint32_t now);
+    void UpdateProgress(Watched& watched);
+
+    ConnectionList& list_;
+    const std::chrono::milliseconds requestTimeout_;
+
+    // Handed over under the mutex; the ticker thread alone owns watched_.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::shared_ptr<ConnectionActivity>> arrived_;
+    std::vector<std::pair<uint32_t, TerminationKind>> requests_;
+    size_t watchedCount_ = 0;
+    bool stopping_ = false;
+
+    std::unordered_map<uint32_t, Watched> watched_;
+
+    std::atomic<uint32_t> terminateId_{0};
+    std::atomic<bool> terminateTimedOut_{false};
+
+    std::thread thread_;
+};
+
+}  // namespace lf

@@ -1,0 +1,96 @@
+#include "connlog/reverse_resolver.h"
+
+#include "connlog/name_resolution.h"
+#include "platform/socket.h"
+
+namespace lf {
+namespace {
+
+constexpr auto kCacheLifetime = std::chrono::seconds(30);
+constexpr size_t kCacheLimit = 4096;
+
+}  // namespace
+
+ReverseResolver::ReverseResolver(ConnectionList& list, size_t threads) : list_(list) {
+    for (size_t i = 0; i < threads; ++i) {
+        threads_.emplace_back([this] { Run(); });
+    }
+}
+
+ReverseResolver::~ReverseResolver() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& thread : threads_) {
+        thread.join();
+    }
+}
+
+void ReverseResolver::Resolve(uint32_t connectionNumber, uint32_t clientAddress,
+                              UiLanguage language) {
+    Job job{connectionNumber, clientAddress, language};
+    // A name known already is written at once; only a real look-up goes to the pool.
+    if (auto cached = CachedNameOf(clientAddress)) {
+        WriteName(job, *cached);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(job);
+    }
+    wake_.notify_one();
+}
+
+std::optional<std::optional<std::string>> ReverseResolver::CachedNameOf(uint32_t clientAddress) {
+    std::lock_guard lock(mutex_);
+    auto found = cache_.find(clientAddress);
+    if (found != cache_.end() && found->second.expires > std::chrono::steady_clock::now()) {
+        return found->second.name;
+    }
+    return std::nullopt;
+}
+
+void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
+    std::string_view shown =
+        name ? std::string_view(*name)
+             : ByLanguage(job.language, kUnknownNameEnglish, kUnknownNameGerman);
+    list_.SetCell(job.connectionNumber, kColumnReverseResolved, shown);
+}
+
+std::optional<std::string> ReverseResolver::NameOf(uint32_t clientAddress) {
+    if (auto cached = CachedNameOf(clientAddress)) {
+        return *cached;
+    }
+    auto now = std::chrono::steady_clock::now();
+    std::string buffer = platform::FormatDottedIPv4(clientAddress);
+    std::optional<std::string> name;
+    if (ReverseResolve(buffer)) {
+        name = std::move(buffer);
+    }
+    std::lock_guard lock(mutex_);
+    if (cache_.size() >= kCacheLimit) {
+        cache_.clear();
+    }
+    cache_[clientAddress] = CachedName{name, now + kCacheLifetime};
+    return name;
+}
+
+void ReverseResolver::Run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = jobs_.front();
+            jobs_.pop_front();
+        }
+        WriteName(job, NameOf(job.clientAddress));
+    }
+}
+
+}  // namespace lf

@@ -1,0 +1,99 @@
+#include "connlog/value_format.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace lf {
+namespace {
+
+// Replaces every occurrence of token, scanning on after each inserted value.
+void ReplaceAll(std::string& text, std::string_view token, std::string_view value) {
+    for (size_t at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + value.size())) {
+        text.replace(at, token.size(), value);
+    }
+}
+
+// The platform gives each field as an unsigned 16-bit number.
+std::string Printed(const char* format, int field) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(static_cast<uint16_t>(field)));
+    return text;
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view format, const platform::CalendarTime& time) {
+    // Noon reads 12 AM: only 13:00 and later are PM.
+    int hour = static_cast<uint16_t>(time.hour);
+    char letter = hour >= 13 ? 'P' : 'A';
+    int hour12 = hour >= 13 ? hour - 12 : hour;
+    if (hour12 == 0) {
+        hour12 = 12;
+    }
+    std::string text(format);
+    ReplaceAll(text, "%Y", Printed("%u", time.year));
+    ReplaceAll(text, "%MY", Printed("%02u", time.month));
+    ReplaceAll(text, "%D", Printed("%02u", time.day));
+    ReplaceAll(text, "%AP", std::string{letter, 'M'});
+    ReplaceAll(text, "%H12", Printed("%02u", hour12));
+    ReplaceAll(text, "%H24", Printed("%02u", hour));
+    ReplaceAll(text, "%MN", Printed("%02u", time.minute));
+    ReplaceAll(text, "%S", Printed("%02u", time.second));
+    ReplaceAll(text, "%MS", Printed("%03u", time.millisecond));
+    return text;
+}
+
+std::string FormatDateTimeNow(std::string_view format) {
+    return FormatDateTime(format, platform::LocalTimeNow());
+}
+
+std::string FormatByteSize(uint64_t bytes) {
+    // The unit bounds are compared on the count as a double, as the text is printed from it.
+    const double v = static_cast<double>(bytes);
+    char text[64];
+    if (v < 1024.0) {
+        std::snprintf(text, sizeof text, "%.0f Bytes", v);
+        return text;
+    }
+    static constexpr std::array<const char*, 5> units = {"KB", "MB", "GB", "TB", "PB"};
+    for (size_t i = 0; i < units.size(); ++i) {
+        const int shift = 10 * static_cast<int>(i + 1);
+        if (v >= std::ldexp(1.0, shift + 10)) {
+            continue;
+        }
+        const double x = std::ldexp(v, -shift);
+        const char* format = x < 10.0 ? "%.2f %s" : x < 100.0 ? "%.1f %s" : "%.0f %s";
+        std::snprintf(text, sizeof text, format, x, units[i]);
+        return text;
+    }
+    return {};
+}
+
+std::string FormatDuration(uint32_t milliseconds) {
+    const uint64_t t = milliseconds;
+    const auto days = static_cast<unsigned>(t / 86'400'000);
+    const auto hours = static_cast<unsigned>(t % 86'400'000 / 3'600'000);
+    const auto minutes = static_cast<unsigned>(t % 3'600'000 / 60'000);
+    const auto seconds = static_cast<unsigned>(t % 60'000 / 1'000);
+    const auto millis = static_cast<unsigned>(t % 1'000);
+    char text[32];
+    if (t < 1'000) {
+        std::snprintf(text, sizeof text, ".%03u", millis);
+    } else if (t < 60'000) {
+        std::snprintf(text, sizeof text, "%02u.%03u", seconds, millis);
+    } else if (t < 3'600'000) {
+        std::snprintf(text, sizeof text, "%02u:%02u.%03u", minutes, seconds, millis);
+    } else if (t < 86'400'000) {
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", hours, minutes, seconds, millis);
+    } else if (t < 31'536'000'000) {
+        std::snprintf(text, sizeof text, "%u:%02u:%02u:%02u.%03u", days, hours, minutes, seconds,
+                      millis);
+    } else {
+        return {};
+    }
+    return text;
+}
+
+}  // namespace lf

@@ -1,0 +1,180 @@
+#include "server/connection_worker.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+
+#include "connlog/value_format.h"
+#include "platform/clock.h"
+#include "platform/socket.h"
+#include "server/request_handler.h"
+#include "server/server.h"
+
+namespace lf {
+namespace {
+
+constexpr size_t kBlockSize = 4096;
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+struct ReceivedRequest {
+    std::string bytes;
+    bool clientClosed = false;  // the last receive returned 0: the request never completed
+};
+
+// Receives until the text (up to its first 0 byte) holds "\r\n\r\n", the buffer is full, the
+// client closes, or the connection fails (also the effect of a termination request).
+ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
+    ReceivedRequest request;
+    std::array<char, kRequestBufferSize> buffer;
+    size_t received = 0;
+    size_t textEnd = 0;  // first 0 byte, or received
+    while (received < kMaxRequestBytes) {
+        long count =
+            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+        if (count < 1) {
+            request.clientClosed = count == 0;
+            break;
+        }
+        size_t searchFrom = textEnd >= 3 ? textEnd - 3 : 0;
+        bool sawZero = textEnd < received;
+        received += static_cast<size_t>(count);
+        if (!sawZero) {
+            std::string_view fresh(buffer.data() + textEnd, received - textEnd);
+            size_t zero = fresh.find('\0');
+            textEnd = zero == std::string_view::npos ? received : textEnd + zero;
+        }
+        std::string_view text(buffer.data() + searchFrom, textEnd - searchFrom);
+        if (text.find(kHeaderEnd) != std::string_view::npos) {
+            break;
+        }
+    }
+    request.bytes.assign(buffer.data(), received);
+    return request;
+}
+
+// Streams the file in blocks, publishing progress for the helper ticker. Returns the body
+// bytes sent.
+uint64_t SendFileBody(platform::SocketHandle socket, const FileBody& file,
+                      ConnectionActivity& activity) {
+    std::array<char, kBlockSize> block;
+    uint64_t remaining = file.size;
+    uint64_t sent = 0;
+    activity.sendingFile.store(true);
+    while (remaining > 0) {
+        ssize_t count = ::read(file.fd, block.data(), std::min<uint64_t>(remaining, kBlockSize));
+        if (count <= 0 || !platform::SendAll(socket, block.data(), static_cast<size_t>(count))) {
+            break;
+        }
+        sent += static_cast<uint64_t>(count);
+        activity.bytesSent.store(sent);
+        remaining -= static_cast<uint64_t>(count);
+        if (remaining == 0) {
+            break;
+        }
+        double done = static_cast<double>(file.size - remaining) / static_cast<double>(file.size);
+        activity.percent.store(static_cast<uint32_t>(done * 100.0));
+    }
+    activity.sendingFile.store(false);
+    return sent;
+}
+
+struct Outcome {
+    std::string responseCode;
+    uint64_t bytesSent = 0;
+};
+
+Outcome SendResponse(platform::SocketHandle socket, Response& response,
+                     ConnectionActivity& activity, const WorkerContext& context) {
+    Outcome outcome{response.responseCode, 0};
+    if (response.file.fd >= 0) {
+        // The row shows the code while the file is on its way.
+        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, outcome.responseCode);
+        if (platform::SendAll(socket, response.text)) {
+            outcome.bytesSent = SendFileBody(socket, response.file, activity);
+        }
+        ::close(response.file.fd);
+        response.file.fd = -1;
+        return outcome;
+    }
+    if (platform::SendAll(socket, response.text)) {
+        outcome.bytesSent =
+            response.text.size() - static_cast<size_t>(response.listingHeaderLength);
+    }
+    return outcome;
+}
+
+std::string_view FinalStatus(TerminationKind termination) {
+    switch (termination) {
+        case TerminationKind::Terminated:
+            return kStatusTerminated;
+        case TerminationKind::TimedOut:
+            return kStatusTimedOut;
+        case TerminationKind::None:
+            break;
+    }
+    return kStatusDone;
+}
+
+void FinishConnection(const WorkerContext& context, ConnectionActivity& activity,
+                      uint32_t clientAddress, const Outcome& outcome) {
+    activity.finished.store(true);
+    FinishedConnection finished;
+    finished.connectionNumber = activity.connectionNumber;
+    finished.clientAddress = clientAddress;
+    finished.responseCode = outcome.responseCode;
+    finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
+    finished.transferred = FormatByteSize(outcome.bytesSent);
+    finished.status = FinalStatus(activity.termination.load());
+    bool autoClear = context.controls.Current()->autoClearFinished;
+    finished.row =
+        context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
+                               finished.responseCode, finished.status, autoClear);
+    if (context.connectionFinished) {
+        context.connectionFinished(finished);
+    }
+}
+
+}  // namespace
+
+void RunConnectionWorker(const WorkerContext& context,
+                         const std::shared_ptr<ConnectionActivity>& activity,
+                         uint32_t clientAddress) {
+    const platform::SocketHandle socket = activity->socket;
+    const uint32_t number = activity->connectionNumber;
+    ReceivedRequest received = ReceiveRequest(socket);
+    activity->waitingForRequest.store(false);
+
+    Request request = ParseRequest(received.bytes, clientAddress);
+    context.list.SetCell(number, kColumnUserAgent, request.userAgent);
+    context.list.SetCell(number, kColumnReferrer, request.referer);
+
+    // A termination shuts the socket down, which ends the receive like a closing client; the
+    // connection still counts as terminated, not as closed by its client.
+    bool clientClosed =
+        received.clientClosed && activity->termination.load() == TerminationKind::None;
+    Outcome outcome;
+    if (!clientClosed) {
+        std::shared_ptr<const ServingOptions> options = context.controls.Current();
+        if (request.method == Request::Method::Other &&
+            activity->termination.load() != TerminationKind::None) {
+            outcome.responseCode = "None";
+        } else {
+            if (request.method != Request::Method::Other) {
+                context.list.SetCell(number, kColumnFileRequested, request.target);
+            }
+            Response response = PrepareResponse(request, *options, context.authenticator);
+            if (response.allocationFailed) {
+                // The row keeps its allocation status and is never finished.
+                activity->CloseSocket();
+                activity->finished.store(true);
+                return;
+            }
+            outcome = SendResponse(socket, response, *activity, context);
+        }
+    }
+    activity->CloseSocket();
+    FinishConnection(context, *activity, clientAddress, outcome);
+}
+
+}  // namespace lf

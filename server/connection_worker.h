@@ -1,0 +1,29 @@
+#pragma once
+// ConnectionWorker: serves one admitted client from its first byte to its closed socket.
+
+#include <functional>
+#include <memory>
+
+#include "connlog/connection_activity.h"
+#include "connlog/connection_list.h"
+#include "server/serving_controls.h"
+
+namespace lf {
+
+class DigestAuthenticator;
+struct FinishedConnection;
+
+struct WorkerContext {
+    ConnectionList& list;
+    ServingControls& controls;
+    const DigestAuthenticator& authenticator;
+    const std::function<void(const FinishedConnection&)>& connectionFinished;
+};
+
+// Runs on a pool thread: reads one request, sends one response, closes the socket and finishes
+// the connection's row.
+void RunConnectionWorker(const WorkerContext& context,
+                         const std::shared_ptr<ConnectionActivity>& activity,
+                         uint32_t clientAddress);
+
+}  // namespace lf

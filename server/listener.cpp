@@ -1,0 +1,136 @@
+#include "server/listener.h"
+
+#include "filter/filter_rule_set.h"
+
+namespace lf {
+namespace {
+
+// Clients waiting to be accepted. A burst of new connections would overflow a short queue and
+// make clients wait for a SYN retransmission.
+constexpr int kListenBacklog = 511;
+
+Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
+    bool german = language == UiLanguage::German;
+    switch (failure) {
+        case platform::ListenFailure::Create:
+            return german ? Notice{"Nicht imstande, Socket zu verursachen",
+                                   "Störung, nicht imstande, Socket zu verursachen. \r\n\r\n das "
+                                   "System kann vorhandenes Sockets ermangeln."}
+                          : Notice{"Unable to create listening socket",
+                                   "Error, unable to create listening socket.\r\n\r\nThe system "
+                                   "may be out of sockets."};
+        case platform::ListenFailure::Bind:
+            return german ? Notice{"Nicht imstande, Socket zu binden",
+                                   "Störung, nicht imstande, socket zu binden.\r\n\r\nkönnen Sie "
+                                   "ein Programm bereits haben hörend auf dem spezifizierten Port "
+                                   "auf der gewählten lokalen Schnittstelle."}
+                          : Notice{"Unable to bind socket",
+                                   "Error, unable to bind socket.\r\n\r\nYou may already have a "
+                                   "program listening on the specified port on the chosen local "
+                                   "interface."};
+        default:
+            return german ? Notice{"Nicht imstande zu hören",
+                                   "Störung, nicht imstande, Socket hören zu lassen"}
+                          : Notice{"Unable to listen",
+                                   "Error, unable to set socket in listening mode."};
+    }
+}
+
+}  // namespace
+
+Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
+                   std::function<void(AcceptedConnection)> admit)
+    : controls_(controls), notifier_(notifier), filter_(filter), admit_(std::move(admit)) {}
+
+void Listener::Run(std::atomic<bool>& serverRunning) {
+    std::shared_ptr<const ServingOptions> options = controls_.Current();
+    if (!OpenSocket(*options, serverRunning)) {
+        return;
+    }
+    notifier_.ListeningChanged(true);
+    AcceptLoop();
+    platform::CloseSocket(listenSocket_.exchange(platform::kNoSocket));
+    if (!stopRequested_.load()) {
+        notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
+    }
+    notifier_.ListeningChanged(false);
+    SetListening(false, 0);
+    serverRunning.store(false);
+}
+
+void Listener::Stop() {
+    // The flag first: a listener that stores its socket after this read sees the flag.
+    stopRequested_.store(true);
+    platform::SocketHandle socket = listenSocket_.load();
+    if (socket != platform::kNoSocket) {
+        platform::ShutdownSocket(socket);
+    }
+}
+
+bool Listener::Listening() const {
+    std::lock_guard lock(stateMutex_);
+    return state_ == State::Listening;
+}
+
+std::optional<uint16_t> Listener::WaitUntilListening(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(stateMutex_);
+    stateChanged_.wait_for(lock, timeout, [this] { return state_ != State::Starting; });
+    if (state_ != State::Listening) {
+        return std::nullopt;
+    }
+    return port_;
+}
+
+bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serverRunning) {
+    // Text that is no dotted address gives the "none" address, which cannot be bound.
+    uint32_t interfaceAddress = 0;
+    if (!options.localInterface.empty()) {
+        interfaceAddress = platform::ParseDottedIPv4(options.localInterface).value_or(0xFFFFFFFFu);
+    }
+    auto port = static_cast<uint16_t>(options.port & 0xFFFF);
+    platform::ListeningSocket opened =
+        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog);
+    if (opened.failure != platform::ListenFailure::None) {
+        serverRunning.store(false);
+        notifier_.Show(StartFailureNotice(opened.failure, options.language));
+        if (opened.failure == platform::ListenFailure::Bind) {
+            notifier_.FocusPortField();
+        }
+        SetListening(false, 0);
+        return false;
+    }
+    listenSocket_.store(opened.socket);
+    if (stopRequested_.load()) {
+        platform::ShutdownSocket(opened.socket);
+    }
+    SetListening(true, opened.port);
+    return true;
+}
+
+void Listener::AcceptLoop() {
+    for (;;) {
+        std::optional<platform::AcceptedClient> client =
+            platform::AcceptClient(listenSocket_.load());
+        if (!client) {
+            return;
+        }
+        std::shared_ptr<const ServingOptions> options = controls_.Current();
+        if (options->restrictByFiltering && filter_ != nullptr &&
+            !filter_->IsClientAllowed(client->address)) {
+            platform::CloseSocket(client->socket);
+            continue;
+        }
+        admit_(AcceptedConnection{client->socket, client->address, std::move(options)});
+    }
+}
+
+void Listener::SetListening(bool listening, uint16_t port) {
+    {
+        std::lock_guard lock(stateMutex_);
+        state_ = listening ? State::Listening : State::Ended;
+        port_ = port;
+    }
+    stateChanged_.notify_all();
+}
+
+}  // namespace lf

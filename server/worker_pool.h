@@ -1,0 +1,39 @@
+#pragma once
+// A cached pool of threads: a job runs on an idle thread, or on a new one when none is idle,
+// so a slow client never holds up another. Threads idle for a while end by themselves.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace lf {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(std::chrono::milliseconds idleLifetime = std::chrono::seconds(30));
+    ~WorkerPool();  // waits until every job has ended
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Any thread. Returns false when no thread could be started for the job.
+    bool Run(std::function<void()> job);
+
+    size_t ThreadCount() const;
+
+private:
+    void ThreadMain(std::function<void()> first);
+
+    const std::chrono::milliseconds idleLifetime_;
+    mutable std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable allEnded_;
+    std::deque<std::function<void()>> jobs_;
+    size_t idle_ = 0;
+    size_t threads_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace lf

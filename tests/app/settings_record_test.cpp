@@ -1,0 +1,157 @@
+#include "app/settings_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/recording_prompts.h"
+
+namespace lf {
+namespace {
+
+using test::RecordingPrompts;
+
+SettingsRecord DefaultsFor(UiLanguage language, const SettingsEnvironment& environment) {
+    SettingsRecord record;
+    record.reservedFlag = 9;
+    record.reservedText = "old";
+    record.port = 1;
+    record.serverName = "old";
+    record.selectedCategory = {0, 0, 0, 0, 1};
+    RecordingPrompts prompts({language});
+    ApplyDefaultSettings(record, prompts, environment);
+    EXPECT_EQ(prompts.languageDialogs, 1);
+    return record;
+}
+
+TEST(SettingsDefaultsTest, EnglishDefaultsFollowTheMachine) {
+    SettingsRecord record =
+        DefaultsFor(UiLanguage::English, {"/snd/connect.wav", "/home/ann/Desktop", "ann"});
+
+    EXPECT_EQ(record.interfaceLanguage, UiLanguage::English);
+    EXPECT_EQ(record.soundFile, "/snd/connect.wav");
+    EXPECT_EQ(record.logFilePath, "/home/ann/Desktop/Lanternfield Web Server Connection Log.txt");
+    EXPECT_EQ(record.serverName, "ann's Web Server");
+    EXPECT_EQ(record.columnWidths[9], 80);
+    EXPECT_EQ(record.reservedFlag, 9);  // defaults leave it alone
+    EXPECT_EQ(record.reservedText, "");
+
+    // Apart from what depends on the machine, the defaults are what a fresh record holds.
+    SettingsRecord expected;
+    expected.reservedFlag = 9;
+    expected.soundFile = record.soundFile;
+    expected.logFilePath = record.logFilePath;
+    expected.serverName = record.serverName;
+    EXPECT_EQ(record, expected);
+}
+
+TEST(SettingsDefaultsTest, FixedValues) {
+    SettingsRecord record = DefaultsFor(UiLanguage::English, {});
+    EXPECT_EQ(record.dateTimeFormat, "%Y.%MY.%D - %H24:%MN:%S.%MS");
+    EXPECT_EQ(record.logLineFormat, "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T");
+    EXPECT_EQ(record.logInterval, 1u);
+    EXPECT_EQ(record.port, 80);
+    EXPECT_EQ(record.trayOnlyWhenMinimized, 1);
+    EXPECT_EQ(record.noPathHacking, 1);
+    EXPECT_EQ(record.connectSound, 1);
+    EXPECT_EQ(record.windowRect, WindowRect{});
+    EXPECT_EQ(record.columnOrder,
+              (std::array<int32_t, kColumnSlots>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(record.columnWidths,
+              (std::array<int32_t, kColumnSlots>{100, 100, 94, 120, 130, 130, 130, 160, 70, 80}));
+    EXPECT_EQ(record.selectedCategory, (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
+}
+
+TEST(SettingsDefaultsTest, LanguageAndMissingMachineValues) {
+    struct Case {
+        const char* what;
+        UiLanguage language;
+        SettingsEnvironment environment;
+        const char* soundFile;
+        const char* logFilePath;
+        const char* serverName;
+        int32_t lastWidth;
+    };
+    const Case cases[] = {
+        {"English, nothing known", UiLanguage::English, {}, "", "", "My Web Server", 80},
+        {"German, nothing known", UiLanguage::German, {}, "", "", "Mein Web Server", 100},
+        {"German with a desktop",
+         UiLanguage::German,
+         {"", "/home/jörg/Schreibtisch", "jörg"},
+         "",
+         "/home/jörg/Schreibtisch/Lanternfield Web Server Anschluß-Maschinenbordbuch.txt",
+         "jörg's Web Server",
+         100},
+        {"desktop with a trailing slash",
+         UiLanguage::English,
+         {"", "/", ""},
+         "",
+         "/Lanternfield Web Server Connection Log.txt",
+         "My Web Server",
+         80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsRecord record = DefaultsFor(c.language, c.environment);
+        EXPECT_EQ(record.interfaceLanguage, c.language);
+        EXPECT_EQ(record.soundFile, c.soundFile);
+        EXPECT_EQ(record.logFilePath, c.logFilePath);
+        EXPECT_EQ(record.serverName, c.serverName);
+        EXPECT_EQ(record.columnWidths[9], c.lastWidth);
+    }
+}
+
+TEST(SettingsDefaultsTest, LongLoginNamesAreCutWithoutSplittingACharacter) {
+    SettingsEnvironment environment;
+    environment.loginName = std::string(300, 'a');
+    EXPECT_EQ(DefaultServerName(environment, UiLanguage::English),
+              std::string(256, 'a') + "'s Web Server");
+    environment.loginName = std::string(255, 'a') + "ö" + "b";  // "ö" spans bytes 256 and 257
+    EXPECT_EQ(DefaultServerName(environment, UiLanguage::English),
+              std::string(255, 'a') + "'s Web Server");
+}
+
+TEST(ServingOptionsFromTest, CopiesTheServingSettings) {
+    SettingsRecord record;
+    record.servedFolder = "/srv/www";
+    record.serverName = "Srv";
+    record.accessPasswordBox = "0123abcd";
+    record.noFolderContents = 1;
+    record.noPathHacking = 0;
+    record.restrictByFiltering = 1;
+    record.connectSound = 0;
+    record.localInterface = "127.0.0.1";
+    record.port = 8080;
+    record.interfaceLanguage = UiLanguage::German;
+    record.dateTimeFormat = "%D";
+    record.noReverseResolve = 1;
+    record.autoClearFinished = 1;
+    record.noClientSorting = 1;
+
+    ServingOptions options = ServingOptionsFrom(record);
+    EXPECT_EQ(options.servedFolder, "/srv/www");
+    EXPECT_EQ(options.serverName, "Srv");
+    EXPECT_EQ(options.passwordDigest, "0123abcd");
+    EXPECT_TRUE(options.noFolderContents);
+    EXPECT_FALSE(options.noPathHacking);
+    EXPECT_TRUE(options.restrictByFiltering);
+    EXPECT_FALSE(options.connectSound);
+    EXPECT_EQ(options.localInterface, "127.0.0.1");
+    EXPECT_EQ(options.port, 8080u);
+    EXPECT_EQ(options.language, UiLanguage::German);
+    EXPECT_EQ(options.dateTimeFormat, "%D");
+    EXPECT_TRUE(options.noReverseResolve);
+    EXPECT_TRUE(options.autoClearFinished);
+    EXPECT_TRUE(options.noClientSorting);
+
+    // A fresh record serves as ServingOptions does by itself.
+    ServingOptions fresh = ServingOptionsFrom(SettingsRecord{});
+    ServingOptions plain;
+    EXPECT_EQ(fresh.noPathHacking, plain.noPathHacking);
+    EXPECT_EQ(fresh.connectSound, plain.connectSound);
+    EXPECT_EQ(fresh.port, plain.port);
+    EXPECT_EQ(fresh.dateTimeFormat, plain.dateTimeFormat);
+}
+
+}  // namespace
+}  // namespace lf

@@ -1,0 +1,19 @@
+#pragma once
+// A tiny HTTP client for tests: sends raw bytes to a loopback port and reads until close.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lf::test {
+
+// Connects to 127.0.0.1:port; -1 on failure.
+int ConnectLoopback(uint16_t port);
+// Sends the bytes, then reads everything until the server closes (at most timeoutMs).
+std::string Exchange(uint16_t port, std::string_view request, int timeoutMs = 10000);
+// Reads what arrives until close or timeout.
+std::string ReadUntilClosed(int socket, int timeoutMs);
+// The response with the Date header's value replaced by "X", so tests compare exact bytes.
+std::string WithoutDate(std::string response);
+
+}  // namespace lf::test

@@ -1,0 +1,334 @@
+// The engine end to end over loopback: exact bytes on the wire and the rows they leave.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "connlog/value_format.h"
+#include "integration/loopback_client.h"
+#include "integration/server_fixture.h"
+#include "server/responses.h"
+
+namespace lf::test {
+namespace {
+
+std::string LastModifiedOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return HttpDateFrom(info.st_mtim.tv_sec);
+}
+
+class ServingTest : public ServerFixture {};
+
+TEST_F(ServingTest, FileGoesOutWithItsHeaderAndTheRowEndsDone) {
+    std::string body(10000, 'x');
+    std::string path = folder.WriteFile("page.html", body);
+    StartServing(DefaultOptions());
+
+    std::string response = Get("/page.html", "User-Agent: probe/1\r\nReferer: http://a/\r\n");
+
+    EXPECT_EQ(WithoutDate(response),
+              "HTTP/1.1 200 OK\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+              "Last-Modified: " +
+                  LastModifiedOf(path) +
+                  "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Length: 10000\r\n"
+                  "Content-Type: text/html\r\n\r\n" +
+                  body);
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].connectionNumber, 1u);
+    EXPECT_EQ(done[0].status, "Done");
+    EXPECT_EQ(done[0].responseCode, "200 OK");
+    EXPECT_EQ(done[0].transferred, FormatByteSize(10000));
+    EXPECT_EQ(done[0].row.fileRequested, "/page.html");
+    EXPECT_EQ(done[0].row.userAgent, "probe/1");
+    EXPECT_EQ(done[0].row.referrer, "http://a/");
+    EXPECT_EQ(done[0].row.address, "127.0.0.1");
+    EXPECT_EQ(list.Cell(1, kColumnStatus), "Done");
+}
+
+TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
+    StartServing(DefaultOptions());
+    const std::string notImplemented =
+        "HTTP/1.1 501 Not Implemented\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+        "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your "
+        "browser was not understood. The method is not implemented.</BODY></HTML>";
+    const std::string notFoundHead =
+        "HTTP/1.1 404 Not Found\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string expected;
+        std::string code;
+    } cases[] = {
+        {"POST", "POST / HTTP/1.1\r\nHost: a\r\n\r\n", notImplemented, "501 Not Implemented"},
+        {"lower-case get", "get / HTTP/1.1\r\n\r\n", notImplemented, "501 Not Implemented"},
+        {"HEAD of a missing path", "HEAD /missing HTTP/1.1\r\n\r\n", notFoundHead, "404 Not Found"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WithoutDate(Exchange(port, c.request)), c.expected);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, c.code);
+        // The real date is 29 characters where the expectation has "X".
+        EXPECT_EQ(done.back().transferred, FormatByteSize(c.expected.size() + 28));
+    }
+}
+
+TEST_F(ServingTest, GermanInterfaceAnswersInGerman) {
+    ServingOptions options = DefaultOptions();
+    options.language = UiLanguage::German;
+    StartServing(options);
+    std::string response = Get("/nowhere");
+    EXPECT_EQ(response.rfind("HTTP/1.1 404 Nicht gefunden\r\n", 0), 0u);
+    EXPECT_EQ(WaitForFinished(1).back().responseCode, "404 Nicht gefunden");
+}
+
+TEST_F(ServingTest, RequestArrivingInPiecesIsServedOnceComplete) {
+    folder.WriteFile("a.txt", "hello");
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    for (std::string piece : {"GET /a.t", "xt HTTP/1.1\r\nHost: x\r", "\n", "\r\n"}) {
+        ::send(fd, piece.data(), piece.size(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::string response = ReadUntilClosed(fd, 5000);
+    ::close(fd);
+    EXPECT_TRUE(response.ends_with("\r\n\r\nhello")) << response;
+}
+
+TEST_F(ServingTest, ClientClosingEarlyGetsNothingAndAnEmptyCode) {
+    StartServing(DefaultOptions());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"incomplete header", "GET / HTTP/1.1\r\nHost: a\r\n"},
+        {"bare line feeds never end a request", "GET / HTTP/1.1\n\n"},
+        {"a NUL byte ends the text before its blank line",
+         std::string("GET / HTTP/1.1\r\n\0\r\n\r\n", 21)},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = ConnectLoopback(port);
+        ::send(fd, c.bytes.data(), c.bytes.size(), 0);
+        ::shutdown(fd, SHUT_WR);
+        EXPECT_EQ(ReadUntilClosed(fd, 5000), "");
+        ::close(fd);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, "");
+        EXPECT_EQ(done.back().status, "Done");
+    }
+}
+
+TEST_F(ServingTest, OversizedRequestIsCutAtTheBufferAndAnswered) {
+    StartServing(DefaultOptions());
+    std::string response = Get("/" + std::string(70000, 'a'));
+    EXPECT_EQ(response.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
+    auto done = WaitForFinished(1);
+    EXPECT_EQ(done.back().row.fileRequested.size(), 65534u - 4u);
+}
+
+TEST_F(ServingTest, SilentClientTimesOut) {
+    StartServing(DefaultOptions(), std::chrono::milliseconds(300));
+    int fd = ConnectLoopback(port);
+    ::send(fd, "GE", 2, 0);
+    std::string response = ReadUntilClosed(fd, 5000);
+    ::close(fd);
+    EXPECT_EQ(response, "");
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].status, "Timed out");
+    EXPECT_EQ(done[0].responseCode, "None");
+}
+
+TEST_F(ServingTest, TwoTerminationsAtOnceBothTakeEffect) {
+    StartServing(DefaultOptions());
+    int first = ConnectLoopback(port);
+    int second = ConnectLoopback(port);
+    // Both rows exist once the listener has admitted them.
+    for (int i = 0; i < 200 && list.RowCount() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server->RequestTermination(1);
+    server->RequestTermination(2);
+    auto done = WaitForFinished(2);
+    ::close(first);
+    ::close(second);
+    ASSERT_EQ(done.size(), 2u);
+    for (const auto& connection : done) {
+        EXPECT_EQ(connection.status, "Terminated");
+        EXPECT_EQ(connection.responseCode, "None");
+    }
+}
+
+TEST_F(ServingTest, TerminatingARunningDownloadEndsItWithFewerBytes) {
+    const size_t size = 64 * 1024 * 1024;
+    folder.WriteFile("big.bin", std::string(size, 'z'));
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    std::string request = "GET /big.bin HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
+    // The client reads nothing, so the transfer stalls on full socket buffers.
+    for (int i = 0; i < 200 && list.Cell(1, kColumnResponseCode).value_or("") != "200 OK"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto asked = std::chrono::steady_clock::now();
+    server->RequestTermination(1);
+    auto done = WaitForFinished(1);
+    auto took = std::chrono::steady_clock::now() - asked;
+    ::close(fd);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].status, "Terminated");
+    EXPECT_EQ(done[0].responseCode, "200 OK");
+    EXPECT_NE(done[0].transferred, FormatByteSize(size));
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+TEST_F(ServingTest, NumbersStayUniqueAcrossStopAndStart) {
+    StartServing(DefaultOptions());
+    Get("/");
+    server->Start();  // already running: nothing happens
+    EXPECT_EQ(server->WaitUntilListening(std::chrono::seconds(1)), port);
+    server->Stop();
+    for (int i = 0; i < 200 && server->Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(server->Running());
+    server->Start();
+    auto again = server->WaitUntilListening(std::chrono::seconds(5));
+    ASSERT_TRUE(again.has_value());
+    port = *again;
+    Get("/");
+    auto done = WaitForFinished(2);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[1].connectionNumber, 2u);
+    std::lock_guard lock(notifier.mutex);
+    EXPECT_TRUE(notifier.notices.empty());
+}
+
+TEST_F(ServingTest, BusyPortShowsTheBindMessageAndAsksForThePortField) {
+    StartServing(DefaultOptions());
+    ConnectionList otherList;
+    ServingOptions options = DefaultOptions();
+    options.port = port;
+    ServingControls otherControls(options);
+    RecordingNotifier otherNotifier;
+    Server other(EngineParts{otherList, otherControls, otherNotifier, nullptr, {}});
+    other.Start();
+    EXPECT_FALSE(other.WaitUntilListening(std::chrono::seconds(5)).has_value());
+    EXPECT_FALSE(other.Running());
+    std::lock_guard lock(otherNotifier.mutex);
+    ASSERT_EQ(otherNotifier.notices.size(), 1u);
+    EXPECT_EQ(otherNotifier.notices[0].title, "Unable to bind socket");
+    EXPECT_EQ(otherNotifier.focusRequests, 1);
+}
+
+TEST_F(ServingTest, BurstOfConcurrentClientsAllFinishWithUniqueNumbers) {
+    folder.WriteFile("f.txt", std::string(4096, 'f'));
+    StartServing(DefaultOptions());
+    constexpr int kClients = 8, kEach = 25;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([this] {
+            for (int i = 0; i < kEach; ++i) {
+                Get("/f.txt");
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    auto done = WaitForFinished(kClients * kEach);
+    ASSERT_EQ(done.size(), static_cast<size_t>(kClients * kEach));
+    std::set<uint32_t> numbers;
+    for (const auto& connection : done) {
+        numbers.insert(connection.connectionNumber);
+        EXPECT_EQ(connection.responseCode, "200 OK");
+    }
+    EXPECT_EQ(numbers.size(), done.size());
+    EXPECT_EQ(*numbers.rbegin(), static_cast<uint32_t>(kClients * kEach));
+}
+
+}  // namespace
+}  // namespace lf::test
+
+namespace lf::test {
+namespace {
+
+class ProgressTest : public ServerFixture {};
+
+TEST_F(ProgressTest, SlowDownloadShowsRisingPercentagesThenDone) {
+    const size_t size = 16 * 1024 * 1024;
+    folder.WriteFile("big.bin", std::string(size, 'p'));
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    std::string request = "GET /big.bin HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
+
+    std::vector<int> percentages;
+    std::string transferredSeen;
+    char buffer[65536];
+    size_t received = 0;
+    auto sample = [&] {
+        std::string status = list.Cell(1, kColumnStatus).value_or("");
+        if (status.ends_with("%")) {
+            int percent = std::stoi(status);
+            if (percentages.empty() || percentages.back() != percent) {
+                percentages.push_back(percent);
+            }
+            transferredSeen = list.Cell(1, kColumnTransferred).value_or("");
+        }
+    };
+    // Read about 1.5 s worth in small steps so the row can be watched on the way.
+    while (received < size) {
+        ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        received += static_cast<size_t>(count);
+        std::this_thread::sleep_for(std::chrono::microseconds(5000));
+        sample();
+    }
+    ::close(fd);
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].status, "Done");
+    EXPECT_EQ(done[0].transferred, FormatByteSize(size));
+    EXPECT_GE(percentages.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+    EXPECT_FALSE(transferredSeen.empty());
+    // A late tick never overwrites the finished status.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(list.Cell(1, kColumnStatus), "Done");
+    EXPECT_NE(list.Cell(1, kColumnElapsed).value_or(""), "");
+}
+
+TEST_F(ProgressTest, ResponsesWithoutAFileBodyGoStraightToDone) {
+    StartServing(DefaultOptions());
+    uint64_t seen = list.ChangesSince(0).lastSequence;
+    Get("/missing");
+    WaitForFinished(1);
+    ListChanges changes = list.ChangesSince(seen);
+    ASSERT_FALSE(changes.resync);
+    ASSERT_FALSE(changes.changes.empty());
+    for (const auto& change : changes.changes) {
+        if (change.kind == ListChange::Kind::CellChanged && change.column == kColumnStatus) {
+            EXPECT_EQ(change.text, "Done");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lf::test
