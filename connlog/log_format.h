@@ -20,10 +20,6 @@ struct LogFields {
     std::string transferred;    // %T
 };
 
-// Stored as typed: the backslash sequences are two characters each.
-inline constexpr std::string_view kDefaultLogLineFormat =
-    "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T";
-
 // The format's backslash sequences: "\\" is one backslash, "\r" and "\n" are a carriage return
 // and a line feed; any other backslash stays as typed.
 std::string ExpandLogEscapes(std::string_view format);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_signature.h"
+
 namespace lf::profile_format {
 
-// Opens the settings file too. Kept here until a common home for it exists.
-inline constexpr std::array<uint8_t, 16> kSignature = {
-    0x7C, 0x55, 0xD3, 0x92, 0x6E, 0x94, 0x45, 0x48, 0xA5, 0x51, 0xF5, 0xF1, 0xD0, 0xAF, 0xE4, 0x40};
+inline constexpr const std::array<uint8_t, 16>& kSignature = FilterProfileSignature;
 inline constexpr std::string_view kFormatName = "Lanternfield Filter Profile";
 inline constexpr uint32_t kVersionMajor = 1;
 inline constexpr uint32_t kVersionMinor = 0;

@@ -7,6 +7,10 @@
 namespace lf {
 namespace {
 
+// The settings' default line format, as stored (backslash sequences as typed).
+constexpr const char* kDefaultFormat =
+    "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T";
+
 LogFields SampleFields() {
     LogFields fields;
     fields.dateTime = "2024-05-01 12:00:00";
@@ -28,7 +32,7 @@ TEST(LogFormatTest, ExpandsTokensAndEscapes) {
         std::string entry;
     };
     const Case cases[] = {
-        {"default format", std::string(kDefaultLogLineFormat),
+        {"default format", kDefaultFormat,
          "\r\n[2024-05-01 12:00:00]   127.0.0.1 (localhost)   200 OK   /index.html   curl/8.0   "
          "http://ref/   12 ms   1.5 KB"},
         {"every token once", "%DAT|%CIP|%CIPR|%RC|%FR|%UA|%R|%E|%T",
@@ -68,7 +72,7 @@ TEST(LogFormatTest, FieldValuesAreNotSearchedForTokens) {
 }
 
 TEST(LogFormatTest, EmptyFieldsLeaveTheSeparators) {
-    EXPECT_EQ(FormatLogEntry(kDefaultLogLineFormat, LogFields{}),
+    EXPECT_EQ(FormatLogEntry(kDefaultFormat, LogFields{}),
               "\r\n[]    ()" + std::string(6 * 3, ' '));
 }
 

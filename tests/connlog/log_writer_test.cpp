@@ -17,6 +17,10 @@
 namespace lf {
 namespace {
 
+// The settings' default line format, as stored (backslash sequences as typed).
+constexpr const char* kDefaultFormat =
+    "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T";
+
 using namespace std::chrono_literals;
 
 // Settings the test changes while the writer reads them.
@@ -202,7 +206,7 @@ TEST(LogWriterTest, StopWritesWhatIsQueued) {
     LogWriter writer(queue, settings.ForWriter());
     LogFields fields;
     fields.clientAddress = "127.0.0.1";
-    queue.Add(FormatLogEntry(kDefaultLogLineFormat, fields));
+    queue.Add(FormatLogEntry(kDefaultFormat, fields));
     queue.Add("\r\nsecond");
     writer.Stop();
     writer.Stop();
