@@ -1,6 +1,7 @@
 # Shared pieces of the benchmark scripts: starting and stopping the peers on loopback ports.
 
 BENCH_TMP=$(mktemp -d /tmp/lf-bench-XXXXXX)
+chmod 755 "$BENCH_TMP"  # nginx workers run as another user
 BENCH_PIDS=()
 cleanup() {
     for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -25,7 +26,7 @@ wait_for_port() {
 # start_lanternfield FOLDER -> sets LF_PORT and LF_PID (the settings file lives beside a private link)
 start_lanternfield() {
     mkdir -p "$BENCH_TMP/lf"
-    ln -sf "$(realpath build/lanternfield-headless)" "$BENCH_TMP/lf/lanternfield-headless"
+    ln -sf "$(realpath "${LF_BINARY:-build/lanternfield-headless}")" "$BENCH_TMP/lf/lanternfield-headless"
     LF_PORT=$(free_port)
     "$BENCH_TMP/lf/lanternfield-headless" --folder "$1" --port "$LF_PORT" --interface 127.0.0.1 \
         >/dev/null 2>"$BENCH_TMP/lf.err" &

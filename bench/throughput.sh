@@ -24,7 +24,7 @@ measure() {  # name port concurrency
     local rps latency errors
     rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
     latency=$(awk '/Latency/ {print $2}' <<<"$out")
-    errors=$(grep -Eo 'Non-2xx or 3xx responses: [0-9]+|Socket errors:.*' <<<"$out" | tr '\n' ' ')
+    errors=$(grep -Eo 'Non-2xx or 3xx responses: [0-9]+|Socket errors:.*' <<<"$out" | tr '\n' ' ' || true)
     printf '%-22s c=%-3s %10s req/s  %9.1f us/connection  latency %-8s %s\n' "$1" "$3" "$rps" \
         "$(awk -v r="$rps" 'BEGIN { print (r > 0 ? 1e6 / r : 0) }')" "$latency" "$errors"
 }

@@ -18,9 +18,6 @@
 
 namespace lf {
 
-inline constexpr std::string_view kUnknownNameEnglish = "_Unknown_";
-inline constexpr std::string_view kUnknownNameGerman = "_Unbekannt_";
-
 class ReverseResolver {
 public:
     explicit ReverseResolver(ConnectionList& list, size_t threads = 2);
@@ -48,6 +45,8 @@ private:
     };
 
     void Run();
+    std::optional<std::optional<std::string>> CachedNameOf(uint32_t clientAddress);
+    void WriteName(const Job& job, const std::optional<std::string>& name);
 
     ConnectionList& list_;
     std::mutex mutex_;

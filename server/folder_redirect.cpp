@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "server/html_encoding.h"
 #include "server/responses.h"
 
 namespace lf {
@@ -42,19 +41,6 @@ std::string FolderLocation(std::string_view host, std::string_view relativePath)
         location += path + "/";
     }
     return EncodeForHeader(location);
-}
-
-Response FolderRedirect(std::string_view location, bool isHead) {
-    // The shared template's header is used as is; its page would carry the location raw.
-    Response response = RedirectResponse(location, true);
-    if (!isHead) {
-        response.text +=
-            "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "
-            "Permanently</H1>The document has moved <A HREF=\"";
-        response.text += EscapeHtmlAttribute(location);
-        response.text += "\">here</A>.<P></BODY></HTML>";
-    }
-    return response;
 }
 
 }  // namespace lf

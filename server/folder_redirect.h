@@ -1,10 +1,8 @@
 #pragma once
-// The 301 answer to a folder requested without its trailing slash.
+// Where a folder requested without its trailing slash is redirected to.
 
 #include <string>
 #include <string_view>
-
-#include "server/response.h"
 
 namespace lf {
 
@@ -12,8 +10,5 @@ namespace lf {
 // the path is not encoded again, but bytes that cannot stand in a header value (controls,
 // space, 0x7F, 0x80 and above) are percent-encoded. Any thread.
 std::string FolderLocation(std::string_view host, std::string_view relativePath);
-
-// The 301 response to the location, with the location HTML-escaped on its page. Any thread.
-Response FolderRedirect(std::string_view location, bool isHead);
 
 }  // namespace lf

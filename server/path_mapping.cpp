@@ -55,18 +55,23 @@ std::string RelativePathFrom(std::string_view path) {
     return relative;
 }
 
-// The text without trailing backslashes, one appended again when it is not empty.
-std::string WithOneTrailingBackslash(std::string_view text) {
-    std::string result(text);
-    while (!result.empty() && result.back() == '\\') {
-        result.pop_back();
-    }
-    if (!result.empty()) {
-        result.push_back('\\');
-    }
-    return result;
+// The text with all its trailing backslashes removed.
+std::string WithoutTrailingBackslashes(std::string_view text) {
+    return std::string(text.substr(0, text.find_last_not_of('\\') + 1));
 }
 
+// The text without trailing backslashes, one appended again when what is left is not empty.
+std::string WithOneTrailingBackslash(std::string_view text) {
+    std::string result = WithoutTrailingBackslashes(text);
+    return result.empty() ? result : result + '\\';
+}
+
+// A non-empty text made to end in exactly one backslash ("\" stays "\"); empty stays empty.
+std::string EndingInOneBackslash(std::string_view text) {
+    return text.empty() ? std::string() : WithoutTrailingBackslashes(text) + '\\';
+}
+
+// ASCII letters compared without regard to case, as file names are matched.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -182,10 +187,10 @@ MappedPath MapRequestPath(std::string_view decodedTarget, std::string_view host,
         return mapped;
     }
     if (LacksTrailingSlash(target.path)) {
-        return Answer(FolderRedirect(FolderLocation(host, mapped.relativePath), isHead));
+        return Answer(RedirectResponse(FolderLocation(host, mapped.relativePath), isHead));
     }
     if (auto document = FindDefaultDocument(mapped.servedFolder, mapped.relativePath)) {
-        mapped.relativePath = WithOneTrailingBackslash(mapped.relativePath) + *document;
+        mapped.relativePath = EndingInOneBackslash(mapped.relativePath) + *document;
         mapped.kind = MappedPath::Kind::File;
         return mapped;
     }

@@ -132,7 +132,7 @@ public:
     }
 
 private:
-    static constexpr int64_t kUnindexed = -1;
+    static constexpr int32_t kUnindexed = -1;
 
     std::vector<int> NonOverlappingStarts(const Window& window) const {
         std::vector<int> starts;
@@ -180,13 +180,13 @@ private:
         }
         uint32_t key = WindowAt(node).Key();
         windows_[key].insert(node);
-        indexedKey_[node] = key;
+        indexedKey_[node] = static_cast<int32_t>(key);
     }
 
     std::vector<char> value_;
     std::vector<int> next_, prev_;
     std::vector<bool> alive_, literal_;
-    std::vector<int64_t> indexedKey_;
+    std::vector<int32_t> indexedKey_;
     std::map<uint32_t, std::set<int>> windows_;  // window content -> "%" nodes, in text order
 };
 
