@@ -5,9 +5,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
+#include "connlog/log_queue.h"
+#include "connlog/log_writer.h"
 #include "filter/filter_rule_set.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
@@ -35,12 +39,20 @@ public:
     ConnectionList& List() { return list_; }
     ServingControls& Controls() { return controls_; }
     FilterRuleSet& Filter() { return filter_; }
+    LogQueue& Log() { return logQueue_; }
 
 private:
+    // The log file path as the writer thread reads it; the UI thread sets it.
+    std::string LogFilePath() const;
+
     ConnectionList list_;
     ServingControls controls_;
     FilterRuleSet filter_;
     WindowNotifier notifier_;
+    LogQueue logQueue_;
+    mutable std::mutex logPathLock_;
+    std::string logFilePath_;
+    std::unique_ptr<LogWriter> logWriter_;
     std::unique_ptr<Server> server_;
     std::unique_ptr<MainWindow> window_;
 };

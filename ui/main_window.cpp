@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -50,6 +52,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       server_(parts.server),
       saveSettings_(std::move(parts.saveSettings)),
       flags_(parts.flags),
+      logQueue_(parts.logQueue),
+      settingsPublished_(std::move(parts.settingsPublished)),
       prompter_(DialogPrompter(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -69,6 +73,13 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     connect(soundPoll_, &QTimer::timeout, this, &MainWindow::PollConnectSound);
     server_.TakeConnectSoundPending();  // a fresh start: nothing is pending
     soundPoll_->start(kSoundPollMs);
+    logRelease_ = new QTimer(this);
+    connect(logRelease_, &QTimer::timeout, this, [this] {
+        if (logQueue_ != nullptr) {
+            logQueue_->Release();
+        }
+    });
+    ArmLogTimer();
 
     resize(qMax(sizeHint().width(), 860), qMax(sizeHint().height(), 600));
     PublishControls();
@@ -145,6 +156,7 @@ void MainWindow::ApplyColours() {
 
 void MainWindow::ApplySettingsChanged() {
     ApplyColours();
+    ArmLogTimer();
     PublishControls();
     update();
 }
@@ -162,6 +174,19 @@ void MainWindow::PublishControls() {
     options.localInterface = interface_->currentText().toStdString();
     options.port = port_->text().toUInt();
     controls_.Publish(std::move(options));
+    if (settingsPublished_) {
+        settingsPublished_();
+    }
+}
+
+void MainWindow::ArmLogTimer() {
+    if (settings_.automaticLogging != 0 && logQueue_ != nullptr) {
+        // A zero interval would spin: one second is the shortest.
+        uint32_t seconds = std::clamp<uint32_t>(settings_.logInterval, 1, 86400);
+        logRelease_->start(static_cast<int>(seconds) * 1000);
+    } else {
+        logRelease_->stop();
+    }
 }
 
 void MainWindow::ArmStartupTimers() {

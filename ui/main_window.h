@@ -9,6 +9,7 @@
 
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
+#include "connlog/log_queue.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
 #include "ui/access_commands.h"
@@ -42,6 +43,9 @@ struct MainWindowParts {
     Server& server;
     std::function<void()> saveSettings;  // writes the settings file
     StartFlags flags;
+    LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
+    // Called on the UI thread whenever the window has published the settings anew.
+    std::function<void()> settingsPublished{};
 };
 
 class MainWindow : public QDialog {
@@ -105,6 +109,7 @@ private:
     void AutoClearToggled();
     void NoReverseResolveToggled();
     void PollConnectSound();
+    void ArmLogTimer();
     bool DarkFields() const;
     UiLanguage Language() const;
 
@@ -114,6 +119,8 @@ private:
     Server& server_;
     std::function<void()> saveSettings_;
     StartFlags flags_;
+    LogQueue* logQueue_;
+    std::function<void()> settingsPublished_;
     ValuePrompter prompter_;
 
     bool listening_ = false;
@@ -153,6 +160,7 @@ private:
 
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
+    QTimer* logRelease_ = nullptr;
     QPointer<TextWindow> helpWindow_;
 };
 

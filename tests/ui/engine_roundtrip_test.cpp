@@ -87,6 +87,9 @@ void EngineRoundTripTest::curlRequestBecomesAFinishedRow() {
     page.close();
     SettingsRecord settings = test::TestSettings();
     settings.servedFolder = sandbox_.Path().toStdString();
+    settings.automaticLogging = 1;
+    settings.logInterval = 1;
+    settings.logFilePath = (sandbox_.Path() + "/connections.log").toStdString();
     uint16_t port = 0;
     auto session = Serve(settings, port);
     QVERIFY(port != 0);
@@ -106,6 +109,14 @@ void EngineRoundTripTest::curlRequestBecomesAFinishedRow() {
     QCOMPARE(model.RowAt(0).cells[kColumnUserAgent], std::string("roundtrip-agent"));
     QCOMPARE(model.data(model.index(0, kColumnFileRequested)).toString(), QString("/hello.txt"));
     QVERIFY(boxes.Boxes().empty());
+
+    // Automatic logging: the log timer releases the entry to the writer, which appends it.
+    QFile log(QString::fromStdString(settings.logFilePath));
+    QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 5000);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY2(logged.contains("/hello.txt") && logged.contains("roundtrip-agent"),
+             logged.constData());
 }
 
 void EngineRoundTripTest::terminateFromTheMenuEndsTheConnection() {
