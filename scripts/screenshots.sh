@@ -49,8 +49,12 @@ shot 02-important-notice 2
 python3 "$sandbox/press.py" Return
 shot 03-main-window-english 1
 stop
-run -english -auto_start            # serving: Start disabled, Stop enabled
-shot 04-main-window-english-serving 2
+run -english -auto_start            # serving: Start disabled, Stop enabled, a few rows
+sleep 2
+for target in / /no/such/file "/?N=D"; do
+    curl -s -o /dev/null -A "screenshot-client/1.0" "http://127.0.0.1$target" || true
+done
+shot 04-main-window-english-serving 1
 stop
 run -deutsch
 shot 05-main-window-german 2

@@ -35,7 +35,13 @@ bool IsBlank(const QString& text) {
 
 ConnectSound::ConnectSound(QObject* parent) : QObject(parent) {}
 
-ConnectSound::~ConnectSound() = default;
+ConnectSound::~ConnectSound() {
+#ifdef LF_HAVE_MULTIMEDIA
+    if (sink_ != nullptr && !sink_->isNull()) {
+        sink_->stop();
+    }
+#endif
+}
 
 QByteArray ConnectSound::ToneSamples(int sampleRate) {
     const int perTone = sampleRate * kToneMs / 1000;

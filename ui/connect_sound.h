@@ -32,12 +32,11 @@ private:
     void PlayTones();
 
     Choice lastChoice_ = Choice::None;
-#ifdef LF_HAVE_MULTIMEDIA
+    // Declared with or without sound support, so that every user of this header sees one layout.
     QSoundEffect* effect_ = nullptr;
     QAudioSink* sink_ = nullptr;
     QBuffer* tones_ = nullptr;
     bool playWhenReady_ = false;
-#endif
 };
 
 }  // namespace lf::ui

@@ -205,12 +205,15 @@ void MainWindow::ArmStartupTimers() {
 void MainWindow::RestoreWindow() {
     // The designed size is the smallest the window may become.
     setMinimumSize(size());
-    list_->SetHorizontalScrollPosition(static_cast<int>(settings_.logListScrollPosition));
     MoveToStoredRect(*this, settings_.windowRect);
     if (settings_.windowMaximized != 0) {
         showMaximized();
     }
     layoutReady_ = true;
+    // The list's scroll range follows its width, which is known once the window has its size.
+    QTimer::singleShot(0, this, [this] {
+        list_->SetHorizontalScrollPosition(static_cast<int>(settings_.logListScrollPosition));
+    });
     if (settings_.startMinimized != 0 || flags_.startMinimized) {
         Minimise();
     }

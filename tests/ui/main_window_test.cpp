@@ -184,7 +184,8 @@ void MainWindowTest::closingStoresTheControlsAndTheListLayout() {
         opened.Find<QLineEdit>("port")->setText("8080");
         ConnectionView* list = opened.window().List();
         list->ApplyColumnOrder({2, 0, 1, 3, 4, 5, 6, 7, 8, 9});
-        list->ApplyColumnWidths({50, 60, 70, 80, 90, 100, 110, 120, 130, 140});
+        list->ApplyColumnWidths({150, 160, 170, 180, 190, 200, 210, 220, 230, 240});
+        list->SetHorizontalScrollPosition(120);
         // The engine reads the controls as they are, with no restart.
         auto published = opened.session->Controls().Current();
         QCOMPARE(published->port, 8080u);
@@ -197,11 +198,13 @@ void MainWindowTest::closingStoresTheControlsAndTheListLayout() {
     QCOMPARE(settings.port, 8080);
     QCOMPARE(settings.servedFolder, std::string("/srv/www"));
     QCOMPARE(settings.columnOrder[0], 2);
-    QCOMPARE(settings.columnWidths[9], 140);
+    QCOMPARE(settings.columnWidths[9], 240);
+    QCOMPARE(settings.logListScrollPosition, 120u);
 
     Opened reopened = Open(settings);
     QCOMPARE(reopened.window().List()->ColumnOrder()[0], 2);
-    QCOMPARE(reopened.window().List()->ColumnWidths()[9], 140);
+    QCOMPARE(reopened.window().List()->ColumnWidths()[9], 240);
+    QTRY_COMPARE(reopened.window().List()->HorizontalScrollPosition(), 120);
     QCOMPARE(reopened.Find<QLineEdit>("port")->text(), QString("8080"));
 }
 
