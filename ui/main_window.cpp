@@ -401,8 +401,4 @@ void MainWindow::reject() {
     // Only Escape reaches here in a dialog; it is handled in keyPressEvent.
 }
 
-void MainWindow::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-}
-
 }  // namespace lf::ui
