@@ -43,12 +43,10 @@ void RunSwapPass(std::vector<T>& items, Compare compare, int direction) {
     }
 }
 
-// Sorts by one accepted key: exactly the order RunSwapPass gives with the key's comparisons
-// (a name sort runs on the first characters, then on the whole names), found faster.
-void SortEntries(std::vector<ListingEntry>& entries, SortToken token);
-
-// Sorts by every token in turn, later keys reordering the result of earlier ones. Returns false,
-// leaving the entries in their order, when the memory for sorting cannot be had.
+// Sorts by every token in turn, later keys reordering the result of earlier ones, into exactly
+// the order RunSwapPass gives with each key's comparisons (a name key runs on the first
+// characters, then on the whole names). Returns false, leaving the entries in their order, when
+// the memory for sorting cannot be had.
 bool SortListing(std::vector<ListingEntry>& entries, std::span<const SortToken> tokens);
 
 }  // namespace lf

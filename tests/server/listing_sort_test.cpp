@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <tuple>
 
@@ -93,7 +94,7 @@ TEST(ListingSortTest, EqualKeysAreRotatedByTheExchange) {
         LiteralSort(literal, {c.token});
         EXPECT_EQ(Names(literal), c.expected);
         std::vector<ListingEntry> fast = c.entries;
-        SortEntries(fast, c.token);
+        ASSERT_TRUE(SortListing(fast, std::vector<SortToken>{c.token}));
         EXPECT_EQ(Names(fast), c.expected);
     }
 }
@@ -105,7 +106,7 @@ TEST(ListingSortTest, LaterKeysReorderEarlierOnes) {
     EXPECT_EQ(Names(entries), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
-// The quick paths must give exactly what the passes give, equal keys included.
+// Sorting must give exactly what the passes give, equal keys included.
 TEST(ListingSortTest, MatchesTheLiteralPassesOnRandomFolders) {
     std::mt19937 random(20240611);
     const std::vector<std::string> pieces = {"a", "A", "b", "B", "_", ".", "z", "\xC3\xA9", "1"};
@@ -113,18 +114,19 @@ TEST(ListingSortTest, MatchesTheLiteralPassesOnRandomFolders) {
         return std::uniform_int_distribution<size_t>(0, count - 1)(random);
     };
     for (int round = 0; round < 2500; ++round) {
-        const bool manyKeys = round % 4 == 0;
-        const size_t n = manyKeys ? pick(300) : pick(40);
+        const bool large = round % 4 == 0;
+        const size_t n = large ? pick(300) : pick(40);
+        const size_t nameLength = large ? 1 + pick(6) : 1 + pick(3);
+        const size_t sizes = std::array<size_t, 4>{2, 5, 50, 1'000'000}[pick(4)];
+        const size_t folderShare = pick(4);  // none, or one in two to four
         std::vector<ListingEntry> entries;
         for (size_t i = 0; i < n; ++i) {
             ListingEntry entry;
-            const size_t length = manyKeys ? 6 : 1 + pick(3);
-            for (size_t k = 0; k < length; ++k) {
+            for (size_t k = 0; k < nameLength; ++k) {
                 entry.name += pieces[pick(pieces.size())];
             }
-            // Some large folders hold no subfolders, so that every size is a key of its own.
-            entry.isFolder = !(manyKeys && round % 8 == 0) && pick(3) == 0;
-            entry.size = entry.isFolder ? 0 : (manyKeys ? pick(1'000'000) : pick(4));
+            entry.isFolder = folderShare != 0 && pick(folderShare + 1) == 0;
+            entry.size = entry.isFolder ? 0 : pick(sizes);
             entries.push_back(std::move(entry));
         }
         std::vector<SortToken> tokens;
