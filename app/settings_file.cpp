@@ -323,10 +323,14 @@ bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& 
 }  // namespace
 
 std::string DefaultSettingsPath() {
-    return platform::SettingsFileFor(platform::ExecutablePath());
+    std::string executable = platform::ExecutablePath();
+    return executable.empty() ? std::string() : platform::SettingsFileFor(executable);
 }
 
 bool SaveSettings(const SettingsRecord& record, const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
     FieldWriter writer;
     for (uint8_t byte : FilterProfileSignature) {
         writer.Field(byte);

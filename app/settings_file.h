@@ -16,7 +16,7 @@ enum class SettingsLoadOutcome {
     Defaults,   // no usable file: every field has its default
 };
 
-// The settings file of the running executable.
+// The settings file of the running executable; empty when its path cannot be read.
 std::string DefaultSettingsPath();
 
 // Writes the whole file. The old file is replaced only once the new one is complete. A file

@@ -20,12 +20,17 @@ HelperTicker::~HelperTicker() {
 }
 
 void HelperTicker::Watch(std::shared_ptr<ConnectionActivity> activity) {
+    bool wasIdle;
     {
         std::lock_guard lock(mutex_);
         arrived_.push_back(std::move(activity));
-        ++watchedCount_;
+        wasIdle = watchedCount_++ == 0;
     }
-    wake_.notify_one();
+    // A ticker that is already ticking finds the arrival on its next tick; waking it for every
+    // connection would cost a context switch each.
+    if (wasIdle) {
+        wake_.notify_one();
+    }
 }
 
 void HelperTicker::RequestTermination(uint32_t connectionNumber, bool timedOut) {

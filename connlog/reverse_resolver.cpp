@@ -30,22 +30,40 @@ ReverseResolver::~ReverseResolver() {
 
 void ReverseResolver::Resolve(uint32_t connectionNumber, uint32_t clientAddress,
                               UiLanguage language) {
+    Job job{connectionNumber, clientAddress, language};
+    // A name known already is written at once; only a real look-up goes to the pool.
+    if (auto cached = CachedNameOf(clientAddress)) {
+        WriteName(job, *cached);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(Job{connectionNumber, clientAddress, language});
+        jobs_.push_back(job);
     }
     wake_.notify_one();
 }
 
-std::optional<std::string> ReverseResolver::NameOf(uint32_t clientAddress) {
-    auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(mutex_);
-        auto found = cache_.find(clientAddress);
-        if (found != cache_.end() && found->second.expires > now) {
-            return found->second.name;
-        }
+std::optional<std::optional<std::string>> ReverseResolver::CachedNameOf(uint32_t clientAddress) {
+    std::lock_guard lock(mutex_);
+    auto found = cache_.find(clientAddress);
+    if (found != cache_.end() && found->second.expires > std::chrono::steady_clock::now()) {
+        return found->second.name;
     }
+    return std::nullopt;
+}
+
+void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
+    std::string_view shown =
+        name ? std::string_view(*name)
+             : ByLanguage(job.language, kUnknownNameEnglish, kUnknownNameGerman);
+    list_.SetCell(job.connectionNumber, kColumnReverseResolved, shown);
+}
+
+std::optional<std::string> ReverseResolver::NameOf(uint32_t clientAddress) {
+    if (auto cached = CachedNameOf(clientAddress)) {
+        return *cached;
+    }
+    auto now = std::chrono::steady_clock::now();
     std::string buffer = platform::FormatDottedIPv4(clientAddress);
     std::optional<std::string> name;
     if (ReverseResolve(buffer)) {
@@ -71,11 +89,7 @@ void ReverseResolver::Run() {
             job = jobs_.front();
             jobs_.pop_front();
         }
-        std::optional<std::string> name = NameOf(job.clientAddress);
-        std::string_view shown =
-            name ? std::string_view(*name)
-                 : ByLanguage(job.language, kUnknownNameEnglish, kUnknownNameGerman);
-        list_.SetCell(job.connectionNumber, kColumnReverseResolved, shown);
+        WriteName(job, NameOf(job.clientAddress));
     }
 }
 

@@ -48,6 +48,8 @@ private:
     };
 
     void Run();
+    std::optional<std::optional<std::string>> CachedNameOf(uint32_t clientAddress);
+    void WriteName(const Job& job, const std::optional<std::string>& name);
 
     ConnectionList& list_;
     std::mutex mutex_;

@@ -149,8 +149,12 @@ void RunConnectionWorker(const WorkerContext& context,
     context.list.SetCell(number, kColumnUserAgent, request.userAgent);
     context.list.SetCell(number, kColumnReferrer, request.referer);
 
+    // A termination shuts the socket down, which ends the receive like a closing client; the
+    // connection still counts as terminated, not as closed by its client.
+    bool clientClosed =
+        received.clientClosed && activity->termination.load() == TerminationKind::None;
     Outcome outcome;
-    if (!received.clientClosed) {
+    if (!clientClosed) {
         std::shared_ptr<const ServingOptions> options = context.controls.Current();
         if (request.method == Request::Method::Other &&
             activity->termination.load() != TerminationKind::None) {

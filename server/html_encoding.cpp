@@ -37,41 +37,41 @@ void AppendPercentEncoded(std::string& out, char c) {
     out.push_back(hex[byte & 0x0F]);
 }
 
-std::string EscapeHtml(std::string_view text, bool quotes) {
-    std::string out;
-    out.reserve(text.size());
+std::string Escape(std::string_view text, bool quotes) {
+    std::string escaped;
+    escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
             case '&':
-                out += "&amp;";
+                escaped += "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                escaped += "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                escaped += "&gt;";
                 break;
             case '"':
-                out += quotes ? "&quot;" : "\"";
+                escaped += quotes ? "&quot;" : "\"";
                 break;
             case '\'':
-                out += quotes ? "&#39;" : "'";
+                escaped += quotes ? "&#39;" : "'";
                 break;
             default:
-                out.push_back(c);
+                escaped += c;
         }
     }
-    return out;
+    return escaped;
 }
 
 }  // namespace
 
 std::string EscapeHtmlText(std::string_view text) {
-    return EscapeHtml(text, false);
+    return Escape(text, false);
 }
 
 std::string EscapeHtmlAttribute(std::string_view text) {
-    return EscapeHtml(text, true);
+    return Escape(text, true);
 }
 
 std::string EncodeUrlPath(std::string_view path) {

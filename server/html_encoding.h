@@ -1,23 +1,24 @@
 #pragma once
-// Encoders for putting outside text into generated pages, one per context: HTML text, HTML
-// attribute values and the path or query of a link. Pure functions; any thread.
+// Escaping of outside text for generated HTML pages, one encoder per context: HTML text,
+// attribute values, and the path or query of a link.
 
 #include <string>
 #include <string_view>
 
 namespace lf {
 
-// Text between tags: "&", "<" and ">" become entities; every other byte stays.
+// Text between tags: "&", "<" and ">" become character references. Any thread.
 std::string EscapeHtmlText(std::string_view text);
 
-// A quoted attribute value: as text, and both quotes as well.
+// A double- or single-quoted attribute value: as EscapeHtmlText, plus both quote marks. Any thread.
 std::string EscapeHtmlAttribute(std::string_view text);
 
 // The path of a link: every byte but letters, digits and "-._~!$()*+,;=@/:" is percent-encoded,
-// and so is a ":" in the first segment of a relative path, where it would read as a scheme.
+// and so is a ":" in the first segment of a relative path, where it would read as a scheme. Any
+// thread.
 std::string EncodeUrlPath(std::string_view path);
 
-// The query of a link ("?N=A?Filter=*.txt"): as a path, with "?" and every ":" kept.
+// The query of a link ("?N=A?Filter=*.txt"): as a path, with "?" and every ":" kept. Any thread.
 std::string EncodeUrlQuery(std::string_view query);
 
 }  // namespace lf

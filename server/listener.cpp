@@ -92,11 +92,11 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
         platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog);
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
-        SetListening(false, 0);
         notifier_.Show(StartFailureNotice(opened.failure, options.language));
         if (opened.failure == platform::ListenFailure::Bind) {
             notifier_.FocusPortField();
         }
+        SetListening(false, 0);
         return false;
     }
     listenSocket_.store(opened.socket);

@@ -22,7 +22,7 @@ struct ListingRequest {
     std::string authenticationInfo;  // the Authentication-Info line, empty when not authenticated
     // Called on the worker thread with the Response code ("200 OK") as soon as the head is
     // composed, before the folder is read, so that the row can show it at once. May be empty.
-    std::function<void(std::string_view responseCode)> headComposed;
+    std::function<void(std::string_view responseCode)> headComposed{};
 };
 
 // What a listing takes from the machine besides the folder itself; tests replace parts.

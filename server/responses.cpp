@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "server/html_encoding.h"
 
 namespace lf {
 namespace {
@@ -127,7 +128,7 @@ Response RedirectResponse(std::string_view location, bool isHead) {
         response.text.append(
             "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "
             "Permanently</H1>The document has moved <A HREF=\"");
-        response.text.append(location).append("\">here</A>.<P></BODY></HTML>");
+        response.text.append(EscapeHtmlAttribute(location)).append("\">here</A>.<P></BODY></HTML>");
     }
     response.responseCode = "301 Moved Permanently";
     return response;

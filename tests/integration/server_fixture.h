@@ -34,6 +34,9 @@ public:
 
 class ServerFixture : public ::testing::Test {
 protected:
+    // The server goes first: its workers still report to the members below.
+    void TearDown() override { server.reset(); }
+
     // Starts serving the sandbox on 127.0.0.1 with the given changes to the default options.
     void StartServing(ServingOptions options = {},
                       std::chrono::milliseconds requestTimeout = std::chrono::seconds(60));

@@ -263,3 +263,72 @@ TEST_F(ServingTest, BurstOfConcurrentClientsAllFinishWithUniqueNumbers) {
 
 }  // namespace
 }  // namespace lf::test
+
+namespace lf::test {
+namespace {
+
+class ProgressTest : public ServerFixture {};
+
+TEST_F(ProgressTest, SlowDownloadShowsRisingPercentagesThenDone) {
+    const size_t size = 16 * 1024 * 1024;
+    folder.WriteFile("big.bin", std::string(size, 'p'));
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    std::string request = "GET /big.bin HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
+
+    std::vector<int> percentages;
+    std::string transferredSeen;
+    char buffer[65536];
+    size_t received = 0;
+    auto sample = [&] {
+        std::string status = list.Cell(1, kColumnStatus).value_or("");
+        if (status.ends_with("%")) {
+            int percent = std::stoi(status);
+            if (percentages.empty() || percentages.back() != percent) {
+                percentages.push_back(percent);
+            }
+            transferredSeen = list.Cell(1, kColumnTransferred).value_or("");
+        }
+    };
+    // Read about 1.5 s worth in small steps so the row can be watched on the way.
+    while (received < size) {
+        ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        received += static_cast<size_t>(count);
+        std::this_thread::sleep_for(std::chrono::microseconds(5000));
+        sample();
+    }
+    ::close(fd);
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].status, "Done");
+    EXPECT_EQ(done[0].transferred, FormatByteSize(size));
+    EXPECT_GE(percentages.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+    EXPECT_FALSE(transferredSeen.empty());
+    // A late tick never overwrites the finished status.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(list.Cell(1, kColumnStatus), "Done");
+    EXPECT_NE(list.Cell(1, kColumnElapsed).value_or(""), "");
+}
+
+TEST_F(ProgressTest, ResponsesWithoutAFileBodyGoStraightToDone) {
+    StartServing(DefaultOptions());
+    uint64_t seen = list.ChangesSince(0).lastSequence;
+    Get("/missing");
+    WaitForFinished(1);
+    ListChanges changes = list.ChangesSince(seen);
+    ASSERT_FALSE(changes.resync);
+    ASSERT_FALSE(changes.changes.empty());
+    for (const auto& change : changes.changes) {
+        if (change.kind == ListChange::Kind::CellChanged && change.column == kColumnStatus) {
+            EXPECT_EQ(change.text, "Done");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lf::test

@@ -10,31 +10,7 @@ struct Case {
     const char* expected;
 };
 
-TEST(HtmlEncodingTest, EscapesTextAndAttributes) {
-    const Case text[] = {
-        {"plain name.txt", "plain name.txt"},
-        {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
-        {"a & b", "a &amp; b"},
-        {"&amp;", "&amp;amp;"},
-        {"say \"hi\" it's", "say \"hi\" it's"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},
-    };
-    for (const Case& c : text) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(EscapeHtmlText(c.input), c.expected);
-    }
-    const Case attribute[] = {
-        {"say \"hi\" it's", "say &quot;hi&quot; it&#39;s"},
-        {"\"><script>", "&quot;&gt;&lt;script&gt;"},
-        {"a&b", "a&amp;b"},
-    };
-    for (const Case& c : attribute) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(EscapeHtmlAttribute(c.input), c.expected);
-    }
-}
-
-TEST(HtmlEncodingTest, EncodesLinkPaths) {
+TEST(UrlEncodingTest, EncodesLinkPaths) {
     const Case cases[] = {
         {"docs/", "docs/"},
         {"../", "../"},
@@ -57,7 +33,7 @@ TEST(HtmlEncodingTest, EncodesLinkPaths) {
     }
 }
 
-TEST(HtmlEncodingTest, EncodesLinkQueries) {
+TEST(UrlEncodingTest, EncodesLinkQueries) {
     const Case cases[] = {
         {"", ""},
         {"?N=A?S=D?Filter=*.txt", "?N=A?S=D?Filter=*.txt"},

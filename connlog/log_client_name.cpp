@@ -1,0 +1,22 @@
+#include "connlog/log_client_name.h"
+
+#include "platform/name_resolution.h"
+
+namespace lf {
+
+std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLanguage language) {
+    return LogClientName(clientAddress, doNotReverseResolve, language, &platform::LookUpName);
+}
+
+std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLanguage language,
+                          NameLookUp lookUp) {
+    if (doNotReverseResolve) {
+        return {};
+    }
+    if (std::optional<std::string> name = lookUp(clientAddress)) {
+        return *name;
+    }
+    return std::string(ByLanguage(language, kUnknownClientName, kUnknownClientNameGerman));
+}
+
+}  // namespace lf

@@ -1,0 +1,209 @@
+#include "connlog/connection_list.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace lf {
+namespace {
+
+std::vector<uint32_t> Order(const ConnectionList& list) {
+    std::vector<uint32_t> numbers;
+    for (const auto& row : list.Rows()) {
+        numbers.push_back(row.connectionNumber);
+    }
+    return numbers;
+}
+
+// Rows 1..n with the given texts in one column.
+void Fill(ConnectionList& list, int column, const std::vector<std::string>& texts) {
+    uint32_t number = 1;
+    for (const auto& text : texts) {
+        list.InsertRow("10.0.0.1", number, "date");
+        list.SetCell(number, column, text);
+        ++number;
+    }
+}
+
+TEST(ConnectionListTest, InsertSetAndFinish) {
+    ConnectionList list;
+    EXPECT_EQ(list.InsertRow("1.2.3.4", 7, "2004.03.05"), 0);
+    EXPECT_EQ(list.Cell(7, kColumnStatus), "Connected");
+    EXPECT_EQ(list.Cell(7, kColumnDateTime), "2004.03.05");
+    list.SetCell(7, kColumnUserAgent, "agent");
+    list.SetCell(99, kColumnUserAgent, "nobody");  // no such row: nothing happens
+    EXPECT_TRUE(list.SetCellWhileRunning(7, kColumnElapsed, ".110"));
+
+    FinishedRow finished = list.FinishRow(7, ".200", "12 Bytes", "200 OK", "Done", false);
+    EXPECT_TRUE(finished.found);
+    EXPECT_EQ(finished.address, "1.2.3.4");
+    EXPECT_EQ(finished.userAgent, "agent");
+    EXPECT_EQ(list.Cell(7, kColumnStatus), "Done");
+    EXPECT_EQ(list.Cell(7, kColumnTransferred), "12 Bytes");
+    // A finished row is no longer updated by the helpers.
+    EXPECT_FALSE(list.SetCellWhileRunning(7, kColumnStatus, "50%"));
+    EXPECT_EQ(list.Cell(7, kColumnStatus), "Done");
+
+    EXPECT_FALSE(list.FinishRow(8, "", "", "", "Done", false).found);
+}
+
+TEST(ConnectionListTest, AutoClearAndClearFinishedRemoveOnlyFinishedRows) {
+    ConnectionList list;
+    for (uint32_t n = 1; n <= 4; ++n) {
+        list.InsertRow("1.1.1.1", n, "d");
+    }
+    list.FinishRow(2, "", "", "", "Terminated", false);
+    list.FinishRow(3, "", "", "", "Done", true);
+    EXPECT_EQ(Order(list), (std::vector<uint32_t>{1, 2, 4}));
+    list.SetCell(4, kColumnStatus, "done");  // not a finished status: case matters
+    list.ClearFinished();
+    EXPECT_EQ(Order(list), (std::vector<uint32_t>{1, 4}));
+}
+
+TEST(ConnectionListTest, OneDirectionToggleForEveryColumnStartingDescending) {
+    ConnectionList list;
+    Fill(list, kColumnFileRequested, {"/b", "/a", "/c"});
+    EXPECT_FALSE(list.SortAscending());
+    list.SortByColumn(kColumnFileRequested);
+    EXPECT_EQ(Order(list), (std::vector<uint32_t>{3, 1, 2}));
+    EXPECT_TRUE(list.SortAscending());
+    list.SortByColumn(kColumnDateTime);  // another column sorts ascending now
+    EXPECT_EQ(Order(list), (std::vector<uint32_t>{1, 2, 3}));
+    list.SortByColumn(kColumnDateTime);
+    EXPECT_EQ(Order(list), (std::vector<uint32_t>{3, 2, 1}));
+}
+
+TEST(ConnectionListTest, ColumnComparisons) {
+    struct Case {
+        const char* name;
+        int column;
+        std::string less, greater;
+    } cases[] = {
+        {"addresses by octets", kColumnAddress, "9.0.0.1", "10.0.0.1"},
+        {"second octet numerically", kColumnAddress, "1.2.3.4", "1.20.3.4"},
+        {"bytes, case-sensitive", kColumnUserAgent, "Zebra", "apple"},
+        {"prefix first", kColumnReferrer, "abc", "abcd"},
+        {"unsigned bytes", kColumnFileRequested, "z", "\xC3\xA4"},
+        {"elapsed by length first", kColumnElapsed, "59.999", "01:00.000"},
+        {"empty before a size", kColumnTransferred, "", "0 Bytes"},
+        {"bytes before KB", kColumnTransferred, "999 Bytes", "1.00 KB"},
+        {"KB by number", kColumnTransferred, "2.00 KB", "10.0 KB"},
+        {"KB before MB", kColumnTransferred, "1023 KB", "1.00 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionRow a, b;
+        a.cells[static_cast<size_t>(c.column)] = c.less;
+        b.cells[static_cast<size_t>(c.column)] = c.greater;
+        EXPECT_LT(CompareCells(c.column, a, b), 0);
+        EXPECT_GT(CompareCells(c.column, b, a), 0);
+        EXPECT_EQ(CompareCells(c.column, a, a), 0);
+    }
+    ConnectionRow early, late;
+    early.connectionNumber = 2;
+    late.connectionNumber = 10;
+    early.cells[kColumnDateTime] = "z";  // arrival order, not the text
+    late.cells[kColumnDateTime] = "a";
+    EXPECT_LT(CompareCells(kColumnDateTime, early, late), 0);
+}
+
+TEST(ConnectionListTest, JournalReplaysIntoTheSameRows) {
+    ConnectionList list;
+    std::vector<ConnectionRow> mirror;
+    uint64_t seen = 0;
+    auto drain = [&] {
+        ListChanges changes = list.ChangesSince(seen);
+        seen = changes.lastSequence;
+        if (changes.resync) {
+            mirror = changes.rows;
+        }
+        for (auto& change : changes.changes) {
+            auto find = [&](uint32_t number) {
+                return std::find_if(mirror.begin(), mirror.end(), [&](const ConnectionRow& row) {
+                    return row.connectionNumber == number;
+                });
+            };
+            switch (change.kind) {
+                case ListChange::Kind::Inserted:
+                    mirror.push_back(change.row);
+                    break;
+                case ListChange::Kind::CellChanged:
+                    find(change.connectionNumber)->cells[static_cast<size_t>(change.column)] =
+                        change.text;
+                    break;
+                case ListChange::Kind::Removed:
+                    mirror.erase(find(change.connectionNumber));
+                    break;
+                case ListChange::Kind::Reordered: {
+                    std::vector<ConnectionRow> reordered;
+                    for (uint32_t number : change.order) {
+                        reordered.push_back(*find(number));
+                    }
+                    mirror = reordered;
+                    break;
+                }
+            }
+        }
+    };
+    auto same = [&] {
+        auto rows = list.Rows();
+        ASSERT_EQ(rows.size(), mirror.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].connectionNumber, mirror[i].connectionNumber);
+            EXPECT_EQ(rows[i].cells, mirror[i].cells);
+        }
+    };
+    Fill(list, kColumnUserAgent, {"b", "a", "c"});
+    drain();
+    same();
+    list.SortByColumn(kColumnUserAgent);
+    list.FinishRow(2, "1", "2 Bytes", "200 OK", "Done", false);
+    list.FinishRow(3, "1", "2 Bytes", "200 OK", "Done", true);
+    list.InsertRow("5.5.5.5", 4, "d");
+    drain();
+    same();
+    list.ClearFinished();
+    drain();
+    same();
+    // Far more changes than the journal keeps: the view gets a full copy instead.
+    for (uint32_t n = 5; n < 5 + 60000; ++n) {
+        list.InsertRow("6.6.6.6", n, "d");
+        list.SetCell(n, kColumnUserAgent, "x");
+    }
+    drain();
+    same();
+}
+
+TEST(ConnectionListTest, ConcurrentWritersKeepEveryRowIntact) {
+    ConnectionList list;
+    constexpr uint32_t kThreads = 4, kEach = 500;
+    std::vector<std::thread> writers;
+    for (uint32_t t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (uint32_t i = 0; i < kEach; ++i) {
+                uint32_t number = t * kEach + i + 1;
+                list.InsertRow("1.1.1.1", number, "d");
+                list.SetCell(number, kColumnFileRequested, std::to_string(number));
+                list.FinishRow(number, "", "", "", "Done", number % 2 == 0);
+            }
+        });
+    }
+    std::thread sorter([&] {
+        for (int i = 0; i < 50; ++i) {
+            list.SortByColumn(kColumnFileRequested);
+            list.ChangesSince(0);
+        }
+    });
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    sorter.join();
+    auto rows = list.Rows();
+    EXPECT_EQ(rows.size(), kThreads * kEach / 2);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.cells[kColumnFileRequested], std::to_string(row.connectionNumber));
+    }
+}
+
+}  // namespace
+}  // namespace lf

@@ -1,0 +1,171 @@
+#include "server/file_response.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/paths.h"
+#include "server/response_text.h"
+#include "support/test_support.h"
+
+namespace lf {
+namespace {
+
+constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+
+void SetLastWrite(const std::string& path, int64_t seconds) {
+    timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string ReadAll(int fd) {
+    std::string contents;
+    char block[4096];
+    for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) {
+        contents.append(block, static_cast<size_t>(got));
+    }
+    return contents;
+}
+
+std::string Header(const std::string& length, const std::string& type,
+                   const std::string& authenticationLine = "") {
+    return "HTTP/1.1 200 OK\r\nDate: <date>\r\n" + authenticationLine +
+           "Server: Lanternfield-Web-Server/1.0\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 "
+           "GMT\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Length: " +
+           length + "\r\nContent-Type: " + type + "\r\n\r\n";
+}
+
+class FileResponseTest : public ::testing::Test {
+protected:
+    // A served folder holding one file, in engine form as the path mapping hands it on.
+    FileRequest RequestFor(const std::string& relative, const std::string& contents,
+                           bool isHead = false) {
+        SetLastWrite(sandbox_.WriteFile("www/" + relative, contents), kSunday1994);
+        FileRequest request;
+        request.servedFolder = platform::EnginePathFromNative(sandbox_.path() + "/www/");
+        request.relativePath = relative;
+        std::replace(request.relativePath.begin(), request.relativePath.end(), '/', '\\');
+        request.isHead = isHead;
+        return request;
+    }
+
+    test::TempFolder sandbox_;
+};
+
+TEST_F(FileResponseTest, GetCarriesHeaderAndTheOpenFile) {
+    Response response =
+        BuildFileResponse(RequestFor("page.html", "<p>hello</p>"), UiLanguage::German);
+    EXPECT_EQ(test::WithDateNormalised(response.text), Header("12", "text/html"));
+    EXPECT_EQ(response.responseCode, "200 OK");
+    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
+    ASSERT_GE(response.file.fd, 0);
+    EXPECT_EQ(response.file.size, 12u);
+    EXPECT_EQ(ReadAll(response.file.fd), "<p>hello</p>");
+    EXPECT_TRUE(::fcntl(response.file.fd, F_GETFD) & FD_CLOEXEC);
+    test::CloseFile(response);
+}
+
+TEST_F(FileResponseTest, HeadGetsTheSameHeaderAndNoFile) {
+    Response response =
+        BuildFileResponse(RequestFor("docs/notes.txt", "some notes", true), UiLanguage::English);
+    EXPECT_EQ(test::WithDateNormalised(response.text), Header("10", "text/plain"));
+    EXPECT_EQ(response.responseCode, "200 OK");
+    EXPECT_EQ(response.file.fd, -1);
+    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
+}
+
+TEST_F(FileResponseTest, EmptyFileHasLengthZero) {
+    Response response = BuildFileResponse(RequestFor("empty.txt", ""), UiLanguage::English);
+    EXPECT_EQ(test::WithDateNormalised(response.text), Header("0", "text/plain"));
+    EXPECT_EQ(response.file.size, 0u);
+    test::CloseFile(response);
+}
+
+TEST_F(FileResponseTest, ContentTypeAndEncodingFollowTheName) {
+    struct Case {
+        const char* relative;
+        const char* typeText;
+    };
+    const Case cases[] = {
+        {"photo.JPG", "image/jpeg"},
+        {"README", "text/plain"},
+        {"data.xyz", ""},
+        {"archive.tar.gz", "\r\nContent-Encoding: x-gzip"},
+        {"page.htm.z", "text/html\r\nContent-Encoding: x-compress"},
+        {"default.asp", "text/plain"},
+        {"release.old/README", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        Response response =
+            BuildFileResponse(RequestFor(c.relative, "abc", true), UiLanguage::English);
+        EXPECT_EQ(test::WithDateNormalised(response.text), Header("3", c.typeText));
+    }
+}
+
+TEST_F(FileResponseTest, AuthenticatedResponseCarriesAuthenticationInfo) {
+    FileRequest request = RequestFor("a.txt", "x");
+    request.authenticationInfo = "Authentication-Info: qop=auth, rspauth=\"00\"";
+    Response response = BuildFileResponse(request, UiLanguage::English);
+    EXPECT_EQ(test::WithDateNormalised(response.text),
+              Header("1", "text/plain", "Authentication-Info: qop=auth, rspauth=\"00\"\r\n"));
+    test::CloseFile(response);
+}
+
+TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
+    FileRequest request = RequestFor("present.txt", "x");
+    sandbox_.MakeFolder("www/folder.txt");
+    ASSERT_EQ(::mkfifo((sandbox_.path() + "/www/pipe.txt").c_str(), 0600), 0);
+    const char* english =
+        "HTTP/1.1 404 Not Found\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+        "<HTML><HEAD><TITLE>404 - Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The path "
+        "requested was not found by the server.</BODY></HTML>";
+    const std::string relatives[] = {"missing.txt", "folder.txt", "pipe.txt",
+                                     std::string("present.txt\0b", 13)};
+    for (const std::string& relative : relatives) {
+        SCOPED_TRACE(relative);
+        request.relativePath = relative;
+        Response response = BuildFileResponse(request, UiLanguage::English);
+        EXPECT_EQ(test::WithDateNormalised(response.text), english);
+        EXPECT_EQ(response.responseCode, "404 Not Found");
+        EXPECT_EQ(response.file.fd, -1);
+    }
+}
+
+TEST_F(FileResponseTest, NotFoundInGermanAndWithoutPageForHead) {
+    FileRequest request = RequestFor("present.txt", "x", true);
+    request.relativePath = "missing.txt";
+    Response response = BuildFileResponse(request, UiLanguage::German);
+    EXPECT_EQ(test::WithDateNormalised(response.text),
+              "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
+              "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
+              "close\r\nContent-Type: text/html\r\n\r\n");
+    EXPECT_EQ(response.responseCode, "404 Nicht gefunden");
+}
+
+TEST(FileEnginePathTest, JoinsFolderAndPathWithOneBackslash) {
+    struct Case {
+        const char* servedFolder;
+        const char* relativePath;
+        const char* enginePath;
+    };
+    const Case cases[] = {
+        {"C:\\srv\\www\\", "docs\\a.txt", "C:\\srv\\www\\docs\\a.txt"},
+        {"C:\\srv\\www", "\\index.html", "C:\\srv\\www\\index.html"},
+        {"C:\\", "\\index.html", "C:\\index.html"},
+        {"", "C:\\etc\\hosts", "C:\\etc\\hosts"},
+        {"", "index.html", "index.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enginePath);
+        EXPECT_EQ(FileEnginePath(c.servedFolder, c.relativePath), c.enginePath);
+    }
+}
+
+}  // namespace
+}  // namespace lf

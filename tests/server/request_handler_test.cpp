@@ -1,0 +1,90 @@
+#include "server/request_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "server/digest_auth.h"
+#include "server/response_text.h"
+#include "support/test_support.h"
+
+namespace lf {
+namespace {
+
+const char* const kNotImplemented =
+    "HTTP/1.1 501 Not Implemented\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n<HTML><HEAD>"
+    "<TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser was not "
+    "understood. The method is not implemented.</BODY></HTML>";
+
+class RequestHandlerTest : public ::testing::Test {
+protected:
+    RequestHandlerTest() {
+        sandbox_.WriteFile("www/my docs/a.txt", "contents");
+        options_.servedFolder = sandbox_.path() + "/www";
+    }
+
+    Response Prepare(const std::string& requestText) const {
+        return PrepareResponse(ParseRequest(requestText, 0x7F000001), options_, authenticator_);
+    }
+
+    test::TempFolder sandbox_;
+    ServingOptions options_;
+    DigestAuthenticator authenticator_;
+};
+
+TEST_F(RequestHandlerTest, OtherMethodsAreNotImplemented) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        options_.language = language;
+        for (const char* text : {"POST / HTTP/1.1\r\n\r\n", "get / HTTP/1.1\r\n\r\n",
+                                 "GET\t/ HTTP/1.1\r\n\r\n", "HEAD\r\n\r\n", ""}) {
+            SCOPED_TRACE(text);
+            Response response = Prepare(text);
+            EXPECT_EQ(test::WithDateNormalised(response.text), kNotImplemented);
+            EXPECT_EQ(response.responseCode, "501 Not Implemented");
+        }
+    }
+}
+
+TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
+    Response get = Prepare("GET /my%20docs/a%2Etxt HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(get.responseCode, "200 OK");
+    EXPECT_EQ(get.file.size, 8u);
+    EXPECT_GE(get.file.fd, 0);
+    test::CloseFile(get);
+
+    Response head = Prepare("HEAD /my%20docs/a.txt HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(head.responseCode, "200 OK");
+    EXPECT_EQ(head.file.fd, -1);
+    EXPECT_NE(head.text.find("\r\nContent-Length: 8\r\n"), std::string::npos);
+    EXPECT_TRUE(head.text.ends_with("\r\n\r\n"));
+}
+
+TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
+    options_.language = UiLanguage::German;
+    Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(test::WithDateNormalised(refused.text),
+              "HTTP/1.1 403 Verboten\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+              "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+              "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
+              "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
+              "machen.</BODY></HTML>");
+    EXPECT_EQ(refused.responseCode, "403 Verboten");
+
+    Response missing = Prepare("GET /nothing.txt HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(test::WithDateNormalised(missing.text),
+              "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
+              "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
+              "close\r\nContent-Type: text/html\r\n\r\n<HTML><HEAD><TITLE>404 - Nicht "
+              "gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die erbetene Akte wurde "
+              "nicht durch den Bediener gefunden.</BODY></HTML>");
+    EXPECT_EQ(missing.responseCode, "404 Nicht gefunden");
+
+    Response redirect = Prepare("GET /my%20docs HTTP/1.1\r\nHost: example.test\r\n\r\n");
+    EXPECT_EQ(redirect.responseCode, "301 Moved Permanently");
+    EXPECT_NE(redirect.text.find("\r\nLocation: http://example.test/my%20docs/\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace lf
