@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -28,7 +29,8 @@ std::string FormatDottedIPv4(uint32_t address) {
 
 ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog) {
     ListeningSocket result;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    // Not blocking: workers take the next waiting client without ever waiting for one.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
     if (fd < 0) {
         result.failure = ListenFailure::Create;
         return result;
@@ -56,7 +58,7 @@ ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, in
     return result;
 }
 
-std::optional<AcceptedClient> AcceptClient(SocketHandle listener) {
+AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
@@ -64,13 +66,27 @@ std::optional<AcceptedClient> AcceptClient(SocketHandle listener) {
         if (fd >= 0) {
             int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            return AcceptedClient{fd, ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
+            client = AcceptedClient{fd, ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
+            return AcceptResult::Accepted;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return AcceptResult::NoneWaiting;
         }
         // A client that gave up before we took it is no reason to stop listening.
         if (errno != EINTR && errno != ECONNABORTED && errno != EPROTO) {
-            return std::nullopt;
+            return AcceptResult::Failed;
         }
     }
+}
+
+bool WaitForClient(SocketHandle listener) {
+    pollfd wait{listener, POLLIN, 0};
+    while (::poll(&wait, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
 }
 
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {

@@ -34,8 +34,14 @@ struct AcceptedClient {
     uint16_t port = 0;
 };
 
-// Blocks until a client connects; nothing when the listening socket was shut down or failed.
-std::optional<AcceptedClient> AcceptClient(SocketHandle listener);
+enum class AcceptResult { Accepted, NoneWaiting, Failed };
+
+// Takes a waiting client from a listening socket opened by OpenListeningSocket (which does not
+// block): NoneWaiting when no client waits, Failed when the socket was shut down or failed.
+AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
+
+// Blocks until a client waits on the listening socket; false when it was shut down or failed.
+bool WaitForClient(SocketHandle listener);
 
 // One receive; returns the count, 0 when the peer closed, -1 on error.
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity);

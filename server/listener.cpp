@@ -39,7 +39,7 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
 }  // namespace
 
 Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-                   std::function<void(AcceptedConnection)> admit)
+                   Admit admit)
     : controls_(controls), notifier_(notifier), filter_(filter), admit_(std::move(admit)) {}
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
@@ -49,6 +49,7 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
     }
     notifier_.ListeningChanged(true);
     AcceptLoop();
+    CloseForWorkers();
     platform::CloseSocket(listenSocket_.exchange(platform::kNoSocket));
     if (!stopRequested_.load()) {
         notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
@@ -109,19 +110,71 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
 
 void Listener::AcceptLoop() {
     for (;;) {
-        std::optional<platform::AcceptedClient> client =
-            platform::AcceptClient(listenSocket_.load());
-        if (!client) {
-            return;
+        AcceptedConnection client;
+        switch (TakeClient(client)) {
+            case Take::Admitted:
+                admit_(shared_from_this(), std::move(client));
+                break;
+            case Take::NoneWaiting:
+                // A worker may have taken the client first.
+                if (!platform::WaitForClient(listenSocket_.load())) {
+                    return;
+                }
+                break;
+            case Take::Failed:
+                return;
+        }
+    }
+}
+
+Listener::Take Listener::TakeClient(AcceptedConnection& client) {
+    for (;;) {
+        platform::AcceptedClient accepted;
+        switch (platform::AcceptClient(listenSocket_.load(), accepted)) {
+            case platform::AcceptResult::NoneWaiting:
+                return Take::NoneWaiting;
+            case platform::AcceptResult::Failed:
+                return Take::Failed;
+            case platform::AcceptResult::Accepted:
+                break;
         }
         std::shared_ptr<const ServingOptions> options = controls_.Current();
         if (options->restrictByFiltering && filter_ != nullptr &&
-            !filter_->IsClientAllowed(client->address)) {
-            platform::CloseSocket(client->socket);
+            !filter_->IsClientAllowed(accepted.address)) {
+            platform::CloseSocket(accepted.socket);
             continue;
         }
-        admit_(AcceptedConnection{client->socket, client->address, std::move(options)});
+        client = AcceptedConnection{accepted.socket, accepted.address, std::move(options)};
+        return Take::Admitted;
     }
+}
+
+std::optional<AcceptedConnection> Listener::TakeWaitingClient() {
+    {
+        std::lock_guard lock(useMutex_);
+        if (closing_) {
+            return std::nullopt;
+        }
+        ++workersTaking_;
+    }
+    AcceptedConnection client;
+    Take taken = TakeClient(client);
+    {
+        std::lock_guard lock(useMutex_);
+        if (--workersTaking_ == 0 && closing_) {
+            unused_.notify_all();
+        }
+    }
+    if (taken != Take::Admitted) {
+        return std::nullopt;
+    }
+    return client;
+}
+
+void Listener::CloseForWorkers() {
+    std::unique_lock lock(useMutex_);
+    closing_ = true;
+    unused_.wait(lock, [this] { return workersTaking_ == 0; });
 }
 
 void Listener::SetListening(bool listening, uint16_t port) {

@@ -28,7 +28,18 @@ struct Server::Impl {
               .logQueue = parts.logQueue,
               .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); }} {}
 
-    void Admit(AcceptedConnection client);
+    struct Admitted {
+        std::shared_ptr<ConnectionActivity> activity;
+        uint32_t clientAddress;
+    };
+
+    // Any thread that took a client: its number, row and helpers.
+    Admitted Register(const AcceptedConnection& client);
+    void Unregister(const ConnectionActivity& activity);
+    // Listener thread: hands the client to a pool thread.
+    void Admit(const std::shared_ptr<Listener>& listener, AcceptedConnection client);
+    // Pool thread: serves the connection, then every client that waits, until none does.
+    void Serve(const std::shared_ptr<Listener>& listener, Admitted connection);
     void CutOffConnections();
 
     EngineParts parts;
@@ -39,48 +50,72 @@ struct Server::Impl {
 
     std::atomic<bool> serverRunning{false};
     std::atomic<bool> connectSoundPending{false};
-    uint32_t nextConnectionNumber = 1;  // the listener thread alone counts
+    std::mutex admissionMutex;
+    uint32_t nextConnectionNumber = 1;  // under admissionMutex
 
     std::mutex activeMutex;
     std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;
 
-    std::unique_ptr<Listener> listener;  // replaced by Start, on the UI thread only
+    // Replaced by Start, on the UI thread only; workers keep the one they take clients from.
+    std::shared_ptr<Listener> listener;
     std::thread listenerThread;
     // Declared last: destroyed first, so running workers end before what they use.
     WorkerPool pool;
 };
 
-void Server::Impl::Admit(AcceptedConnection client) {
+Server::Impl::Admitted Server::Impl::Register(const AcceptedConnection& client) {
     const ServingOptions& options = *client.options;
     if (options.connectSound) {
         connectSoundPending.store(true);
     }
-    uint32_t number = nextConnectionNumber;
-    parts.list.InsertRow(platform::FormatDottedIPv4(client.clientAddress), number,
-                         FormatDateTimeNow(options.dateTimeFormat));
-    auto activity =
-        std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(), client.socket);
+    std::string address = platform::FormatDottedIPv4(client.clientAddress);
+    std::string date = FormatDateTimeNow(options.dateTimeFormat);
+    std::shared_ptr<ConnectionActivity> activity;
+    {
+        // Numbers are handed out, and rows appended, in the order clients were taken.
+        std::lock_guard lock(admissionMutex);
+        uint32_t number = nextConnectionNumber++;
+        parts.list.InsertRow(address, number, date);
+        activity =
+            std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(), client.socket);
+    }
     {
         std::lock_guard lock(activeMutex);
-        active.emplace(number, activity);
+        active.emplace(activity->connectionNumber, activity);
     }
     ticker.Watch(activity);
-    uint32_t address = client.clientAddress;
-    bool started = pool.Run([this, activity, address] {
-        RunConnectionWorker(workerContext, activity, address);
-        std::lock_guard lock(activeMutex);
-        active.erase(activity->connectionNumber);
-    });
-    if (!started) {
+    if (!options.noReverseResolve) {
+        resolver.Resolve(activity->connectionNumber, client.clientAddress, options.language);
+    }
+    return Admitted{std::move(activity), client.clientAddress};
+}
+
+void Server::Impl::Unregister(const ConnectionActivity& activity) {
+    std::lock_guard lock(activeMutex);
+    active.erase(activity.connectionNumber);
+}
+
+void Server::Impl::Serve(const std::shared_ptr<Listener>& listener, Admitted connection) {
+    for (;;) {
+        RunConnectionWorker(workerContext, connection.activity, connection.clientAddress);
+        Unregister(*connection.activity);
+        std::optional<AcceptedConnection> next = listener->TakeWaitingClient();
+        if (!next) {
+            return;
+        }
+        connection = Register(*next);
+    }
+}
+
+void Server::Impl::Admit(const std::shared_ptr<Listener>& listener, AcceptedConnection client) {
+    Admitted connection = Register(client);
+    std::shared_ptr<ConnectionActivity> activity = connection.activity;
+    if (!pool.Run([this, listener, connection] { Serve(listener, connection); })) {
         // No thread to serve it: the client is turned away and the row ends at once.
         activity->CloseSocket();
         activity->finished.store(true);
-        std::lock_guard lock(activeMutex);
-        active.erase(number);
-    } else if (!options.noReverseResolve) {
-        resolver.Resolve(number, address, options.language);
+        Unregister(*activity);
     }
-    ++nextConnectionNumber;
 }
 
 void Server::Impl::CutOffConnections() {
@@ -122,13 +157,13 @@ void Server::Start() {
     if (impl_->listenerThread.joinable()) {
         impl_->listenerThread.join();  // the previous listener has ended: it cleared the flag
     }
-    impl_->listener = std::make_unique<Listener>(
+    impl_->listener = std::make_shared<Listener>(
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
-        [impl = impl_.get()](AcceptedConnection client) { impl->Admit(std::move(client)); });
-    impl_->listenerThread =
-        std::thread([listener = impl_->listener.get(), &running = impl_->serverRunning] {
-            listener->Run(running);
+        [impl = impl_.get()](const std::shared_ptr<Listener>& listener, AcceptedConnection client) {
+            impl->Admit(listener, std::move(client));
         });
+    impl_->listenerThread = std::thread(
+        [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
 }
 
 void Server::Stop() {
