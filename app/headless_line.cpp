@@ -1,18 +1,19 @@
 #include "app/headless_line.h"
 
+#include <algorithm>
+
+#include "connlog/log_format.h"
+
 namespace lf {
 
-std::string FormatHeadlessLine(const FinishedConnection& finished, const SettingsRecord& record,
-                               const std::optional<std::string>& reverseResolved) {
-    std::string name;
-    if (!record.noReverseResolve) {
-        name = reverseResolved.value_or(
-            record.interfaceLanguage == UiLanguage::German ? "_Unbekannt_" : "_Unknown_");
-    }
-    return "[" + finished.row.dateTime + "]   " + finished.row.address + " (" + name + ")   " +
-           finished.responseCode + "   " + finished.row.fileRequested + "   " +
-           finished.row.userAgent + "   " + finished.row.referrer + "   " + finished.elapsed +
-           "   " + finished.transferred;
+std::string FormatHeadlessLine(std::string_view logLineFormat, const FinishedConnection& finished,
+                               std::string clientName) {
+    std::string line = FormatLogEntry(logLineFormat, LogFieldsOf(finished, std::move(clientName)));
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    size_t first = line.find_first_not_of(' ');
+    size_t last = line.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
 }
 
 }  // namespace lf

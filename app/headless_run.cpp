@@ -1,14 +1,20 @@
 #include "app/headless_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "app/headless_line.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
+#include "connlog/log_client_name.h"
+#include "connlog/log_queue.h"
+#include "connlog/log_writer.h"
+#include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
 #include "platform/socket.h"
 #include "server/digest_response.h"
@@ -85,7 +91,59 @@ void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     if (options.filter) {
         record.restrictByFiltering = 1;
     }
+    if (options.logFile) {
+        record.automaticLogging = 1;
+        record.logFilePath = *options.logFile;
+    }
 }
+
+// "Restrict client access by filtering." admits clients by the current filter profile.
+void LoadCurrentFilterProfile(const SettingsRecord& record, FilterRuleSet& filter) {
+    std::optional<std::string> path = CurrentFilterProfilePath();
+    FilterProfileData data;
+    if (!path) {
+        return;
+    }
+    ProfileReadOutcome outcome = ReadFilterProfile(data, *path, false, record.interfaceLanguage);
+    if (outcome.result == ProfileReadResult::Loaded) {
+        ApplyFilterProfile(data, filter);
+    } else if (!outcome.message.text.empty()) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", outcome.message.text.c_str());
+    }
+}
+
+// Releases the log queue to the writer at the logging interval, like the main window's timer.
+class LogReleaseTimer {
+public:
+    LogReleaseTimer(LogQueue& queue, uint32_t intervalSeconds)
+        : queue_(queue),
+          interval_(std::max<uint32_t>(intervalSeconds, 1)),
+          thread_([this] { Run(); }) {}
+    ~LogReleaseTimer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (
+            !wake_.wait_for(lock, std::chrono::seconds(interval_), [this] { return stopping_; })) {
+            queue_.Release();
+        }
+    }
+
+    LogQueue& queue_;
+    const uint32_t interval_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -115,16 +173,27 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     ConnectionList list(false);
     StderrNotifier notifier;
     FilterRuleSet filter;
+    if (record.restrictByFiltering) {
+        LoadCurrentFilterProfile(record, filter);
+    }
     LinePrinter printer;
+    LogQueue logQueue;
+    LogWriter logWriter(logQueue,
+                        LogWriterSettings{[&record] { return record.automaticLogging != 0; },
+                                          [&record] { return record.logFilePath; }});
+    LogReleaseTimer logTimer(logQueue, record.logInterval);
 
     Server* serverForNames = nullptr;
-    EngineParts parts{list, controls, notifier, &filter, {}};
+    EngineParts parts{.list = list,
+                      .controls = controls,
+                      .notifier = notifier,
+                      .filter = &filter,
+                      .logQueue = &logQueue};
     parts.connectionFinished = [&](const FinishedConnection& finished) {
-        std::optional<std::string> name;
-        if (!record.noReverseResolve) {
-            name = serverForNames->ReverseResolveName(finished.clientAddress);
-        }
-        printer.Print(FormatHeadlessLine(finished, record, name));
+        std::string name = LogClientName(
+            finished.clientAddress, serving.noReverseResolve, serving.language,
+            [&](uint32_t address) { return serverForNames->ReverseResolveName(address); });
+        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
     };
     Server server(std::move(parts));
     serverForNames = &server;
@@ -139,7 +208,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
                  where.c_str(), static_cast<unsigned>(*port));
     waitForStop();
     server.Stop();
-    return 0;
+    return 0;  // the server goes first, then the log writer writes what is left
 }
 
 }  // namespace lf

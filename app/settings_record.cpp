@@ -139,6 +139,8 @@ ServingOptions ServingOptionsFrom(const SettingsRecord& record) {
     options.noReverseResolve = record.noReverseResolve != 0;
     options.autoClearFinished = record.autoClearFinished != 0;
     options.noClientSorting = record.noClientSorting != 0;
+    options.automaticLogging = record.automaticLogging != 0;
+    options.logLineFormat = record.logLineFormat;
     return options;
 }
 

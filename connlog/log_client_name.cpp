@@ -9,7 +9,7 @@ std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLa
 }
 
 std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLanguage language,
-                          NameLookUp lookUp) {
+                          const NameLookUp& lookUp) {
     if (doNotReverseResolve) {
         return {};
     }

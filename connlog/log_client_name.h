@@ -3,6 +3,7 @@
 // taken from the list, whose cell the reverse resolver may not have filled yet.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,14 +14,14 @@ namespace lf {
 inline constexpr std::string_view kUnknownClientName = "_Unknown_";
 inline constexpr std::string_view kUnknownClientNameGerman = "_Unbekannt_";
 
-using NameLookUp = std::optional<std::string> (*)(uint32_t address);
+using NameLookUp = std::function<std::optional<std::string>(uint32_t address)>;
 
 // Worker threads (Finish row), and only when automatic logging is on. clientAddress is host
 // byte order. Empty when reverse resolution is switched off; "_Unknown_" ("_Unbekannt_") when the
 // address has no name. May wait as long as the system resolver does.
 std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLanguage language);
-// The same with another resolver (tests).
+// The same with another resolver (the engine's cached one, or a test's).
 std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLanguage language,
-                          NameLookUp lookUp);
+                          const NameLookUp& lookUp);
 
 }  // namespace lf

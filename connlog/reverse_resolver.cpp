@@ -1,5 +1,6 @@
 #include "connlog/reverse_resolver.h"
 
+#include "connlog/log_client_name.h"
 #include "connlog/name_resolution.h"
 #include "platform/socket.h"
 
@@ -55,7 +56,7 @@ std::optional<std::optional<std::string>> ReverseResolver::CachedNameOf(uint32_t
 void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
     std::string_view shown =
         name ? std::string_view(*name)
-             : ByLanguage(job.language, kUnknownNameEnglish, kUnknownNameGerman);
+             : ByLanguage(job.language, kUnknownClientName, kUnknownClientNameGerman);
     list_.SetCell(job.connectionNumber, kColumnReverseResolved, shown);
 }
 

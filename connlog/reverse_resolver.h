@@ -18,9 +18,6 @@
 
 namespace lf {
 
-inline constexpr std::string_view kUnknownNameEnglish = "_Unknown_";
-inline constexpr std::string_view kUnknownNameGerman = "_Unbekannt_";
-
 class ReverseResolver {
 public:
     explicit ReverseResolver(ConnectionList& list, size_t threads = 2);

@@ -5,6 +5,9 @@
 #include <array>
 #include <string_view>
 
+#include "connlog/log_client_name.h"
+#include "connlog/log_format.h"
+#include "connlog/log_queue.h"
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
@@ -126,10 +129,15 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
     finished.transferred = FormatByteSize(outcome.bytesSent);
     finished.status = FinalStatus(activity.termination.load());
-    bool autoClear = context.controls.Current()->autoClearFinished;
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
     finished.row =
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
-                               finished.responseCode, finished.status, autoClear);
+                               finished.responseCode, finished.status, options->autoClearFinished);
+    if (options->automaticLogging && context.logQueue != nullptr) {
+        std::string name = LogClientName(clientAddress, options->noReverseResolve,
+                                         options->language, context.lookUpName);
+        context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished, name)));
+    }
     if (context.connectionFinished) {
         context.connectionFinished(finished);
     }

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
@@ -11,6 +13,7 @@
 namespace lf {
 
 class DigestAuthenticator;
+class LogQueue;
 struct FinishedConnection;
 
 struct WorkerContext {
@@ -18,6 +21,9 @@ struct WorkerContext {
     ServingControls& controls;
     const DigestAuthenticator& authenticator;
     const std::function<void(const FinishedConnection&)>& connectionFinished;
+    LogQueue* logQueue;
+    // The client's name for a log entry, looked up afresh (any worker thread).
+    std::function<std::optional<std::string>(uint32_t)> lookUpName;
 };
 
 // Runs on a pool thread: reads one request, sends one response, closes the socket and finishes

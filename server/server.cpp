@@ -19,7 +19,10 @@ struct Server::Impl {
         : parts(std::move(engineParts)),
           ticker(parts.list, parts.requestTimeout),
           resolver(parts.list),
-          workerContext{parts.list, parts.controls, authenticator, parts.connectionFinished} {}
+          workerContext{
+              parts.list,     parts.controls,
+              authenticator,  parts.connectionFinished,
+              parts.logQueue, [this](uint32_t address) { return resolver.NameOf(address); }} {}
 
     void Admit(AcceptedConnection client);
     void CutOffConnections();
@@ -81,6 +84,20 @@ void Server::Impl::CutOffConnections() {
     for (auto& [number, activity] : active) {
         activity->ShutDownSocket();
     }
+}
+
+LogFields LogFieldsOf(const FinishedConnection& finished, std::string clientName) {
+    LogFields fields;
+    fields.dateTime = finished.row.dateTime;
+    fields.clientAddress = finished.row.address;
+    fields.clientName = std::move(clientName);
+    fields.responseCode = finished.responseCode;
+    fields.fileRequested = finished.row.fileRequested;
+    fields.userAgent = finished.row.userAgent;
+    fields.referrer = finished.row.referrer;
+    fields.elapsed = finished.elapsed;
+    fields.transferred = finished.transferred;
+    return fields;
 }
 
 Server::Server(EngineParts parts) : impl_(std::make_unique<Impl>(std::move(parts))) {}

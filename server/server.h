@@ -11,12 +11,14 @@
 #include <string>
 
 #include "connlog/connection_list.h"
+#include "connlog/log_format.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
 namespace lf {
 
 class FilterRuleSet;
+class LogQueue;
 
 // A finished connection as its log entry needs it.
 struct FinishedConnection {
@@ -26,13 +28,18 @@ struct FinishedConnection {
     std::string responseCode, elapsed, transferred, status;
 };
 
+// The log line fields of a finished connection with the client's name.
+LogFields LogFieldsOf(const FinishedConnection& finished, std::string clientName);
+
 struct EngineParts {
     ConnectionList& list;
     ServingControls& controls;
     UserNotifier& notifier;
     FilterRuleSet* filter = nullptr;  // asked only while restrictByFiltering is on
+    // Receives a formatted entry per finished connection while automatic logging is on.
+    LogQueue* logQueue = nullptr;
     // Called on a worker thread after its row was finished (ListBusy released). May be empty.
-    std::function<void(const FinishedConnection&)> connectionFinished;
+    std::function<void(const FinishedConnection&)> connectionFinished{};
     // How long a client may take to send its request; tests shorten it.
     std::chrono::milliseconds requestTimeout{60000};
 };

@@ -29,6 +29,8 @@ struct ServingOptions {
     bool noReverseResolve = false;
     bool autoClearFinished = false;
     bool noClientSorting = false;
+    bool automaticLogging = false;  // queue a log entry for every finished connection
+    std::string logLineFormat;
 };
 
 // The published copy of the serving options. The UI thread (or the headless program) calls

@@ -58,6 +58,18 @@ def main(binary):
                       len(lines) == 2 and "   200 OK   /index.html   curl/" in lines[1],
                       repr(lines))
 
+    log = os.path.join(tempfile.mkdtemp(), "connections.log")
+    server, port = start(binary, folder, "--log", log)
+    for _ in range(30):
+        curl("-o", "/dev/null", "http://127.0.0.1:%d/index.html" % port)
+    server.terminate()
+    server.communicate(timeout=10)
+    with open(log, "rb") as f:
+        entries = f.read().decode().split("\r\n")[1:]
+    results.check("--log appends an entry per connection",
+                  sum("   200 OK   /index.html   curl/" in entry for entry in entries) == 30,
+                  repr(entries[:3]))
+
     with headless(binary, folder) as base:
         taken = base.rsplit(":", 1)[1]
         busy = subprocess.run([private_program(binary), "--folder", folder, "--port", taken,

@@ -16,7 +16,7 @@ ServingOptions ServerFixture::DefaultOptions() const {
 
 void ServerFixture::StartServing(ServingOptions options, std::chrono::milliseconds requestTimeout) {
     controls.Publish(std::move(options));
-    EngineParts parts{list, controls, notifier, &filter, {}};
+    EngineParts parts{.list = list, .controls = controls, .notifier = notifier, .filter = &filter};
     parts.requestTimeout = requestTimeout;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);

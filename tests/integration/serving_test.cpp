@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "connlog/log_queue.h"
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
@@ -225,7 +226,8 @@ TEST_F(ServingTest, BusyPortShowsTheBindMessageAndAsksForThePortField) {
     options.port = port;
     ServingControls otherControls(options);
     RecordingNotifier otherNotifier;
-    Server other(EngineParts{otherList, otherControls, otherNotifier, nullptr, {}});
+    Server other(
+        EngineParts{.list = otherList, .controls = otherControls, .notifier = otherNotifier});
     other.Start();
     EXPECT_FALSE(other.WaitUntilListening(std::chrono::seconds(5)).has_value());
     EXPECT_FALSE(other.Running());
@@ -328,6 +330,59 @@ TEST_F(ProgressTest, ResponsesWithoutAFileBodyGoStraightToDone) {
             EXPECT_EQ(change.text, "Done");
         }
     }
+}
+
+}  // namespace
+}  // namespace lf::test
+
+namespace lf::test {
+namespace {
+
+class AdmissionTest : public ServerFixture {};
+
+TEST_F(AdmissionTest, RefusedClientGetsNoRowAndTakesNoNumber) {
+    ServingOptions options = DefaultOptions();
+    options.restrictByFiltering = true;
+    options.connectSound = true;
+    StartServing(options);
+    filter.SetSourceMustNotRanges({IpRange{0x7F000001, 0x7F000001}});
+
+    EXPECT_EQ(Get("/"), "");
+    EXPECT_EQ(list.RowCount(), 0u);
+    EXPECT_FALSE(server->TakeConnectSoundPending());
+
+    // Unticking the box applies to the next client, which gets the number the refused one
+    // would have had.
+    options.restrictByFiltering = false;
+    controls.Publish(options);
+    Get("/");
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].connectionNumber, 1u);
+    EXPECT_TRUE(server->TakeConnectSoundPending());
+    EXPECT_FALSE(server->TakeConnectSoundPending());
+}
+
+TEST_F(AdmissionTest, LogEntriesAreQueuedWhileLoggingIsOn) {
+    LogQueue queue;
+    ServingOptions options = DefaultOptions();
+    options.automaticLogging = true;
+    options.logLineFormat = "%CIP|%CIPR|%RC|%FR|%T\\r\\n";
+    controls.Publish(options);
+    EngineParts parts{.list = list, .controls = controls, .notifier = notifier, .logQueue = &queue};
+    server = std::make_unique<Server>(std::move(parts));
+    server->Start();
+    port = server->WaitUntilListening(std::chrono::seconds(5)).value_or(0);
+    Get("/missing");
+    for (int i = 0; i < 400 && queue.Empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    queue.Release();
+    std::vector<std::string> entries = queue.TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    // Reverse resolution is off in these options: the name is empty.
+    EXPECT_TRUE(entries[0].starts_with("127.0.0.1||404 Not Found|/missing|")) << entries[0];
+    EXPECT_TRUE(entries[0].ends_with(" Bytes\r\n")) << entries[0];
 }
 
 }  // namespace
