@@ -272,14 +272,36 @@ def check_odd_names(results, browser, base):
                       "link found: %s, at %s: %r" % (followed, browser.url(), text[:120]))
 
 
+def check_german(results, browser, base):
+    browser.get(base + "/sub/")
+    headers = browser.execute(
+        "return Array.from(document.links).slice(0, 3).map(a => a.textContent)")
+    results.check("the German column headers read as written",
+                  headers == ["Akte/Verzeichnisname:", "Größe:", "Art:"], repr(headers))
+    size_header = browser.element_from("return document.links[1]")
+    browser.click(size_header)
+    shown = names(browser)
+    results.check("the German size header sorts by size",
+                  browser.url() == base + "/sub/?S=A" and
+                  shown[3:] == ["inner one.txt", "inner two.txt"], browser.url() + repr(shown))
+    results.check("the German footer counts the entries",
+                  "5 Einzelteile" in page_text(browser), page_text(browser)[-300:])
+
+
+RUNS = [
+    (("--name", SERVER_NAME),
+     (check_page, check_sorting, check_folder_links, check_markup_names, check_odd_names)),
+    (("--language", "de"), (check_german,)),
+]
+
+
 def main(binary):
     results = Results()
     root = build_tree()
     try:
-        with headless_drained(binary, root, "--name", SERVER_NAME) as (base, _):
-            with Browser() as browser:
-                for check in (check_page, check_sorting, check_folder_links,
-                              check_markup_names, check_odd_names):
+        for flags, checks in RUNS:
+            with headless_drained(binary, root, *flags) as (base, _), Browser() as browser:
+                for check in checks:
                     try:
                         check(results, browser, base)
                     except Exception as failure:  # one broken group must not hide the others
