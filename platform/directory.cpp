@@ -41,7 +41,8 @@ std::optional<DirectoryEntry> FindEntry(const std::string& nativePath) {
 }
 
 bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
-                     const std::function<bool(const DirectoryEntry&)>& visit) {
+                     const std::function<bool(const DirectoryEntry&)>& visit,
+                     EntryDetails details) {
     DIR* folder = ::opendir(nativeFolder.empty() ? "." : nativeFolder.c_str());
     if (folder == nullptr) {
         return false;
@@ -50,6 +51,16 @@ bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
     while (dirent* item = ::readdir(folder)) {
         std::string_view name = item->d_name;
         if (!WildcardMatch(pattern, name)) {
+            continue;
+        }
+        if (details == EntryDetails::NameAndKind && item->d_type != DT_UNKNOWN &&
+            item->d_type != DT_LNK) {
+            DirectoryEntry entry;
+            entry.name = name;
+            entry.isFolder = item->d_type == DT_DIR;
+            if (!visit(entry)) {
+                break;
+            }
             continue;
         }
         struct stat info {};

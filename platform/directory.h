@@ -23,8 +23,11 @@ std::optional<DirectoryEntry> FindEntry(const std::string& nativePath);
 // Calls visit for every entry of a native folder whose name matches the wildcard pattern, in
 // the order the file system returns them, "." and ".." included. Returns false (and visits
 // nothing) when the folder cannot be opened. visit returns false to stop early.
+// Without details only the name and isFolder are filled, which spares a stat per entry.
+enum class EntryDetails { All, NameAndKind };
 bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
-                     const std::function<bool(const DirectoryEntry&)>& visit);
+                     const std::function<bool(const DirectoryEntry&)>& visit,
+                     EntryDetails details = EntryDetails::All);
 
 // Wildcard match as the find-first-file search does it: "*" any run, "?" one character,
 // case-insensitive for ASCII, and "*.*" matches every name, also one without a dot.

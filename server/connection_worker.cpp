@@ -11,6 +11,7 @@
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
+#include "server/listing.h"
 #include "server/request_handler.h"
 #include "server/server.h"
 
@@ -174,8 +175,11 @@ void RunConnectionWorker(const WorkerContext& context,
             Response response = PrepareResponse(request, *options, context.authenticator);
             if (response.allocationFailed) {
                 // The row keeps its allocation status and is never finished.
+                context.list.SetCell(number, kColumnStatus,
+                                     ListingAllocationStatus(options->language));
                 activity->CloseSocket();
                 activity->finished.store(true);
+                context.notifier.Show(ListingAllocationNotice(options->language));
                 return;
             }
             outcome = SendResponse(socket, response, *activity, context);

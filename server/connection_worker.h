@@ -9,6 +9,7 @@
 #include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
 #include "server/serving_controls.h"
+#include "server/user_notifier.h"
 
 namespace lf {
 
@@ -20,6 +21,7 @@ struct WorkerContext {
     ConnectionList& list;
     ServingControls& controls;
     const DigestAuthenticator& authenticator;
+    UserNotifier& notifier;
     const std::function<void(const FinishedConnection&)>& connectionFinished;
     LogQueue* logQueue;
     // The client's name for a log entry, looked up afresh (any worker thread).

@@ -1,5 +1,6 @@
 #pragma once
-// Escaping of outside text for generated HTML pages.
+// Escaping of outside text for generated HTML pages, one encoder per context: HTML text,
+// attribute values, and the path or query of a link.
 
 #include <string>
 #include <string_view>
@@ -11,5 +12,13 @@ std::string EscapeHtmlText(std::string_view text);
 
 // A double- or single-quoted attribute value: as EscapeHtmlText, plus both quote marks. Any thread.
 std::string EscapeHtmlAttribute(std::string_view text);
+
+// The path of a link: every byte but letters, digits and "-._~!$()*+,;=@/:" is percent-encoded,
+// and so is a ":" in the first segment of a relative path, where it would read as a scheme. Any
+// thread.
+std::string EncodeUrlPath(std::string_view path);
+
+// The query of a link ("?N=A?Filter=*.txt"): as a path, with "?" and every ":" kept. Any thread.
+std::string EncodeUrlQuery(std::string_view query);
 
 }  // namespace lf

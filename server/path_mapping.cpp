@@ -128,15 +128,18 @@ std::optional<std::string> FindDefaultDocument(std::string_view servedFolder,
         return std::nullopt;
     }
     std::optional<std::string> document;
-    platform::EnumerateFolder(*native, "*.*", [&](const platform::DirectoryEntry& entry) {
-        bool isDefault = std::any_of(
-            kDefaultDocumentNames.begin(), kDefaultDocumentNames.end(),
-            [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
-        if (!entry.isFolder && isDefault) {
-            document = entry.name;
-        }
-        return !document;
-    });
+    platform::EnumerateFolder(
+        *native, "*.*",
+        [&](const platform::DirectoryEntry& entry) {
+            bool isDefault = std::any_of(
+                kDefaultDocumentNames.begin(), kDefaultDocumentNames.end(),
+                [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
+            if (!entry.isFolder && isDefault) {
+                document = entry.name;
+            }
+            return !document;
+        },
+        platform::EntryDetails::NameAndKind);
     return document;
 }
 

@@ -20,9 +20,13 @@ struct Server::Impl {
           ticker(parts.list, parts.requestTimeout),
           resolver(parts.list),
           workerContext{
-              parts.list,     parts.controls,
-              authenticator,  parts.connectionFinished,
-              parts.logQueue, [this](uint32_t address) { return resolver.NameOf(address); }} {}
+              .list = parts.list,
+              .controls = parts.controls,
+              .authenticator = authenticator,
+              .notifier = parts.notifier,
+              .connectionFinished = parts.connectionFinished,
+              .logQueue = parts.logQueue,
+              .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); }} {}
 
     void Admit(AcceptedConnection client);
     void CutOffConnections();

@@ -1,0 +1,57 @@
+// lanternfield: the desktop program. Start-up decides whether to run; then the main window
+// serves until it is closed, which ends the process at once.
+
+#include <QApplication>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/settings_file.h"
+#include "app/startup.h"
+#include "platform/paths.h"
+#include "platform/registry_store.h"
+#include "ui/application_icon.h"
+#include "ui/colours.h"
+#include "ui/desktop_session.h"
+#include "ui/desktop_shell.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);  // takes Qt's own options out of argv
+    application.setWindowIcon(lf::ui::ApplicationIcon());
+    application.setApplicationName(QStringLiteral("Lanternfield Web Server"));
+    application.setDesktopFileName(QStringLiteral("lanternfield"));
+    application.setQuitOnLastWindowClosed(false);
+
+    lf::SettingsRecord settings;
+    const std::string settingsPath = lf::DefaultSettingsPath();
+    lf::ui::DesktopSettingsPrompts prompts;
+    lf::LoadSettings(settings, settingsPath, prompts);
+
+    lf::StartupSettings startup{settings.interfaceLanguage, settings.agreementAccepted != 0};
+    lf::ui::DesktopStartupShell shell(startup);
+    lf::StartupDecision decision =
+        lf::DecideStartup(lf::JoinArguments(argc, argv), startup, lf::platform::RegistryStore(),
+                          lf::platform::ExecutablePath(), shell);
+    settings.interfaceLanguage = startup.language;
+    settings.agreementAccepted = startup.agreementAccepted ? 1 : 0;
+    if (!decision.runMainWindow) {
+        return decision.exitCode;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);  // a client that goes away must not end the program
+    lf::SaveSettings(settings, settingsPath);
+    lf::ui::ApplyDialogColours(application, settings.useWindowsColors != 0);
+
+    lf::ui::SessionOptions options;
+    options.flags = {decision.options.startMinimized, decision.options.autoStart,
+                     decision.options.calledFromInstaller, decision.options.anyOptionGiven};
+    options.saveSettings = [&settings, &settingsPath] { lf::SaveSettings(settings, settingsPath); };
+    lf::ui::DesktopSession session(settings, std::move(options));
+    QObject::connect(&session.Window(), &lf::ui::MainWindow::closedForGood, &application,
+                     &QApplication::quit);
+    session.Window().show();
+    int exitCode = application.exec();
+    // Running connections are cut off: the process ends without waiting for them.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,212 @@
+#include "platform/registry_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/paths.h"
+
+namespace lf::platform {
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// True when `key` is `parent` itself or lies below it.
+bool IsAtOrBelow(std::string_view key, std::string_view parent) {
+    if (SameText(key, parent)) {
+        return true;
+    }
+    return key.size() > parent.size() && key[parent.size()] == '\\' &&
+           SameText(key.substr(0, parent.size()), parent);
+}
+
+// Position of the first "=" that is not escaped, or npos.
+size_t FindSeparator(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '=') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string EscapeRegistryText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '=':
+                escaped += "\\=";
+                break;
+            case '[':
+                escaped += "\\[";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string UnescapeRegistryText(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            plain += text[i];
+            continue;
+        }
+        char next = text[++i];
+        plain += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+    }
+    return plain;
+}
+
+RegistryStore::RegistryStore() : filePath_(DefaultPath()) {}
+
+RegistryStore::RegistryStore(std::string filePath) : filePath_(std::move(filePath)) {}
+
+std::string RegistryStore::DefaultPath() {
+    return ConfigHome() + "/Lanternfield/registry";
+}
+
+std::vector<RegistryStore::Key> RegistryStore::Load() const {
+    std::vector<Key> keys;
+    std::ifstream file(filePath_, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            keys.push_back(
+                {UnescapeRegistryText(std::string_view(line).substr(1, line.size() - 2)), {}});
+            continue;
+        }
+        size_t separator = FindSeparator(line);
+        if (keys.empty() || separator == std::string::npos) {
+            continue;  // not a value of any key: ignore rather than guess
+        }
+        keys.back().values.push_back({UnescapeRegistryText(line.substr(0, separator)),
+                                      UnescapeRegistryText(line.substr(separator + 1))});
+    }
+    return keys;
+}
+
+bool RegistryStore::Save(const std::vector<Key>& keys) const {
+    std::error_code error;
+    std::filesystem::path path(filePath_);
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+    }
+    std::ostringstream text;
+    text << "; Lanternfield registry store\n";
+    for (const Key& key : keys) {
+        text << '[' << EscapeRegistryText(key.path) << "]\n";
+        for (const Value& value : key.values) {
+            text << EscapeRegistryText(value.name) << '=' << EscapeRegistryText(value.data) << '\n';
+        }
+    }
+    // Written beside the store and renamed over it, so a reader never sees half a file.
+    std::string temporary = filePath_ + ".new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file || !(file << text.str()) || !file.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RegistryStore::KeyExists(std::string_view key) const {
+    auto keys = Load();
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const Key& candidate) { return SameText(candidate.path, key); });
+}
+
+std::optional<std::string> RegistryStore::ReadValue(std::string_view key,
+                                                    std::string_view name) const {
+    for (const Key& candidate : Load()) {
+        if (!SameText(candidate.path, key)) {
+            continue;
+        }
+        for (const Value& value : candidate.values) {
+            if (SameText(value.name, name)) {
+                return value.data;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool RegistryStore::WriteValue(std::string_view key, std::string_view name, std::string_view data) {
+    auto keys = Load();
+    auto found = std::find_if(keys.begin(), keys.end(),
+                              [&](const Key& candidate) { return SameText(candidate.path, key); });
+    if (found == keys.end()) {
+        keys.push_back({std::string(key), {}});
+        found = std::prev(keys.end());
+    }
+    auto value =
+        std::find_if(found->values.begin(), found->values.end(),
+                     [&](const Value& candidate) { return SameText(candidate.name, name); });
+    if (value == found->values.end()) {
+        found->values.push_back({std::string(name), std::string(data)});
+    } else {
+        value->data = data;
+    }
+    return Save(keys);
+}
+
+bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
+    auto keys = Load();
+    for (Key& candidate : keys) {
+        if (SameText(candidate.path, key)) {
+            std::erase_if(candidate.values,
+                          [&](const Value& value) { return SameText(value.name, name); });
+        }
+    }
+    return Save(keys);
+}
+
+bool RegistryStore::DeleteKey(std::string_view key) {
+    auto keys = Load();
+    std::erase_if(keys, [&](const Key& candidate) { return IsAtOrBelow(candidate.path, key); });
+    return Save(keys);
+}
+
+}  // namespace lf::platform

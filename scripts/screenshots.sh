@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
+# windows into screenshots/ (the first start's language dialog and important notice included).
+# Usage: scripts/screenshots.sh [path/to/lanternfield]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=$(realpath "${1:-build/ui/lanternfield}")
+out="$PWD/screenshots"
+mkdir -p "$out"
+
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+# A copy of its own keeps the settings file beside it out of the build folder.
+cp "$program" "$sandbox/lanternfield"
+export XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data"
+export XDG_RUNTIME_DIR="$sandbox/runtime"
+mkdir -p "$XDG_CONFIG_HOME/Lanternfield" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Registered as installed, so that the first start asks nothing but the language.
+printf '[HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Lanternfield\\\\WebServer]\n1.0EXENameAndPath=%s\n1.0=1.0\n' \
+    "$(printf '%s' "$sandbox/lanternfield" | sed 's/\\/\\\\/g')" >"$XDG_CONFIG_HOME/Lanternfield/registry"
+
+cat >"$sandbox/press.py" <<'PYTHON'
+# Presses one key on the X display (XTest), at the screen's centre where the dialogs open.
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+keysym = x11.XStringToKeysym(sys.argv[1].encode())
+keycode = x11.XKeysymToKeycode(display, keysym)
+xtst.XTestFakeMotionEvent(display, -1, 640, 450, 0)
+xtst.XTestFakeKeyEvent(display, keycode, True, 0)
+xtst.XTestFakeKeyEvent(display, keycode, False, 0)
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PYTHON
+
+cat >"$sandbox/session.sh" <<'SESSION'
+set -u
+shot() { sleep "$2"; import -window root "$out/$1.png"; }
+run() { "$sandbox/lanternfield" "$@" >/dev/null 2>&1 & pid=$!; }
+stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
+
+run                                 # first start: language dialog, then the important notice
+shot 01-language-dialog 2
+python3 "$sandbox/press.py" Return
+shot 02-important-notice 2
+python3 "$sandbox/press.py" Return
+shot 03-main-window-english 1
+stop
+run -english -auto_start            # serving: Start disabled, Stop enabled, a few rows
+sleep 2
+for target in / /no/such/file "/?N=D"; do
+    curl -s -o /dev/null -A "screenshot-client/1.0" "http://127.0.0.1$target" || true
+done
+shot 04-main-window-english-serving 1
+stop
+run -deutsch
+shot 05-main-window-german 2
+stop
+SESSION
+export out sandbox
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$sandbox/session.sh"
+echo "Screenshots in $out:"
+ls "$out"

@@ -1,0 +1,78 @@
+#include "platform/registry_store.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace lf::platform {
+namespace {
+
+constexpr std::string_view kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Lanternfield\\WebServer";
+
+TEST(RegistryStoreTest, MissingStoreHasNoKeysAndWritingCreatesItsFolder) {
+    test::TempFolder sandbox;
+    RegistryStore store(sandbox.path() + "/config/Lanternfield/registry");
+    EXPECT_FALSE(store.KeyExists(kKey));
+    EXPECT_FALSE(store.ReadValue(kKey, "1.0").has_value());
+
+    ASSERT_TRUE(store.WriteValue(kKey, "1.0EXENameAndPath", "/opt/lf/lanternfield"));
+    ASSERT_TRUE(store.WriteValue(kKey, "1.0", "1.0"));
+    RegistryStore reopened(store.FilePath());
+    EXPECT_TRUE(reopened.KeyExists(kKey));
+    EXPECT_EQ(reopened.ReadValue(kKey, "1.0EXENameAndPath"), "/opt/lf/lanternfield");
+    EXPECT_EQ(reopened.ReadValue(kKey, "1.0"), "1.0");
+}
+
+TEST(RegistryStoreTest, KeysAndNamesCompareWithoutCase) {
+    test::TempFolder sandbox;
+    RegistryStore store(sandbox.path() + "/registry");
+    ASSERT_TRUE(store.WriteValue(kKey, "1.0EXENameAndPath", "/a"));
+    EXPECT_EQ(store.ReadValue("hkey_local_machine\\software\\lanternfield\\webserver",
+                              "1.0exenameandpath"),
+              "/a");
+    ASSERT_TRUE(store.WriteValue(kKey, "1.0EXENAMEANDPATH", "/b"));
+    EXPECT_EQ(store.ReadValue(kKey, "1.0EXENameAndPath"), "/b");
+}
+
+TEST(RegistryStoreTest, ValuesWithLineBreaksBackslashesAndEqualSignsSurvive) {
+    test::TempFolder sandbox;
+    RegistryStore store(sandbox.path() + "/registry");
+    const std::string awkward = "line one\nline two\r\n\ttab \\ back = equal [x]";
+    const std::string awkwardName = "[name=with\\odd\nchars";
+    ASSERT_TRUE(store.WriteValue(kKey, awkwardName, awkward));
+    ASSERT_TRUE(store.WriteValue(kKey, "after", "plain"));
+    EXPECT_EQ(store.ReadValue(kKey, awkwardName), awkward);
+    EXPECT_EQ(store.ReadValue(kKey, "after"), "plain");
+    // One value per line: a forged line in a value cannot add a value of its own.
+    ASSERT_TRUE(store.WriteValue(kKey, "forged", "x\n1.0=9.9"));
+    EXPECT_FALSE(store.ReadValue(kKey, "1.0").has_value());
+}
+
+TEST(RegistryStoreTest, DeleteKeyRemovesSubkeysButNotSiblings) {
+    test::TempFolder sandbox;
+    RegistryStore store(sandbox.path() + "/registry");
+    ASSERT_TRUE(store.WriteValue("SOFTWARE\\Lanternfield\\WebServer", "1.0", "1.0"));
+    ASSERT_TRUE(store.WriteValue("SOFTWARE\\Lanternfield\\WebServer\\Sub", "x", "y"));
+    ASSERT_TRUE(store.WriteValue("SOFTWARE\\Lanternfield\\WebServerOther", "z", "w"));
+    ASSERT_TRUE(store.DeleteKey("SOFTWARE\\Lanternfield\\WebServer"));
+    EXPECT_FALSE(store.KeyExists("SOFTWARE\\Lanternfield\\WebServer"));
+    EXPECT_FALSE(store.KeyExists("SOFTWARE\\Lanternfield\\WebServer\\Sub"));
+    EXPECT_EQ(store.ReadValue("SOFTWARE\\Lanternfield\\WebServerOther", "z"), "w");
+
+    ASSERT_TRUE(store.WriteValue(kKey, "a", "1"));
+    ASSERT_TRUE(store.WriteValue(kKey, "b", "2"));
+    ASSERT_TRUE(store.DeleteValue(kKey, "A"));
+    EXPECT_FALSE(store.ReadValue(kKey, "a").has_value());
+    EXPECT_EQ(store.ReadValue(kKey, "b"), "2");
+}
+
+TEST(RegistryStoreTest, UnwritableStoreReportsFailure) {
+    test::TempFolder sandbox;
+    sandbox.WriteFile("blocker", "a file where a folder should be");
+    RegistryStore store(sandbox.path() + "/blocker/registry");
+    EXPECT_FALSE(store.WriteValue(kKey, "1.0", "1.0"));
+    EXPECT_FALSE(store.KeyExists(kKey));
+}
+
+}  // namespace
+}  // namespace lf::platform

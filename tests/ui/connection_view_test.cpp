@@ -1,0 +1,244 @@
+// The connection log's view: its mirror of the engine's list, sorting, menu, clipboard and
+// scrolling.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "connlog/connection_list.h"
+#include "ui/connection_view.h"
+#include "ui_test_support.h"
+
+using lf::ConnectionList;
+using lf::ui::ConnectionModel;
+using lf::ui::ConnectionView;
+
+namespace {
+
+std::vector<std::string> Column(const ConnectionModel& model, int column) {
+    std::vector<std::string> cells;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        cells.push_back(model.RowAt(row).cells[static_cast<size_t>(column)]);
+    }
+    return cells;
+}
+
+void ClickHeader(ConnectionView& view, int logical) {
+    QHeaderView* header = view.header();
+    QPoint inside(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                  header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inside);
+}
+
+QAction* Action(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (action->objectName() == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class ConnectionViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void mirrorFollowsEveryKindOfChange();
+    void firstHeaderClickSortsDescendingThenAscending();
+    void menuGreysTerminateOnFinishedRowsOnly();
+    void copyPutsTheCellOnTheClipboard();
+    void noMenuWithoutSelection();
+    void newRowsFollowedOnlyFromTheEnd();
+    void columnOrderAndWidthsRoundTrip();
+};
+
+// Random inserts, cell changes, finishes, clears and sorts, drained in batches of every size:
+// the mirror must always equal the list.
+void ConnectionViewTest::mirrorFollowsEveryKindOfChange() {
+    ConnectionList list;
+    ConnectionModel model(list);
+    QRandomGenerator random(1234);
+    uint32_t next = 1;
+    for (int round = 0; round < 200; ++round) {
+        int operations = static_cast<int>(random.bounded(1, 60));
+        for (int i = 0; i < operations; ++i) {
+            switch (random.bounded(6)) {
+                case 0:
+                case 1:
+                    list.InsertRow(
+                        QString("10.0.%1.%2").arg(next / 256).arg(next % 256).toStdString(), next,
+                        "date " + std::to_string(next));
+                    ++next;
+                    break;
+                case 2:
+                    list.SetCell(1 + random.bounded(next), static_cast<int>(random.bounded(10)),
+                                 "cell " + std::to_string(random.generate()));
+                    break;
+                case 3:
+                    list.FinishRow(1 + random.bounded(next), ".001", "10 Bytes", "200 OK", "Done",
+                                   random.bounded(4) == 0);
+                    break;
+                case 4:
+                    if (random.bounded(8) == 0) {
+                        list.ClearFinished();
+                    }
+                    break;
+                case 5:
+                    if (random.bounded(6) == 0) {
+                        list.SortByColumn(static_cast<int>(random.bounded(10)));
+                    }
+                    break;
+            }
+        }
+        model.Drain();
+        const auto rows = list.Rows();
+        QCOMPARE(model.rowCount(), static_cast<int>(rows.size()));
+        for (size_t row = 0; row < rows.size(); ++row) {
+            QCOMPARE(model.RowAt(static_cast<int>(row)).connectionNumber,
+                     rows[row].connectionNumber);
+            QVERIFY(model.RowAt(static_cast<int>(row)).cells == rows[row].cells);
+            QCOMPARE(model.RowOf(rows[row].connectionNumber), static_cast<int>(row));
+        }
+    }
+}
+
+void ConnectionViewTest::firstHeaderClickSortsDescendingThenAscending() {
+    ConnectionList list;
+    ConnectionView view(list);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    list.InsertRow("10.0.0.1", 1, "b");
+    list.InsertRow("9.0.0.1", 2, "c");
+    list.InsertRow("1.20.3.4", 3, "a");
+    list.InsertRow("1.2.3.4", 4, "d");
+    view.Model().Drain();
+
+    ClickHeader(view, lf::kColumnAddress);
+    QCOMPARE(Column(view.Model(), 0),
+             (std::vector<std::string>{"10.0.0.1", "9.0.0.1", "1.20.3.4", "1.2.3.4"}));
+    // The direction is one toggle for all columns: the next click, on another column, ascends.
+    ClickHeader(view, lf::kColumnDateTime);
+    QCOMPARE(Column(view.Model(), 0),
+             (std::vector<std::string>{"10.0.0.1", "9.0.0.1", "1.20.3.4", "1.2.3.4"}));
+    ClickHeader(view, lf::kColumnAddress);
+    QCOMPARE(Column(view.Model(), 0),
+             (std::vector<std::string>{"10.0.0.1", "9.0.0.1", "1.20.3.4", "1.2.3.4"}));
+    ClickHeader(view, lf::kColumnAddress);
+    QCOMPARE(Column(view.Model(), 0),
+             (std::vector<std::string>{"1.2.3.4", "1.20.3.4", "9.0.0.1", "10.0.0.1"}));
+}
+
+void ConnectionViewTest::menuGreysTerminateOnFinishedRowsOnly() {
+    ConnectionList list;
+    ConnectionView view(list);
+    std::vector<uint32_t> terminated;
+    view.SetTerminateHandler([&](uint32_t number) { terminated.push_back(number); });
+    list.InsertRow("127.0.0.1", 7, "now");
+    list.InsertRow("127.0.0.2", 8, "now");
+    list.FinishRow(8, ".001", "1 Bytes", "200 OK", "Done", false);
+    view.Model().Drain();
+
+    view.setCurrentIndex(view.Model().index(0, 0));
+    std::unique_ptr<QMenu> running(view.BuildContextMenu());
+    QVERIFY(running);
+    QVERIFY(Action(*running, "terminate")->isEnabled());
+    Action(*running, "terminate")->trigger();
+    QCOMPARE(terminated, std::vector<uint32_t>{7});
+
+    view.setCurrentIndex(view.Model().index(1, 0));
+    std::unique_ptr<QMenu> finished(view.BuildContextMenu());
+    QVERIFY(!Action(*finished, "terminate")->isEnabled());
+    QCOMPARE(finished->actions().size(), 8);  // Terminate, separator, six copies
+}
+
+void ConnectionViewTest::copyPutsTheCellOnTheClipboard() {
+    struct Case {
+        const char* action;
+        int column;
+    };
+    const Case cases[] = {{"copy0", 0}, {"copy1", 1}, {"copy5", 5},
+                          {"copy6", 6}, {"copy4", 4}, {"copy7", 7}};
+    ConnectionList list;
+    ConnectionView view(list);
+    list.InsertRow("192.168.1.20", 1, "2024.01.02 - 03:04:05.006");
+    list.SetCell(1, lf::kColumnReverseResolved, "host.example");
+    list.SetCell(1, lf::kColumnUserAgent, "curl/7.88.1");
+    list.SetCell(1, lf::kColumnFileRequested, "/docs/a b.html");
+    view.Model().Drain();
+    view.setCurrentIndex(view.Model().index(0, 0));
+    for (const Case& c : cases) {
+        QApplication::clipboard()->setText("stale");
+        std::unique_ptr<QMenu> menu(view.BuildContextMenu());
+        Action(*menu, c.action)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(*list.Cell(1, c.column)));
+    }
+    // The empty referrer puts an empty text there.
+    QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard).isEmpty(), false);
+    std::unique_ptr<QMenu> menu(view.BuildContextMenu());
+    Action(*menu, "copy6")->trigger();
+    QVERIFY(QApplication::clipboard()->text().isEmpty());
+}
+
+void ConnectionViewTest::noMenuWithoutSelection() {
+    ConnectionList list;
+    ConnectionView view(list);
+    list.InsertRow("127.0.0.1", 1, "now");
+    view.Model().Drain();
+    QVERIFY(view.BuildContextMenu() == nullptr);
+}
+
+void ConnectionViewTest::newRowsFollowedOnlyFromTheEnd() {
+    ConnectionList list;
+    ConnectionView view(list);
+    view.resize(700, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    uint32_t number = 1;
+    auto addRows = [&](int count) {
+        for (int i = 0; i < count; ++i, ++number) {
+            list.InsertRow("127.0.0.1", number, "now");
+        }
+        view.Model().Drain();
+        QCoreApplication::processEvents();
+    };
+    addRows(50);
+    QScrollBar* bar = view.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // The empty list showed its end, so the view followed the new rows.
+    QCOMPARE(bar->value(), bar->maximum());
+    addRows(5);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(3);
+    addRows(5);
+    QCOMPARE(bar->value(), 3);
+}
+
+void ConnectionViewTest::columnOrderAndWidthsRoundTrip() {
+    ConnectionList list;
+    ConnectionView view(list);
+    QCOMPARE(view.ColumnWidths(), ConnectionView::DefaultWidths(lf::UiLanguage::English));
+    view.ApplyColumnOrder({9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+    QCOMPARE(view.ColumnOrder(), (std::array<int, 10>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    // Out-of-range indexes take their own position; no column shows twice.
+    view.ApplyColumnOrder({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    view.ApplyColumnOrder({1, 0, 42, -1, 4, 5, 6, 7, 8, 9});
+    QCOMPARE(view.ColumnOrder(), (std::array<int, 10>{1, 0, 2, 3, 4, 5, 6, 7, 8, 9}));
+    view.ApplyColumnOrder({1, 42, 2, 2, 4, 5, 6, 7, 8, 9});
+    auto order = view.ColumnOrder();
+    std::sort(order.begin(), order.end());
+    QCOMPARE(order, (std::array<int, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    view.ApplyColumnWidths({10, 20, 30, 40, 50, 60, 70, 80, 90, 0x10000 + 100});
+    QCOMPARE(view.ColumnWidths(), (std::array<int, 10>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+QTEST_MAIN(ConnectionViewTest)
+#include "connection_view_test.moc"

@@ -1,0 +1,52 @@
+#include "ui_test_support.h"
+
+namespace lf::test {
+
+SettingsRecord TestSettings(UiLanguage language) {
+    SettingsRecord record;
+    record.interfaceLanguage = language;
+    record.serverName = "Test Web Server";
+    record.localInterface = "127.0.0.1";
+    record.port = 0;  // any free port
+    record.soundFile = "";
+    record.connectSound = 0;
+    record.firstRunDone = 1;  // the important notice has its own test
+    record.columnWidths[9] = language == UiLanguage::German ? 100 : 80;
+    return record;
+}
+
+BoxRecorder::BoxRecorder(QMessageBox::StandardButton answer) {
+    ui::SetBoxAnswerer([this, answer](const ui::BoxRequest& request) {
+        boxes_.push_back(request);
+        if (request.buttons & answer) {
+            return answer;
+        }
+        for (auto button :
+             {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+            if (request.buttons & button) {
+                return button;
+            }
+        }
+        return QMessageBox::NoButton;
+    });
+}
+
+BoxRecorder::~BoxRecorder() {
+    ui::SetBoxAnswerer({});
+}
+
+bool BoxRecorder::Saw(const QString& title) const {
+    for (const auto& box : boxes_) {
+        if (box.title == title) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Sandbox::Sandbox() {
+    qputenv("XDG_CONFIG_HOME", (folder_.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (folder_.path() + "/data").toUtf8());
+}
+
+}  // namespace lf::test

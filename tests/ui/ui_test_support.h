@@ -1,0 +1,43 @@
+#pragma once
+// Shared pieces of the desktop tests: a settings record for a test, message boxes answered and
+// recorded instead of shown, and a sandbox for the files the program writes.
+
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "app/settings_record.h"
+#include "ui/message_box.h"
+
+namespace lf::test {
+
+// A record as a saved settings file gives it, in the language asked for, set to serve on a free
+// loopback port.
+SettingsRecord TestSettings(UiLanguage language = UiLanguage::English);
+
+// Answers every box with the first of its buttons among Ok, Yes, No, Cancel (or `answer` when it
+// is one of the box's buttons), and remembers each box.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(QMessageBox::StandardButton answer = QMessageBox::Ok);
+    ~BoxRecorder();
+
+    const std::vector<ui::BoxRequest>& Boxes() const { return boxes_; }
+    bool Saw(const QString& title) const;
+
+private:
+    std::vector<ui::BoxRequest> boxes_;
+};
+
+// Points the program's configuration and data folders into a temporary folder.
+class Sandbox {
+public:
+    Sandbox();
+    QString Path() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+};
+
+}  // namespace lf::test

@@ -1,0 +1,43 @@
+#include "ui/desktop_session.h"
+
+namespace lf::ui {
+
+DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
+    : controls_(ServingOptionsFrom(settings)), logFilePath_(settings.logFilePath) {
+    logWriter_ = std::make_unique<LogWriter>(
+        logQueue_, LogWriterSettings{[this] { return controls_.Current()->automaticLogging; },
+                                     [this] { return LogFilePath(); }});
+    EngineParts parts{list_,
+                      controls_,
+                      notifier_,
+                      &filter_,
+                      &logQueue_,
+                      std::move(options.connectionFinished),
+                      options.requestTimeout};
+    server_ = std::make_unique<Server>(std::move(parts));
+    MainWindowParts windowParts{
+        settings, list_, controls_, *server_, std::move(options.saveSettings), options.flags};
+    windowParts.logQueue = &logQueue_;
+    windowParts.settingsPublished = [this, &settings] {
+        std::lock_guard lock(logPathLock_);
+        logFilePath_ = settings.logFilePath;
+    };
+    window_ = std::make_unique<MainWindow>(std::move(windowParts));
+    notifier_.SetWindow(window_.get());
+}
+
+DesktopSession::~DesktopSession() {
+    // The window goes first: it uses the engine. Then the engine ends its listener, and the log
+    // writer writes what is still queued.
+    notifier_.SetWindow(nullptr);
+    window_.reset();
+    server_.reset();
+    logWriter_.reset();
+}
+
+std::string DesktopSession::LogFilePath() const {
+    std::lock_guard lock(logPathLock_);
+    return logFilePath_;
+}
+
+}  // namespace lf::ui

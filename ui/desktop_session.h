@@ -1,0 +1,60 @@
+#pragma once
+// Everything one run of the desktop program serves with: the connection list, the published
+// serving controls, the filter rule set, the engine and its main window.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/settings_record.h"
+#include "connlog/connection_list.h"
+#include "connlog/log_queue.h"
+#include "connlog/log_writer.h"
+#include "filter/filter_rule_set.h"
+#include "server/server.h"
+#include "server/serving_controls.h"
+#include "ui/main_window.h"
+#include "ui/window_notifier.h"
+
+namespace lf::ui {
+
+struct SessionOptions {
+    StartFlags flags;
+    std::function<void()> saveSettings;
+    // Called on a worker thread for every finished connection; may be empty.
+    std::function<void(const FinishedConnection&)> connectionFinished;
+    std::chrono::milliseconds requestTimeout{60000};
+};
+
+// Lives on the UI thread for the whole run.
+class DesktopSession {
+public:
+    DesktopSession(SettingsRecord& settings, SessionOptions options);
+    ~DesktopSession();
+
+    MainWindow& Window() { return *window_; }
+    Server& Engine() { return *server_; }
+    ConnectionList& List() { return list_; }
+    ServingControls& Controls() { return controls_; }
+    FilterRuleSet& Filter() { return filter_; }
+    LogQueue& Log() { return logQueue_; }
+
+private:
+    // The log file path as the writer thread reads it; the UI thread sets it.
+    std::string LogFilePath() const;
+
+    ConnectionList list_;
+    ServingControls controls_;
+    FilterRuleSet filter_;
+    WindowNotifier notifier_;
+    LogQueue logQueue_;
+    mutable std::mutex logPathLock_;
+    std::string logFilePath_;
+    std::unique_ptr<LogWriter> logWriter_;
+    std::unique_ptr<Server> server_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace lf::ui

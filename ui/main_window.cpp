@@ -1,0 +1,404 @@
+#include "ui/main_window.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/application_icon.h"
+#include "ui/colours.h"
+#include "ui/connect_sound.h"
+#include "ui/connection_view.h"
+#include "ui/interface_list.h"
+#include "ui/message_box.h"
+#include "ui/text_window.h"
+#include "ui/texts.h"
+#include "ui/window_placement.h"
+
+namespace lf::ui {
+
+namespace {
+
+constexpr int kOnceDelayMs = 10;
+constexpr int kSoundPollMs = 10;
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+template <size_t N>
+std::array<int, kColumnCount> FirstColumns(const std::array<int32_t, N>& stored) {
+    std::array<int, kColumnCount> first{};
+    std::copy_n(stored.begin(), kColumnCount, first.begin());
+    return first;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
+    : QDialog(parent),
+      settings_(parts.settings),
+      connections_(parts.list),
+      controls_(parts.controls),
+      server_(parts.server),
+      saveSettings_(std::move(parts.saveSettings)),
+      flags_(parts.flags),
+      logQueue_(parts.logQueue),
+      settingsPublished_(std::move(parts.settingsPublished)),
+      prompter_(DialogPrompter(this)) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(ApplicationIcon());
+    CreateControls();
+    BuildLayout();
+    SetTexts();
+    LoadFromSettings();
+    ApplyColours();
+    ConnectControls();
+    list_->SetTerminateHandler(
+        [this](uint32_t number) { server_.RequestTermination(number, false); });
+
+    sound_ = new ConnectSound(this);
+    soundPoll_ = new QTimer(this);
+    connect(soundPoll_, &QTimer::timeout, this, &MainWindow::PollConnectSound);
+    server_.TakeConnectSoundPending();  // a fresh start: nothing is pending
+    soundPoll_->start(kSoundPollMs);
+    logRelease_ = new QTimer(this);
+    connect(logRelease_, &QTimer::timeout, this, [this] {
+        if (logQueue_ != nullptr) {
+            logQueue_->Release();
+        }
+    });
+    ArmLogTimer();
+
+    resize(qMax(sizeHint().width(), 860), qMax(sizeHint().height(), 600));
+    PublishControls();
+    ArmStartupTimers();
+}
+
+MainWindow::~MainWindow() = default;
+
+UiLanguage MainWindow::Language() const {
+    return settings_.interfaceLanguage;
+}
+
+bool MainWindow::DarkFields() const {
+    return settings_.useWindowsColors == 0;
+}
+
+void MainWindow::LoadFromSettings() {
+    noReverseResolve_->setChecked(settings_.noReverseResolve != 0);
+    autoClearFinished_->setChecked(settings_.autoClearFinished != 0);
+    restrictByFiltering_->setChecked(settings_.restrictByFiltering != 0);
+    noFolderContents_->setChecked(settings_.noFolderContents != 0);
+    noPathHacking_->setChecked(settings_.noPathHacking != 0);
+    connectSound_->setChecked(settings_.connectSound != 0);
+    password_->setText(FromStd(settings_.accessPasswordBox));
+    serverName_->setText(FromStd(settings_.serverName));
+    folder_->setText(FromStd(settings_.servedFolder));
+    AutoClearToggled();
+
+    InterfaceEntries entries = LocalInterfaceEntries();
+    interface_->addItems(entries.entries);
+    interface_->setCurrentIndex(ChooseInterfaceEntry(entries, FromStd(settings_.localInterface)));
+    if (entries.resolved && interface_->currentIndex() < 0) {
+        interface_->setCurrentIndex(0);
+    }
+    port_->setText(QString::number(settings_.port));
+
+    list_->ApplyColumnOrder(FirstColumns(settings_.columnOrder));
+    list_->ApplyColumnWidths(FirstColumns(settings_.columnWidths));
+}
+
+void MainWindow::ConnectControls() {
+    connect(start_, &QPushButton::clicked, this, &MainWindow::PressStart);
+    connect(stop_, &QPushButton::clicked, this, &MainWindow::PressStop);
+    connect(clearFinished_, &QPushButton::clicked, this, [this] {
+        connections_.ClearFinished();
+        list_->Model().Drain();
+    });
+    connect(chooseFolder_, &QPushButton::clicked, this, &MainWindow::ChooseFolder);
+    connect(setName_, &QPushButton::clicked, this, &MainWindow::SetServerNameCommand);
+    connect(setPassword_, &QPushButton::clicked, this, &MainWindow::SetPasswordCommand);
+    connect(refreshList_, &QPushButton::clicked, this, &MainWindow::RefreshInterfaces);
+    connect(help_, &QPushButton::clicked, this, &MainWindow::ShowHelp);
+    connect(preferences_, &QPushButton::clicked, this, &MainWindow::preferencesRequested);
+    connect(about_, &QPushButton::clicked, this, &MainWindow::aboutRequested);
+    connect(setFilters_, &QPushButton::clicked, this, &MainWindow::setFiltersRequested);
+    connect(autoClearFinished_, &QCheckBox::clicked, this, &MainWindow::AutoClearToggled);
+    connect(noReverseResolve_, &QCheckBox::clicked, this, &MainWindow::NoReverseResolveToggled);
+    for (QCheckBox* box :
+         {noFolderContents_, noPathHacking_, restrictByFiltering_, connectSound_}) {
+        connect(box, &QCheckBox::toggled, this, &MainWindow::PublishControls);
+    }
+    connect(interface_, &QComboBox::currentIndexChanged, this, &MainWindow::PublishControls);
+    connect(port_, &QLineEdit::textChanged, this, &MainWindow::PublishControls);
+}
+
+void MainWindow::ApplyColours() {
+    const bool dark = DarkFields();
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{folder_, serverName_, port_, password_, interface_}) {
+        ApplyFieldColours(field, dark);
+    }
+    list_->SetDarkColours(dark);
+}
+
+void MainWindow::ApplySettingsChanged() {
+    ApplyColours();
+    ArmLogTimer();
+    PublishControls();
+    update();
+}
+
+// The engine reads these for every client and request; it never waits for this thread.
+void MainWindow::PublishControls() {
+    ServingOptions options = ServingOptionsFrom(settings_);
+    options.servedFolder = folder_->text().toStdString();
+    options.serverName = serverName_->text().toStdString();
+    options.passwordDigest = password_->text().toStdString();
+    options.noFolderContents = noFolderContents_->isChecked();
+    options.noPathHacking = noPathHacking_->isChecked();
+    options.restrictByFiltering = restrictByFiltering_->isChecked();
+    options.connectSound = connectSound_->isChecked();
+    options.localInterface = interface_->currentText().toStdString();
+    options.port = port_->text().toUInt();
+    controls_.Publish(std::move(options));
+    if (settingsPublished_) {
+        settingsPublished_();
+    }
+}
+
+void MainWindow::ArmLogTimer() {
+    if (settings_.automaticLogging != 0 && logQueue_ != nullptr) {
+        // A zero interval would spin: one second is the shortest.
+        uint32_t seconds = std::clamp<uint32_t>(settings_.logInterval, 1, 86400);
+        logRelease_->start(static_cast<int>(seconds) * 1000);
+    } else {
+        logRelease_->stop();
+    }
+}
+
+void MainWindow::ArmStartupTimers() {
+    QTimer::singleShot(kOnceDelayMs, this, &MainWindow::RestoreWindow);
+    if (settings_.autoStart != 0 || flags_.autoStart) {
+        QTimer::singleShot(kOnceDelayMs, this, &MainWindow::PressStart);
+    }
+    if (settings_.firstRunDone == 0) {
+        settings_.firstRunDone = 1;
+        if (!flags_.anyOptionGiven || flags_.calledFromInstaller) {
+            QTimer::singleShot(kOnceDelayMs, this, &MainWindow::ShowImportantNotice);
+        }
+    }
+}
+
+void MainWindow::RestoreWindow() {
+    // The designed size is the smallest the window may become.
+    setMinimumSize(size());
+    MoveToStoredRect(*this, settings_.windowRect);
+    if (settings_.windowMaximized != 0) {
+        showMaximized();
+    }
+    layoutReady_ = true;
+    // The list's scroll range follows its width, which is known once the window has its size.
+    QTimer::singleShot(0, this, [this] {
+        list_->SetHorizontalScrollPosition(static_cast<int>(settings_.logListScrollPosition));
+    });
+    if (settings_.startMinimized != 0 || flags_.startMinimized) {
+        Minimise();
+    }
+}
+
+void MainWindow::ShowImportantNotice() {
+    ShowBox(this, {QMessageBox::Information, Text(texts::kImportantNoticeTitle, Language()),
+                   Text(texts::kImportantNotice, Language()), QMessageBox::Ok});
+}
+
+void MainWindow::PressStart() {
+    if (server_.Running() || !start_->isEnabled()) {
+        return;
+    }
+    PublishControls();
+    // Disabled at once, so a second press cannot start a second listener.
+    start_->setEnabled(false);
+    server_.Start();
+}
+
+void MainWindow::PressStop() {
+    stop_->setEnabled(false);
+    server_.Stop();
+}
+
+void MainWindow::SetListening(bool listening) {
+    listening_ = listening;
+    for (QWidget* control : std::initializer_list<QWidget*>{refreshList_, interface_, port_,
+                                                            interfaceLabel_, portSeparator_}) {
+        control->setEnabled(!listening);
+    }
+    stop_->setEnabled(listening);
+    UpdateServingState();
+}
+
+void MainWindow::UpdateServingState() {
+    start_->setEnabled(!listening_ && !server_.Running());
+}
+
+void MainWindow::FocusPortField() {
+    UpdateServingState();
+    activateWindow();
+    port_->setFocus(Qt::OtherFocusReason);
+    port_->selectAll();
+}
+
+void MainWindow::ChooseFolder() {
+    QString start = folder_->text().isEmpty() ? QDir::homePath() : folder_->text();
+    QString chosen =
+        QFileDialog::getExistingDirectory(this, Text(texts::kChooseAFolder, Language()), start);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    folder_->setText(QDir::toNativeSeparators(chosen));
+    PublishControls();
+}
+
+void MainWindow::RefreshInterfaces() {
+    const QString remembered =
+        interface_->currentIndex() >= 0 ? interface_->currentText() : QString();
+    InterfaceEntries entries = LocalInterfaceEntries();
+    QSignalBlocker quiet(interface_);
+    interface_->clear();
+    interface_->addItems(entries.entries);
+    interface_->setCurrentIndex(ChooseInterfaceEntry(entries, remembered));
+    quiet.unblock();
+    PublishControls();
+}
+
+void MainWindow::SetPasswordCommand() {
+    AccessFields fields{serverName_->text(), password_->text()};
+    if (SetPassword(this, prompter_, Language(), DarkFields(), fields)) {
+        password_->setText(fields.passwordDigest);
+        PublishControls();
+    }
+}
+
+void MainWindow::SetServerNameCommand() {
+    AccessFields fields{serverName_->text(), password_->text()};
+    if (SetServerName(this, prompter_, Language(), DarkFields(), fields)) {
+        serverName_->setText(fields.serverName);
+        password_->setText(fields.passwordDigest);
+        PublishControls();
+    }
+}
+
+void MainWindow::ShowHelp() {
+    if (helpWindow_ != nullptr) {
+        helpWindow_->raise();
+        helpWindow_->activateWindow();
+        return;
+    }
+    helpWindow_ = CreateHelpWindow(this, Language(), DarkFields());
+    helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    helpWindow_->open();
+}
+
+void MainWindow::AutoClearToggled() {
+    const bool on = autoClearFinished_->isChecked();
+    settings_.autoClearFinished = on ? 1 : 0;
+    if (on) {
+        connections_.ClearFinished();
+        list_->Model().Drain();
+    }
+    clearFinished_->setVisible(!on);
+    PublishControls();
+}
+
+void MainWindow::NoReverseResolveToggled() {
+    settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
+    PublishControls();
+}
+
+void MainWindow::PollConnectSound() {
+    if (server_.TakeConnectSoundPending()) {
+        sound_->Play(FromStd(settings_.soundFile));
+    }
+}
+
+void MainWindow::Minimise() {
+    showMinimized();
+}
+
+void MainWindow::Exit() {
+    exitRequested_ = true;
+    close();
+}
+
+void MainWindow::StoreIntoSettings() {
+    settings_.windowMaximized = (windowState() & Qt::WindowMaximized) ? 1 : 0;
+    settings_.windowRect = RestoredFrameRect(*this);
+    settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
+    settings_.autoClearFinished = autoClearFinished_->isChecked() ? 1 : 0;
+    settings_.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;
+    settings_.noFolderContents = noFolderContents_->isChecked() ? 1 : 0;
+    settings_.noPathHacking = noPathHacking_->isChecked() ? 1 : 0;
+    settings_.connectSound = connectSound_->isChecked() ? 1 : 0;
+    settings_.accessPasswordBox = password_->text().toStdString();
+    settings_.serverName = serverName_->text().toStdString();
+    settings_.servedFolder = folder_->text().toStdString();
+    settings_.localInterface =
+        interface_->currentIndex() >= 0 ? interface_->currentText().toStdString() : std::string();
+    settings_.port = static_cast<uint16_t>(port_->text().toUInt() & 0xFFFF);
+    settings_.logListScrollPosition = static_cast<uint32_t>(list_->HorizontalScrollPosition());
+    const auto order = list_->ColumnOrder();
+    const auto widths = list_->ColumnWidths();
+    std::copy(order.begin(), order.end(), settings_.columnOrder.begin());
+    std::copy(widths.begin(), widths.end(), settings_.columnWidths.begin());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (settings_.minimizeOnClose != 0 && !exitRequested_) {
+        event->ignore();
+        Minimise();
+        return;
+    }
+    exitRequested_ = false;
+    StoreIntoSettings();
+    if (saveSettings_) {
+        saveSettings_();
+    }
+    event->accept();
+    emit closedForGood();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            // Escape never closes the main window.
+            if (settings_.minimizeOnEscape != 0) {
+                Minimise();
+            }
+            event->accept();
+            return;
+        case Qt::Key_F1:
+            ShowHelp();
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void MainWindow::reject() {
+    // Only Escape reaches here in a dialog; it is handled in keyPressEvent.
+}
+
+}  // namespace lf::ui

@@ -1,0 +1,166 @@
+#pragma once
+// The program's main window: the connection log, every serving option as a control, Start and
+// Stop, and the small commands that have no dialog of their own. It works on the settings record
+// that start-up lends it and publishes its serving controls to the engine on every change.
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+#include "app/settings_record.h"
+#include "connlog/connection_list.h"
+#include "connlog/log_queue.h"
+#include "server/server.h"
+#include "server/serving_controls.h"
+#include "ui/access_commands.h"
+#include "ui/text_window.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace lf::ui {
+
+class ConnectSound;
+class ConnectionView;
+
+// What the command line asked of the main window.
+struct StartFlags {
+    bool startMinimized = false;
+    bool autoStart = false;
+    bool calledFromInstaller = false;
+    bool anyOptionGiven = false;
+};
+
+struct MainWindowParts {
+    SettingsRecord& settings;
+    ConnectionList& list;
+    ServingControls& controls;
+    Server& server;
+    std::function<void()> saveSettings;  // writes the settings file
+    StartFlags flags;
+    LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
+    // Called on the UI thread whenever the window has published the settings anew.
+    std::function<void()> settingsPublished{};
+};
+
+class MainWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowParts parts, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // UI thread, on behalf of the engine's listener.
+    void FocusPortField();
+    void SetListening(bool listening);
+    // Enables Start again once a failed start has been reported.
+    void UpdateServingState();
+
+    void PressStart();
+    void PressStop();
+    // Every path that minimises the window comes here.
+    virtual void Minimise();
+    // Closes the program from the tray menu's Exit: never minimises instead.
+    void Exit();
+    // Copies the controls, the placement and the list layout into the settings record.
+    void StoreIntoSettings();
+    // The settings changed elsewhere (Preferences): colours and published options follow.
+    void ApplySettingsChanged();
+
+    ConnectionView* List() const { return list_; }
+    TextWindow* HelpWindow() const { return helpWindow_; }
+    void SetValuePrompter(ValuePrompter prompter) { prompter_ = std::move(prompter); }
+    // True once the window has been restored and laid out after opening.
+    bool LayoutReady() const { return layoutReady_; }
+
+signals:
+    // The window has stored the settings and the program is to end.
+    void closedForGood();
+    void preferencesRequested();
+    void aboutRequested();
+    void setFiltersRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void CreateControls();
+    void BuildLayout();
+    void SetTexts();
+    void LoadFromSettings();
+    void ConnectControls();
+    void ApplyColours();
+    void ArmStartupTimers();
+    void RestoreWindow();
+    void ShowImportantNotice();
+    void PublishControls();
+    void ChooseFolder();
+    void RefreshInterfaces();
+    void SetPasswordCommand();
+    void SetServerNameCommand();
+    void ShowHelp();
+    void AutoClearToggled();
+    void NoReverseResolveToggled();
+    void PollConnectSound();
+    void ArmLogTimer();
+    bool DarkFields() const;
+    UiLanguage Language() const;
+
+    SettingsRecord& settings_;
+    ConnectionList& connections_;
+    ServingControls& controls_;
+    Server& server_;
+    std::function<void()> saveSettings_;
+    StartFlags flags_;
+    LogQueue* logQueue_;
+    std::function<void()> settingsPublished_;
+    ValuePrompter prompter_;
+
+    bool listening_ = false;
+    bool exitRequested_ = false;
+    bool layoutReady_ = false;
+
+    ConnectionView* list_ = nullptr;
+    QLabel* listLabel_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QPushButton* clearFinished_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QPushButton* chooseFolder_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* serverName_ = nullptr;
+    QPushButton* setName_ = nullptr;
+    QLabel* interfaceLabel_ = nullptr;
+    QPushButton* refreshList_ = nullptr;
+    QComboBox* interface_ = nullptr;
+    QLabel* portSeparator_ = nullptr;
+    QLineEdit* port_ = nullptr;
+    QPushButton* preferences_ = nullptr;
+    QPushButton* about_ = nullptr;
+    QPushButton* help_ = nullptr;
+    QGroupBox* restrictions_ = nullptr;
+    QCheckBox* noFolderContents_ = nullptr;
+    QCheckBox* noPathHacking_ = nullptr;
+    QCheckBox* restrictByFiltering_ = nullptr;
+    QPushButton* setFilters_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QPushButton* setPassword_ = nullptr;
+    QCheckBox* noReverseResolve_ = nullptr;
+    QCheckBox* autoClearFinished_ = nullptr;
+    QCheckBox* connectSound_ = nullptr;
+
+    ConnectSound* sound_ = nullptr;
+    QTimer* soundPoll_ = nullptr;
+    QTimer* logRelease_ = nullptr;
+    QPointer<TextWindow> helpWindow_;
+};
+
+}  // namespace lf::ui

@@ -1,0 +1,30 @@
+#include "ui/message_box.h"
+
+namespace lf::ui {
+
+namespace {
+
+BoxAnswerer& Answerer() {
+    static BoxAnswerer answerer;
+    return answerer;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request) {
+    if (Answerer()) {
+        return Answerer()(request);
+    }
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
+    // A box without a title of its own would otherwise show the application's name twice.
+    if (request.title.isEmpty()) {
+        box.setWindowTitle(QStringLiteral(" "));
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void SetBoxAnswerer(BoxAnswerer answerer) {
+    Answerer() = std::move(answerer);
+}
+
+}  // namespace lf::ui

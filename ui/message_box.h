@@ -1,0 +1,27 @@
+#pragma once
+// Every message box of the desktop program goes through here, so that tests can answer them.
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace lf::ui {
+
+struct BoxRequest {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
+
+// UI thread. Shows the modal box owned by `owner` (or none) and returns the button pressed.
+QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request);
+
+// Tests: answer every box with `answerer` instead of showing it; an empty one restores boxes.
+void SetBoxAnswerer(BoxAnswerer answerer);
+
+}  // namespace lf::ui

@@ -1,0 +1,138 @@
+#pragma once
+// The window's texts in both interface languages. Every text with two variants is picked by the
+// language at the moment it is shown.
+
+#include <QString>
+
+#include "platform/ui_language.h"
+
+namespace lf::ui {
+
+struct Bilingual {
+    const char* english;
+    const char* german;
+};
+
+// The variant for the language; Windows line ends become plain line breaks.
+QString Text(const Bilingual& text, UiLanguage language);
+// The same for a text that exists in one variant only.
+QString PlainText(const std::string& text);
+
+namespace texts {
+
+// Main window controls.
+inline constexpr Bilingual kClientConnectionLog{"Client connection log:",
+                                                "Klient Anschlußmaschinenbordbuch:"};
+inline constexpr Bilingual kStart{"Start", "Starten"};
+inline constexpr Bilingual kStop{"Stop", "Stoppen"};
+inline constexpr Bilingual kClearTheFinished{"&Clear the finished", "&Löschen Sie beendet"};
+inline constexpr Bilingual kFolderLabel{"Location of the folder you wish to serve:",
+                                        "Position des Heftes, das Sie dienen möchten:"};
+inline constexpr Bilingual kChooseFolder{"Choose folder", "Wählen Heft"};
+inline constexpr Bilingual kServerNameLabel{"Server name (optional):",
+                                            "Bedienername (nicht notwendig):"};
+inline constexpr Bilingual kSetName{"Set name", "Änderung"};
+inline constexpr Bilingual kInterfaceLabel{"Local interface IP address (optional):",
+                                           "Lokales Schnittstelle IP address (nicht notwendig):"};
+inline constexpr Bilingual kRefreshList{"Refresh list", "Erneuern Liste"};
+inline constexpr Bilingual kPortSeparator{":", ":"};
+inline constexpr Bilingual kPreferences{"Preferences", "Präferenzen"};
+inline constexpr Bilingual kAbout{"About", "Über"};
+inline constexpr Bilingual kHelp{"Help", "Hilfe"};
+inline constexpr Bilingual kAccessRestrictions{"Access restrictions", "Zugang Beschränkungen"};
+inline constexpr Bilingual kNoFolderContents{"Do not allow client to view folder contents.",
+                                             "Erlauben Sie nicht Klienten, Heftinhalt anzusehen."};
+inline constexpr Bilingual kNoPathHacking{"Do not allow path hacking (recommended).",
+                                          "Erlauben Sie nicht das Zerhacken der Wege."};
+inline constexpr Bilingual kRestrictByFiltering{
+    "Restrict client access by filtering.", "Schränken Sie Klient Zugang ein, indem Sie filtern."};
+inline constexpr Bilingual kSetFilters{"Set filters", "Stellen Sie Filter ein"};
+inline constexpr Bilingual kPasswordLabel{"Access password (optional):",
+                                          "Zugang Kennwort (nicht notwendig):"};
+inline constexpr Bilingual kSetPassword{"Set password", "Änderung"};
+inline constexpr Bilingual kNoReverseResolve{"Do not reverse resolve client IP addresses.",
+                                             "Keine Rückseite behob Adressen."};
+inline constexpr Bilingual kAutoClearFinished{"Automatically clear the finished.",
+                                              "Automatisch freies beendet."};
+inline constexpr Bilingual kConnectSound{"Make a sound when a client connects.",
+                                         "Spielen Sie einen Ton, wenn ein Klient anschließt."};
+inline constexpr Bilingual kChooseAFolder{"Choose a folder:", "Choose a folder:"};
+
+// Connection list headers, in column order.
+inline constexpr Bilingual kColumnHeaders[] = {
+    {"IP address", "IP address"},
+    {"Reverse resolved", "Rückseite behob"},
+    {"Status", "Status"},
+    {"Response code", "Wartecode"},
+    {"File requested", "Akte erbeten"},
+    {"User-Agent", "User-Agent"},
+    {"Referrer", "Referrer"},
+    {"Date / Time", "Datum / Zeit"},
+    {"Elapsed", "Abgelaufen"},
+    {"Transferred", "Geübertragen"},
+};
+
+// Connection list context menu.
+inline constexpr Bilingual kTerminate{"&Terminate", "&Beenden Sie"};
+inline constexpr Bilingual kCopyAddress{"Copy &IP address to Clipboard",
+                                        "Copy &IP address zum Klemmbrett"};
+inline constexpr Bilingual kCopyReverseResolved{"Copy &Reverse Resolved to Clipboard",
+                                                "Copy &Rückseite behoben zum Klemmbrett"};
+inline constexpr Bilingual kCopyUserAgent{"Copy &User Agent to Clipboard",
+                                          "Copy &User Agent zum Klemmbrett"};
+inline constexpr Bilingual kCopyReferrer{"Copy R&eferrer to Clipboard",
+                                         "Copy R&eferrer zum Klemmbrett"};
+inline constexpr Bilingual kCopyFileRequested{"Copy &File Requested to Clipboard",
+                                              "Copy &Akte erbeten zum Klemmbrett"};
+inline constexpr Bilingual kCopyDateTime{"Copy &Date/Time to Clipboard",
+                                         "Copy &Datum/Zeit zum Klemmbrett"};
+
+// Boxes of the main window.
+inline constexpr Bilingual kImportantNoticeTitle{"Important notice", "Wichtige Nachricht"};
+extern const Bilingual kImportantNotice;
+inline constexpr Bilingual kInsertFailed{
+    "Error, unable to insert an item into the Log.",
+    "Störung, nicht imstande, ein Einzelteil in das Maschinenbordbuch einzusetzen."};
+inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
+
+// Set password, Set name and the value prompt.
+inline constexpr Bilingual kEnterPassword{"Enter the access password:",
+                                          "Schreiben Sie das Zugang Kennwort:"};
+inline constexpr Bilingual kEnterServerName{"Enter the server name:",
+                                            "Schreiben Sie den Bedienernamen:"};
+inline constexpr Bilingual kPasswordWillBeAsked{
+    "You currently have an access password.\r\n\r\nIf you change the server name, I will ask "
+    "you for the access password.",
+    "Sie haben z.Z. ein Zugang Kennwort.\r\n\r\nWenn Sie den Bedienernamen ändern, bitte ich Sie "
+    "um das Zugang Kennwort."};
+inline constexpr Bilingual kOldValue{"Old value:", "Alter Wert:"};
+inline constexpr Bilingual kNewValue{"New value:", "Neuer Wert:"};
+inline constexpr Bilingual kOk{"OK", "OK"};
+inline constexpr Bilingual kCancel{"Cancel", "Abbrechen"};
+
+// Help and the text window.
+inline constexpr Bilingual kHelpTitle{"Help is available online", "Hilfe sein vorhandenes online"};
+inline constexpr Bilingual kHelpIntro{
+    "\r\n   You may obtain help online via the URL below:\r\n\r\n   ",
+    "\r\n   Sie können on-line-Hilfe über das URL unten erreichen:\r\n\r\n   "};
+inline constexpr Bilingual kContinue{"Continue", "Fahren Sie fort"};
+inline constexpr Bilingual kSaveToTextFile{"Save to text file", "Außer zu Textdatei"};
+inline constexpr Bilingual kTextFileFilter{"Text Files (*.txt);;All Files (*)",
+                                           "Text-Dateien (*.txt);;Alle Dateien (*)"};
+
+// Start-up.
+inline constexpr Bilingual kLanguagePrompt{"Please choose your language below (if available)",
+                                           "Wählen Sie bitte Ihre Sprache unter (wenn vorhanden)"};
+inline constexpr Bilingual kInstallerMissing{
+    "The installer is not available in this version. Please start the program with -noinstall "
+    "to run it without installing.",
+    "Das Installationsprogramm ist in dieser Version nicht vorhanden. Bitte starten Sie das "
+    "Programm mit -noinstall, um es ohne Installation auszuführen."};
+inline constexpr Bilingual kUninstallerMissing{
+    "The uninstaller is not available in this version.",
+    "Das Deinstallationsprogramm ist in dieser Version nicht vorhanden."};
+inline constexpr Bilingual kAgreementQuestion{"Do you accept the end user agreement of %1?",
+                                              "Nehmen Sie die Endbenutzer-Vereinbarung von %1 an?"};
+
+}  // namespace texts
+}  // namespace lf::ui

@@ -1,0 +1,58 @@
+#include "ui/window_notifier.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/texts.h"
+
+namespace lf::ui {
+
+void WindowNotifier::SetWindow(MainWindow* window) {
+    window_ = window;
+}
+
+void WindowNotifier::ShowHere(const Notice& notice) {
+    BoxRequest request{
+        notice.icon == NoticeIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+        PlainText(notice.title), PlainText(notice.text), QMessageBox::Ok};
+    ShowBox(window_, request);
+    if (window_ != nullptr) {
+        window_->UpdateServingState();
+    }
+}
+
+void WindowNotifier::Show(const Notice& notice) {
+    if (QThread::currentThread() == thread()) {
+        ShowHere(notice);
+        return;
+    }
+    // The engine thread waits for the box, as the user must have seen it before it goes on.
+    QMetaObject::invokeMethod(
+        this, [this, notice] { ShowHere(notice); }, Qt::BlockingQueuedConnection);
+}
+
+void WindowNotifier::FocusPortField() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (window_ != nullptr) {
+                window_->FocusPortField();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowNotifier::ListeningChanged(bool listening) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, listening] {
+            if (window_ != nullptr) {
+                window_->SetListening(listening);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace lf::ui
