@@ -300,13 +300,17 @@ def main(binary):
     root = build_tree()
     try:
         for flags, checks in RUNS:
-            with headless_drained(binary, root, *flags) as (base, _), Browser() as browser:
-                for check in checks:
-                    try:
-                        check(results, browser, base)
-                    except Exception as failure:  # one broken group must not hide the others
-                        results.check("%s runs to its end" % check.__name__, False,
-                                      repr(failure))
+            with headless_drained(binary, root, *flags) as (base, server):
+                with Browser() as browser:
+                    for check in checks:
+                        try:
+                            check(results, browser, base)
+                        except Exception as failure:  # one broken group must not hide others
+                            results.check("%s runs to its end" % check.__name__, False,
+                                          repr(failure))
+            results.check("no sanitizer report from the server (%s)" % " ".join(flags),
+                          not server.sanitizer_reports(),
+                          "\n".join(server.errors[:40]))
     finally:
         shutil.rmtree(root, ignore_errors=True)
     results.finish()

@@ -99,7 +99,7 @@ def main(binary):
     mirror = tempfile.mkdtemp(prefix="lf-wget-mirror-")
     expected = build_tree(root)
     try:
-        with headless_drained(binary, root) as (base, _):
+        with headless_drained(binary, root) as (base, server):
             # The column links ("?N=A" and the like) are the only links with a real query;
             # a "?" inside a name is sent percent-encoded and stays in the path.
             run = subprocess.run(
@@ -107,6 +107,8 @@ def main(binary):
                  "--restrict-file-names=nocontrol", "--reject-regex", r"\?", "--tries=1",
                  "--timeout=15", "--no-verbose", "--directory-prefix", mirror, base + "/"],
                 capture_output=True, text=True, timeout=240)
+        results.check("no sanitizer report from the server", not server.sanitizer_reports(),
+                      "\n".join(server.errors[:40]))
         got = mirrored_files(mirror)
         files = {path: digest for path, digest in got.items() if not is_listing_page(path)}
         arrived = {}
