@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.noFolderContents = (choice & 4) != 0;
     options.language = (choice & 8) ? lf::UiLanguage::German : lf::UiLanguage::English;
 
-    std::string decoded = lf::PercentDecode(request.target);
+    lf::DecodedTarget decoded = lf::DecodeTarget(request.target);
     lf::MappedPath mapped = lf::MapRequestPath(decoded, request.host, request.IsHead(), options);
     if (mapped.kind == lf::MappedPath::Kind::Answered) {
         CheckHeaderLines(mapped.answer.text);

@@ -18,20 +18,6 @@ enum class Found { Missing, File, Folder };
 constexpr std::array<std::string_view, 3> kDefaultDocumentNames = {"index.html", "index.htm",
                                                                    "default.asp"};
 
-struct SplitTarget {
-    std::string path;
-    std::string query;
-};
-
-// The path before the first "?" and the query from it on ("?" included).
-SplitTarget SplitQuery(std::string_view decoded) {
-    size_t mark = decoded.find('?');
-    if (mark == std::string_view::npos) {
-        return {std::string(decoded), {}};
-    }
-    return {std::string(decoded.substr(0, mark)), std::string(decoded.substr(mark))};
-}
-
 // True when the path's third character is a drive colon ("/C:/data").
 bool HasDriveColon(std::string_view path) {
     return path.size() > 2 && path[2] == ':';
@@ -171,15 +157,14 @@ bool IsRefusedPath(std::string_view path) {
     return false;
 }
 
-MappedPath MapRequestPath(std::string_view decodedTarget, std::string_view host, bool isHead,
+MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
                           const ServingOptions& options) {
-    SplitTarget target = SplitQuery(decodedTarget);
     if (options.noPathHacking && IsRefusedPath(target.path)) {
         return Answer(GeneratedResponse(ResponseKind::PathRefused, options.language, isHead));
     }
     MappedPath mapped;
     mapped.servedFolder = ServedFolderFrom(options.servedFolder);
-    mapped.queryText = std::move(target.query);
+    mapped.queryText = target.query;
     mapped.relativePath = RelativePathFrom(target.path);
     Found found = LookUp(mapped.servedFolder, mapped.relativePath);
     if (found == Found::Missing) {

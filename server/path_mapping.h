@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/percent_decoding.h"
 #include "server/response.h"
 #include "server/serving_controls.h"
 
@@ -32,9 +33,9 @@ std::string ServedFolderFrom(std::string_view nativeFolder);
 // "..", ":" (except a drive colon as third character), "*", '"', "<", ">" or "|".
 bool IsRefusedPath(std::string_view path);
 
-// Maps a percent-decoded target (query included). host: the request's Host value for a
-// redirect. Any thread; reads the file system, never writes it.
-MappedPath MapRequestPath(std::string_view decodedTarget, std::string_view host, bool isHead,
+// Maps a decoded target. host: the request's Host value for a redirect. Any thread; reads the
+// file system, never writes it.
+MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
                           const ServingOptions& options);
 
 }  // namespace lf

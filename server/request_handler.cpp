@@ -14,10 +14,11 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
     if (request.method == Request::Method::Other) {
         return GeneratedResponse(ResponseKind::NotImplemented, options.language, false);
     }
-    std::string decoded = PercentDecode(request.target);
+    DecodedTarget decoded = DecodeTarget(request.target);
     std::string authenticationInfo;
     if (!IsBlank(options.passwordDigest)) {
-        AuthCheck check = authenticator.Authenticate(request, decoded, options);
+        AuthCheck check =
+            authenticator.Authenticate(request, decoded.path + decoded.query, options);
         if (!check.accepted) {
             return std::move(check.refusal);
         }

@@ -110,7 +110,7 @@ Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) 
     response.text.append("\r\nDate: ").append(HttpDateNow());
     response.text.append("\r\nServer: ").append(kServerHeaderValue);
     response.text.append(
-        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n");
+        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
     if (!omitPage) {
         response.text.append(chosen.page);
     }
@@ -123,7 +123,7 @@ Response RedirectResponse(std::string_view location, bool isHead) {
     response.text.append("HTTP/1.1 301 Moved Permanently\r\nDate: ").append(HttpDateNow());
     response.text.append("\r\nServer: ").append(kServerHeaderValue);
     response.text.append("\r\nLocation: ").append(location);
-    response.text.append("\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n");
+    response.text.append("\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
     if (!isHead) {
         response.text.append(
             "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "

@@ -6,6 +6,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
@@ -15,14 +16,45 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def _drain(stream, lines):
+    for line in iter(stream.readline, b""):
+        lines.append(line.decode(errors="replace").rstrip("\n"))
+
+
+class Output:
+    """What the server printed: a line per finished connection, and its messages."""
+
+    def __init__(self):
+        self.lines = []
+        self.errors = []  # the start-up line, and whatever a sanitizer reports
+
+    def sanitizer_reports(self):
+        return [line for line in self.errors if "Sanitizer" in line or "runtime error" in line]
+
+
+@contextlib.contextmanager
+def headless_drained(binary, folder, *flags, timeout=10):
+    """Yields (base URL, Output). The output is read while the server runs, so a full pipe never
+    blocks it; the server is stopped on exit, and then the output is whole."""
+    server, port = start(binary, folder, *flags, timeout=timeout)
+    output = Output()
+    readers = [threading.Thread(target=_drain, args=(server.stdout, output.lines), daemon=True),
+               threading.Thread(target=_drain, args=(server.stderr, output.errors), daemon=True)]
+    for reader in readers:
+        reader.start()
+    try:
+        yield "http://127.0.0.1:%d" % port, output
+    finally:
+        stop(server)
+        for reader in readers:
+            reader.join(timeout=5)
+
+
 @contextlib.contextmanager
 def headless(binary, folder, *flags, timeout=10):
     """Yields the base URL of a running server; the server is stopped on exit."""
-    server, port = start(binary, folder, *flags, timeout=timeout)
-    try:
-        yield "http://127.0.0.1:%d" % port
-    finally:
-        stop(server)
+    with headless_drained(binary, folder, *flags, timeout=timeout) as (base, _):
+        yield base
 
 
 def private_program(binary):

@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser  # noqa: E402
-from drained import headless_drained  # noqa: E402
+from harness import headless_drained  # noqa: E402
 from harness import Results  # noqa: E402
 
 SERVER_NAME = "<script>alert(3)</script> & Co"
@@ -38,6 +38,8 @@ ODD_NAMES = [
     "日本語 ファイル.txt",
 ]
 ODD_FOLDER = "odd #dir & 'more'"
+# While path hacking is not allowed, the path check refuses these characters wherever they stand.
+REFUSED_BY_PATH_CHECK = set('"<>|:*')
 
 ROWS_AS_RENDERED = """
 const rows = [];
@@ -267,6 +269,11 @@ def check_odd_names(results, browser, base):
         browser.get(base + "/odd/")
         followed = click_link(browser, LINK_BY_DECODED_HREF, name)
         text = page_text(browser) if followed else ""
+        if set(name) & REFUSED_BY_PATH_CHECK:
+            results.check("%r is refused by the path check" % name,
+                          "You are not authorized to access above" in text,
+                          "link found: %s, at %s: %r" % (followed, browser.url(), text[:120]))
+            continue
         results.check("%r opens its own file" % name,
                       text.strip() == "odd file number %d" % number,
                       "link found: %s, at %s: %r" % (followed, browser.url(), text[:120]))

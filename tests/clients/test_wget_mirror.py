@@ -11,7 +11,7 @@ import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drained import headless_drained  # noqa: E402
+from harness import headless_drained  # noqa: E402
 from harness import Results  # noqa: E402
 
 # Pieces of file and folder names: plain, odd, encoded-looking and query-looking.

@@ -56,12 +56,12 @@ TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
     StartServing(DefaultOptions());
     const std::string notImplemented =
         "HTTP/1.1 501 Not Implemented\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
         "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your "
         "browser was not understood. The method is not implemented.</BODY></HTML>";
     const std::string notFoundHead =
         "HTTP/1.1 404 Not Found\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n";
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
     struct Case {
         const char* name;
         std::string request;

@@ -98,7 +98,7 @@ std::string ChallengeResponse(const char* staleSuffix, const std::string& page) 
            kNonceAtStart + "\", opaque=\"Wxpu_mu_Ctihpo!!!\", algorithm=\"MD5\", qop=\"auth\"" +
            staleSuffix +
            "\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-           "close\r\nContent-Type: text/html\r\n\r\n" +
+           "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
            page;
 }
 

@@ -122,7 +122,7 @@ TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
     ASSERT_EQ(::mkfifo((sandbox_.path() + "/www/pipe.txt").c_str(), 0600), 0);
     const char* english =
         "HTTP/1.1 404 Not Found\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
         "<HTML><HEAD><TITLE>404 - Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The path "
         "requested was not found by the server.</BODY></HTML>";
     const std::string relatives[] = {"missing.txt", "folder.txt", "pipe.txt",
@@ -144,7 +144,7 @@ TEST_F(FileResponseTest, NotFoundInGermanAndWithoutPageForHead) {
     EXPECT_EQ(test::WithDateNormalised(response.text),
               "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
               "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-              "close\r\nContent-Type: text/html\r\n\r\n");
+              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
     EXPECT_EQ(response.responseCode, "404 Nicht gefunden");
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kHead =
     "HTTP/1.1 200 OK\r\nDate: (date)\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
-    "none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n";
+    "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
 
 std::string WithoutDate(const std::string& text) {
     return std::regex_replace(text,
@@ -195,7 +195,7 @@ TEST_F(ListingTest, AuthenticationInfoFollowsTheDate) {
     EXPECT_EQ(WithoutDate(List(request).text),
               "HTTP/1.1 200 OK\r\nDate: (date)\r\nAuthentication-Info: qop=auth, "
               "rspauth=\"abc\"\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
-              "none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n");
+              "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
 }
 
 TEST_F(ListingTest, SortsByEachColumnBothWays) {

@@ -25,14 +25,14 @@ const char* const kNotFoundPage =
 std::string GeneratedHeader(const std::string& status) {
     return "HTTP/1.1 " + status +
            "\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
-           "none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n";
+           "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
 }
 
 std::string RedirectText(const std::string& location, const std::string& pageLocation) {
     return "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
            "Lanternfield-Web-Server/1.0\r\nLocation: " +
            location +
-           "\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n<HTML><HEAD><TITLE>301 Moved "
+           "\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>301 Moved "
            "Permanently</TITLE></HEAD><BODY><H1>Moved Permanently</H1>The document has moved <A "
            "HREF=\"" +
            pageLocation + "\">here</A>.<P></BODY></HTML>";
@@ -63,6 +63,8 @@ protected:
         sandbox_.MakeFolder(
             "www/a\x01"
             "b");
+        sandbox_.WriteFile("www/docs/what?.txt", "question");
+        sandbox_.WriteFile("www/docs/50%25.txt", "percent");
         sandbox_.WriteFile("www/withindex/Index.HTML", "index");
         sandbox_.WriteFile("www/both/Default.asp", "asp");
         sandbox_.WriteFile("www/both/index.html", "html");
@@ -75,7 +77,7 @@ protected:
 
     MappedPath Map(std::string_view target, std::string_view host = "example.test",
                    bool isHead = false) const {
-        return MapRequestPath(PercentDecode(target), host, isHead, options_);
+        return MapRequestPath(DecodeTarget(target), host, isHead, options_);
     }
 
     test::TempFolder sandbox_;
@@ -97,7 +99,8 @@ TEST_F(PathMappingTest, MapsFilesAndFolders) {
         {"//docs//sub//", Kind::Folder, "docs\\\\sub\\", ""},
         {"\\docs\\a.txt", Kind::File, "docs\\a.txt", ""},
         {"/docs/?N=A", Kind::Folder, "docs\\", "?N=A"},
-        {"/docs/%3FS=D", Kind::Folder, "docs\\", "?S=D"},
+        {"/docs/what%3F.txt", Kind::File, "docs\\what?.txt", ""},
+        {"/docs/50%2525.txt", Kind::File, "docs\\50%25.txt", ""},
         {"/docs/a.txt?x=1?y", Kind::File, "docs\\a.txt", "?x=1?y"},
         {"/?Filter=*.txt", Kind::Folder, "\\", "?Filter=*.txt"},
         {"/my%20docs/", Kind::Folder, "my docs\\", ""},
@@ -169,8 +172,7 @@ TEST_F(PathMappingTest, RefusedPathsGetTheirOwnPage) {
         GeneratedHeader("403 Forbidden") +
         "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">You are not "
         "authorized to access above or out of the root serve directory.</BODY></HTML>";
-    for (const char* target : {"/../secret.txt", "/%2e%2E/secret.txt", "/%252e%252e/secret.txt",
-                               "/docs/a.txt|x", "/xy:z"}) {
+    for (const char* target : {"/../secret.txt", "/%2e%2E/secret.txt", "/docs/a.txt|x", "/xy:z"}) {
         SCOPED_TRACE(target);
         MappedPath mapped = Map(target);
         ASSERT_EQ(mapped.kind, Kind::Answered);
@@ -229,7 +231,7 @@ TEST_F(PathMappingTest, HeadRedirectHasNoPage) {
     EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
               "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
               "Lanternfield-Web-Server/1.0\r\nLocation: http://example.test/docs/\r\nConnection: "
-              "close\r\nContent-Type: text/html\r\n\r\n");
+              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
 }
 
 TEST_F(PathMappingTest, FolderContentsCanBeRefused) {

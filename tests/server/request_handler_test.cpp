@@ -13,7 +13,7 @@ namespace {
 
 const char* const kNotImplemented =
     "HTTP/1.1 501 Not Implemented\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n<HTML><HEAD>"
+    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD>"
     "<TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser was not "
     "understood. The method is not implemented.</BODY></HTML>";
 
@@ -65,7 +65,7 @@ TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
     EXPECT_EQ(test::WithDateNormalised(refused.text),
               "HTTP/1.1 403 Verboten\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-              "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+              "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
               "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
               "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
               "machen.</BODY></HTML>");
@@ -75,7 +75,7 @@ TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     EXPECT_EQ(test::WithDateNormalised(missing.text),
               "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
               "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-              "close\r\nContent-Type: text/html\r\n\r\n<HTML><HEAD><TITLE>404 - Nicht "
+              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>404 - Nicht "
               "gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die erbetene Akte wurde "
               "nicht durch den Bediener gefunden.</BODY></HTML>");
     EXPECT_EQ(missing.responseCode, "404 Nicht gefunden");
