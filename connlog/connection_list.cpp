@@ -133,18 +133,8 @@ int ConnectionList::InsertRow(std::string_view address, uint32_t connectionNumbe
 
 void ConnectionList::SetCell(uint32_t connectionNumber, int column, std::string_view text) {
     std::lock_guard lock(listBusy_);
-    Row* row = FindLocked(connectionNumber);
-    if (row == nullptr) {
-        return;
-    }
-    row->cells[static_cast<size_t>(column)] = text;
-    if (keepJournal_) {
-        ListChange change;
-        change.kind = ListChange::Kind::CellChanged;
-        change.connectionNumber = connectionNumber;
-        change.column = column;
-        change.text = text;
-        JournalLocked(std::move(change));
+    if (Row* row = FindLocked(connectionNumber)) {
+        SetCellLocked(*row, column, text);
     }
 }
 
@@ -155,16 +145,20 @@ bool ConnectionList::SetCellWhileRunning(uint32_t connectionNumber, int column,
     if (row == nullptr || IsFinishedStatus(row->cells[kColumnStatus])) {
         return false;
     }
-    row->cells[static_cast<size_t>(column)] = text;
+    SetCellLocked(*row, column, text);
+    return true;
+}
+
+void ConnectionList::SetCellLocked(Row& row, int column, std::string_view text) {
+    row.cells[static_cast<size_t>(column)] = text;
     if (keepJournal_) {
         ListChange change;
         change.kind = ListChange::Kind::CellChanged;
-        change.connectionNumber = connectionNumber;
+        change.connectionNumber = row.connectionNumber;
         change.column = column;
         change.text = text;
         JournalLocked(std::move(change));
     }
-    return true;
 }
 
 FinishedRow ConnectionList::FinishRow(uint32_t connectionNumber, std::string_view elapsed,
@@ -181,15 +175,7 @@ FinishedRow ConnectionList::FinishRow(uint32_t connectionNumber, std::string_vie
                                                        {kColumnResponseCode, responseCode},
                                                        {kColumnStatus, finalStatus}};
     for (const auto& [column, text] : writes) {
-        row->cells[static_cast<size_t>(column)] = text;
-        if (keepJournal_ && !autoClear) {
-            ListChange change;
-            change.kind = ListChange::Kind::CellChanged;
-            change.connectionNumber = connectionNumber;
-            change.column = column;
-            change.text = text;
-            JournalLocked(std::move(change));
-        }
+        SetCellLocked(*row, column, text);
     }
     finished.found = true;
     finished.address = row->cells[kColumnAddress];

@@ -112,6 +112,7 @@ public:
 private:
     struct Row;
     Row* FindLocked(uint32_t connectionNumber) const;
+    void SetCellLocked(Row& row, int column, std::string_view text);
     void RemoveLocked(uint32_t connectionNumber);
     void JournalLocked(ListChange change);
     std::vector<ConnectionRow> RowsLocked() const;

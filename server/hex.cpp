@@ -1,7 +1,6 @@
 #include "server/hex.h"
 
 namespace lf {
-namespace {
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -15,8 +14,6 @@ int HexDigitValue(char c) {
     }
     return -1;
 }
-
-}  // namespace
 
 std::string HexEncode(const uint8_t* bytes, size_t count, bool upperCase) {
     const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";

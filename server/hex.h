@@ -9,6 +9,9 @@
 
 namespace lf {
 
+// The value of one hex digit of either case, or -1.
+int HexDigitValue(char c);
+
 // Two hex digits per byte, no separators.
 std::string HexEncode(const uint8_t* bytes, size_t count, bool upperCase);
 

@@ -1,29 +1,14 @@
 #include "server/percent_decoding.h"
 
+#include "server/hex.h"
+
 namespace lf {
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
-
 std::string PercentDecode(std::string_view text) {
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t at = 0; at < text.size(); ++at) {
-        int high = text[at] == '%' && at + 2 < text.size() ? HexValue(text[at + 1]) : -1;
-        int low = high >= 0 ? HexValue(text[at + 2]) : -1;
+        int high = text[at] == '%' && at + 2 < text.size() ? HexDigitValue(text[at + 1]) : -1;
+        int low = high >= 0 ? HexDigitValue(text[at + 2]) : -1;
         if (low < 0) {
             decoded += text[at];
             continue;
