@@ -97,21 +97,6 @@ void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     }
 }
 
-// "Restrict client access by filtering." admits clients by the current filter profile.
-void LoadCurrentFilterProfile(const SettingsRecord& record, FilterRuleSet& filter) {
-    std::optional<std::string> path = CurrentFilterProfilePath();
-    FilterProfileData data;
-    if (!path) {
-        return;
-    }
-    ProfileReadOutcome outcome = ReadFilterProfile(data, *path, false, record.interfaceLanguage);
-    if (outcome.result == ProfileReadResult::Loaded) {
-        ApplyFilterProfile(data, filter);
-    } else if (!outcome.message.text.empty()) {
-        std::fprintf(stderr, "lanternfield-headless: %s\n", outcome.message.text.c_str());
-    }
-}
-
 // Releases the log queue to the writer at the logging interval, like the main window's timer.
 class LogReleaseTimer {
 public:
@@ -173,9 +158,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     ConnectionList list(false);
     StderrNotifier notifier;
     FilterRuleSet filter;
-    if (record.restrictByFiltering) {
-        LoadCurrentFilterProfile(record, filter);
-    }
+    LoadCurrentFilterProfile(filter);
     LinePrinter printer;
     LogQueue logQueue;
     LogWriter logWriter(logQueue,

@@ -1,5 +1,7 @@
 #include "ui/desktop_session.h"
 
+#include "filter/filter_profile.h"
+
 namespace lf::ui {
 
 DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
@@ -14,6 +16,7 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
                       &logQueue_,
                       std::move(options.connectionFinished),
                       options.requestTimeout};
+    LoadCurrentFilterProfile(filter_);
     server_ = std::make_unique<Server>(std::move(parts));
     MainWindowParts windowParts{
         settings, list_, controls_, *server_, std::move(options.saveSettings), options.flags};
