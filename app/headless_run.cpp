@@ -1,7 +1,10 @@
 #include "app/headless_run.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <condition_variable>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -27,9 +30,12 @@ namespace {
 class StderrNotifier : public UserNotifier {
 public:
     void Show(const Notice& notice) override {
-        std::string text = notice.text;
-        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-            text.replace(at, 2, " ");
+        // One line per message: each line break of a box becomes a space.
+        std::string text;
+        for (size_t at = 0; at < notice.text.size(); ++at) {
+            bool lineBreak = notice.text.compare(at, 2, "\r\n") == 0;
+            text.push_back(lineBreak ? ' ' : notice.text[at]);
+            at += lineBreak ? 1 : 0;
         }
         if (notice.title.empty()) {
             std::fprintf(stderr, "lanternfield-headless: %s\n", text.c_str());
@@ -40,19 +46,21 @@ public:
     }
 };
 
-// Standard output gets one line per finished connection, whole, from any worker thread.
-class LinePrinter {
-public:
-    void Print(const std::string& line) {
-        std::lock_guard lock(mutex_);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+// Standard output gets one line per finished connection from any worker thread. Each line goes
+// out in one write, which a pipe keeps whole (up to its atomic size) without a lock of ours.
+void PrintLine(std::string line) {
+    line.push_back('\n');
+    for (size_t written = 0; written < line.size();) {
+        ssize_t count = ::write(STDOUT_FILENO, line.data() + written, line.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;  // nobody reads any more: the line is dropped, serving goes on
+        }
+        written += static_cast<size_t>(count);
     }
-
-private:
-    std::mutex mutex_;
-};
+}
 
 // The first line of the password file, without its line end.
 bool ReadPassword(const std::string& path, std::string& password) {
@@ -159,7 +167,6 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     StderrNotifier notifier;
     FilterRuleSet filter;
     LoadCurrentFilterProfile(filter);
-    LinePrinter printer;
     LogQueue logQueue;
     LogWriter logWriter(logQueue,
                         LogWriterSettings{[&record] { return record.automaticLogging != 0; },
@@ -176,7 +183,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
         std::string name = LogClientName(
             finished.clientAddress, serving.noReverseResolve, serving.language,
             [&](uint32_t address) { return serverForNames->ReverseResolveName(address); });
-        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
+        PrintLine(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
     };
     Server server(std::move(parts));
     serverForNames = &server;

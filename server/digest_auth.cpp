@@ -82,7 +82,8 @@ Response UnauthorizedResponse(Challenge challenge, std::string_view realm, std::
     }
     response.text.append("\r\nServer: ").append(kServerHeaderValue);
     response.text.append(
-        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
+        "charset=utf-8\r\n\r\n");
     if (!isHead) {
         response.text.append(kUnauthorizedPage);
     }

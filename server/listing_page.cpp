@@ -100,7 +100,9 @@ std::string ListingResponseHead(std::string_view authenticationInfo) {
         head.append(authenticationInfo).append("\r\n");
     }
     head.append("Server: ").append(kServerHeaderValue);
-    head.append("\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+    head.append(
+        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
+        "charset=utf-8\r\n\r\n");
     return head;
 }
 

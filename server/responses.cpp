@@ -110,7 +110,8 @@ Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) 
     response.text.append("\r\nDate: ").append(HttpDateNow());
     response.text.append("\r\nServer: ").append(kServerHeaderValue);
     response.text.append(
-        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
+        "charset=utf-8\r\n\r\n");
     if (!omitPage) {
         response.text.append(chosen.page);
     }

@@ -52,9 +52,7 @@ struct Server::Impl {
     std::atomic<bool> connectSoundPending{false};
     std::mutex admissionMutex;
     uint32_t nextConnectionNumber = 1;  // under admissionMutex
-
-    std::mutex activeMutex;
-    std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;
+    std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;  // likewise
 
     // Replaced by Start, on the UI thread only; workers keep the one they take clients from.
     std::shared_ptr<Listener> listener;
@@ -78,10 +76,7 @@ Server::Impl::Admitted Server::Impl::Register(const AcceptedConnection& client) 
         parts.list.InsertRow(address, number, date);
         activity =
             std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(), client.socket);
-    }
-    {
-        std::lock_guard lock(activeMutex);
-        active.emplace(activity->connectionNumber, activity);
+        active.emplace(number, activity);
     }
     ticker.Watch(activity);
     if (!options.noReverseResolve) {
@@ -91,7 +86,7 @@ Server::Impl::Admitted Server::Impl::Register(const AcceptedConnection& client) 
 }
 
 void Server::Impl::Unregister(const ConnectionActivity& activity) {
-    std::lock_guard lock(activeMutex);
+    std::lock_guard lock(admissionMutex);
     active.erase(activity.connectionNumber);
 }
 
@@ -119,7 +114,7 @@ void Server::Impl::Admit(const std::shared_ptr<Listener>& listener, AcceptedConn
 }
 
 void Server::Impl::CutOffConnections() {
-    std::lock_guard lock(activeMutex);
+    std::lock_guard lock(admissionMutex);
     for (auto& [number, activity] : active) {
         activity->ShutDownSocket();
     }
@@ -196,7 +191,7 @@ std::optional<std::string> Server::ReverseResolveName(uint32_t clientAddress) {
 }
 
 size_t Server::ActiveConnections() const {
-    std::lock_guard lock(impl_->activeMutex);
+    std::lock_guard lock(impl_->admissionMutex);
     return impl_->active.size();
 }
 

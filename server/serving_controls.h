@@ -1,6 +1,7 @@
 #pragma once
 // The serving options the engine reads afresh for every client and every request.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,9 +43,21 @@ public:
         : current_(std::make_shared<const ServingOptions>(std::move(options))) {}
 
     // Any thread. The snapshot stays valid and unchanged for as long as the caller keeps it.
+    // Every connection reads it several times: a thread keeps the last snapshot it took and
+    // takes the lock only after a Publish.
     std::shared_ptr<const ServingOptions> Current() const {
-        std::lock_guard lock(mutex_);
-        return current_;
+        struct Cached {
+            const ServingControls* owner = nullptr;
+            uint64_t version = 0;
+            std::shared_ptr<const ServingOptions> options;
+        };
+        thread_local Cached cached;
+        uint64_t version = version_.load(std::memory_order_acquire);
+        if (cached.owner != this || cached.version != version) {
+            std::lock_guard lock(mutex_);
+            cached = Cached{this, version_.load(std::memory_order_relaxed), current_};
+        }
+        return cached.options;
     }
 
     // Any thread; takes effect for the next client or request.
@@ -52,11 +65,17 @@ public:
         auto next = std::make_shared<const ServingOptions>(std::move(options));
         std::lock_guard lock(mutex_);
         current_ = std::move(next);
+        version_.store(nextVersion_.fetch_add(1) + 1, std::memory_order_release);
     }
 
 private:
+    // Versions are unique across every ServingControls of the process, so a thread's cache
+    // never mistakes a new object at a reused address for the one it remembers.
+    static inline std::atomic<uint64_t> nextVersion_{1};
+
     mutable std::mutex mutex_;
     std::shared_ptr<const ServingOptions> current_;
+    std::atomic<uint64_t> version_{nextVersion_.fetch_add(1) + 1};
 };
 
 }  // namespace lf
