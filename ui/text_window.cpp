@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/endpoints.h"
 #include "ui/colours.h"
 #include "ui/texts.h"
 
@@ -73,15 +74,9 @@ void ShowTextWindow(QWidget* owner, const QString& title, const QString& text, i
     window.exec();
 }
 
-QString HelpPageUrl() {
-    QString overridden = qEnvironmentVariable("LF_HELP_URL");
-    return overridden.isEmpty() ? QStringLiteral("https://lanternfield.example/webserver/help/")
-                                : overridden;
-}
-
 TextWindow* CreateHelpWindow(QWidget* owner, UiLanguage language, bool darkFields) {
     return new TextWindow(
-        Text(texts::kHelpTitle, language), Text(texts::kHelpIntro, language) + HelpPageUrl(),
+        Text(texts::kHelpTitle, language), Text(texts::kHelpIntro, language) + QString::fromStdString(HelpPageUrl()),
         language == UiLanguage::German ? 320 : 300, 112, language, darkFields, owner);
 }
 

@@ -31,8 +31,6 @@ private:
 void ShowTextWindow(QWidget* owner, const QString& title, const QString& text, int width,
                     int height, UiLanguage language, bool darkFields);
 
-// The online help's address (LF_HELP_URL overrides it).
-QString HelpPageUrl();
 // The help text window in the interface language.
 TextWindow* CreateHelpWindow(QWidget* owner, UiLanguage language, bool darkFields);
 

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/endpoints.h"
 #include "ui/connect_sound.h"
 #include "ui/connection_view.h"
 #include "ui/desktop_session.h"
@@ -153,7 +154,7 @@ void EngineRoundTripTest::f1OpensTheHelpWindow() {
     QCOMPARE(help->windowTitle(), QString("Hilfe sein vorhandenes online"));
     auto* text = help->findChild<QWidget*>("text");
     QVERIFY(text);
-    QVERIFY(text->property("plainText").toString().contains(HelpPageUrl()));
+    QVERIFY(text->property("plainText").toString().contains(QString::fromStdString(HelpPageUrl())));
     const QString saved = sandbox_.Path() + "/help.txt";
     QVERIFY(help->SaveTo(saved));
     QFile file(saved);
