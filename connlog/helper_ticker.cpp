@@ -119,21 +119,26 @@ bool HelperTicker::Visit(Watched& watched, uint32_t now) {
     if (activity.finished.load()) {
         return false;
     }
+    RequestWatchdog(watched, now);
+    if (watched.updatingElapsed) {
+        ElapsedUpdator(watched, now);
+    }
+    if (watched.updatingProgress && activity.sendingFile.load()) {
+        PercentDoneUpdator(watched);
+    }
+    return true;
+}
+
+void HelperTicker::RequestWatchdog(Watched& watched, uint32_t now) {
+    ConnectionActivity& activity = *watched.activity;
     if (activity.waitingForRequest.load() &&
         now - activity.startTicks >= static_cast<uint32_t>(requestTimeout_.count())) {
         activity.waitingForRequest.store(false);
         RequestTermination(activity.connectionNumber, true);
     }
-    if (watched.updatingElapsed) {
-        UpdateElapsed(watched, now);
-    }
-    if (watched.updatingProgress && activity.sendingFile.load()) {
-        UpdateProgress(watched);
-    }
-    return true;
 }
 
-void HelperTicker::UpdateElapsed(Watched& watched, uint32_t now) {
+void HelperTicker::ElapsedUpdator(Watched& watched, uint32_t now) {
     uint32_t elapsed = now - watched.activity->startTicks;
     if (elapsed == watched.shownElapsed) {
         return;
@@ -146,7 +151,7 @@ void HelperTicker::UpdateElapsed(Watched& watched, uint32_t now) {
     }
 }
 
-void HelperTicker::UpdateProgress(Watched& watched) {
+void HelperTicker::PercentDoneUpdator(Watched& watched) {
     ConnectionActivity& activity = *watched.activity;
     uint64_t bytes = activity.bytesSent.load();
     if (bytes == watched.shownBytes) {

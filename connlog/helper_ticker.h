@@ -60,8 +60,11 @@ private:
     void Tick();
     // Returns false when the connection no longer needs watching.
     bool Visit(Watched& watched, uint32_t now);
-    void UpdateElapsed(Watched& watched, uint32_t now);
-    void UpdateProgress(Watched& watched);
+    // What each connection's own updaters did: the request time limit, the Elapsed column
+    // (and carrying out termination requests), and the progress of a file being sent.
+    void RequestWatchdog(Watched& watched, uint32_t now);
+    void ElapsedUpdator(Watched& watched, uint32_t now);
+    void PercentDoneUpdator(Watched& watched);
 
     ConnectionList& list_;
     const std::chrono::milliseconds requestTimeout_;
