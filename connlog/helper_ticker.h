@@ -30,7 +30,7 @@ public:
     HelperTicker(const HelperTicker&) = delete;
     HelperTicker& operator=(const HelperTicker&) = delete;
 
-    // Listener thread: starts watching a newly admitted connection.
+    // The worker that took the client: starts watching a newly admitted connection.
     void Watch(std::shared_ptr<ConnectionActivity> activity);
 
     // Any thread ("Terminate" on the UI thread, the watchdog on the ticker): records the request

@@ -25,8 +25,9 @@ public:
     ReverseResolver(const ReverseResolver&) = delete;
     ReverseResolver& operator=(const ReverseResolver&) = delete;
 
-    // Listener thread: resolve the client's address and write the row's column 1, whatever the
-    // row's status by then ("_Unknown_" / "_Unbekannt_" when there is no name).
+    // The worker that took the client: resolve the client's address and write the row's
+    // column 1, whatever the row's status by then ("_Unknown_" / "_Unbekannt_" when there is no
+    // name).
     void Resolve(uint32_t connectionNumber, uint32_t clientAddress, UiLanguage language);
 
     // Any thread: the address's name, or nothing. Answers from a short-lived cache when it can,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace lf {
 namespace {
@@ -49,7 +50,50 @@ std::string FormatDateTimeNow(std::string_view format) {
     return FormatDateTime(format, platform::LocalTimeNow());
 }
 
+namespace {
+
+// bytes / 2^shift with `decimals` places, rounded as printf rounds the exact value: to nearest,
+// a tie to even. Only for counts a double holds exactly, so the quotient is exact too.
+std::string ExactScaled(uint64_t bytes, int shift, int decimals, std::string_view unit) {
+    const uint64_t scale = decimals == 2 ? 100 : decimals == 1 ? 10 : 1;
+    const uint64_t scaled = bytes * scale;  // below 2^60
+    uint64_t quotient = scaled >> shift;
+    const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) {
+        ++quotient;
+    }
+    std::string text = std::to_string(quotient / scale);
+    if (decimals > 0) {
+        std::string fraction = std::to_string(quotient % scale);
+        text.push_back('.');
+        text.append(static_cast<size_t>(decimals) - fraction.size(), '0').append(fraction);
+    }
+    text.push_back(' ');
+    text.append(unit);
+    return text;
+}
+
+}  // namespace
+
 std::string FormatByteSize(uint64_t bytes) {
+    static constexpr std::array<const char*, 5> units = {"KB", "MB", "GB", "TB", "PB"};
+    // printf is slow for the many sizes of a listing; below 2^53 integers give the same text.
+    if (bytes < (uint64_t{1} << 53)) {
+        if (bytes < 1024) {
+            return std::to_string(bytes) + " Bytes";
+        }
+        for (size_t i = 0; i < units.size(); ++i) {
+            const int shift = 10 * static_cast<int>(i + 1);
+            if (bytes >= uint64_t{1} << (shift + 10)) {
+                continue;
+            }
+            const int decimals = bytes < (uint64_t{10} << shift)    ? 2
+                                 : bytes < (uint64_t{100} << shift) ? 1
+                                                                    : 0;
+            return ExactScaled(bytes, shift, decimals, units[i]);
+        }
+    }
     // The unit bounds are compared on the count as a double, as the text is printed from it.
     const double v = static_cast<double>(bytes);
     char text[64];
@@ -57,7 +101,6 @@ std::string FormatByteSize(uint64_t bytes) {
         std::snprintf(text, sizeof text, "%.0f Bytes", v);
         return text;
     }
-    static constexpr std::array<const char*, 5> units = {"KB", "MB", "GB", "TB", "PB"};
     for (size_t i = 0; i < units.size(); ++i) {
         const int shift = 10 * static_cast<int>(i + 1);
         if (v >= std::ldexp(1.0, shift + 10)) {

@@ -37,30 +37,41 @@ void AppendPercentEncoded(std::string& out, char c) {
     out.push_back(hex[byte & 0x0F]);
 }
 
+// The character reference for c, or nothing when c stands for itself.
+std::string_view ReferenceFor(char c, bool quotes) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return quotes ? "&quot;" : std::string_view();
+        case '\'':
+            return quotes ? "&#39;" : std::string_view();
+        default:
+            return {};
+    }
+}
+
+// Plain runs go in whole: names seldom hold anything to escape.
+void AppendEscaped(std::string& escaped, std::string_view text, bool quotes) {
+    size_t from = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        std::string_view reference = ReferenceFor(text[at], quotes);
+        if (!reference.empty()) {
+            escaped.append(text.substr(from, at - from)).append(reference);
+            from = at + 1;
+        }
+    }
+    escaped.append(text.substr(from));
+}
+
 std::string Escape(std::string_view text, bool quotes) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += quotes ? "&quot;" : "\"";
-                break;
-            case '\'':
-                escaped += quotes ? "&#39;" : "'";
-                break;
-            default:
-                escaped += c;
-        }
-    }
+    AppendEscaped(escaped, text, quotes);
     return escaped;
 }
 
@@ -74,9 +85,22 @@ std::string EscapeHtmlAttribute(std::string_view text) {
     return Escape(text, true);
 }
 
+void AppendHtmlText(std::string& out, std::string_view text) {
+    AppendEscaped(out, text, false);
+}
+
+void AppendHtmlAttribute(std::string& out, std::string_view text) {
+    AppendEscaped(out, text, true);
+}
+
 std::string EncodeUrlPath(std::string_view path) {
     std::string out;
     out.reserve(path.size());
+    AppendUrlPath(out, path);
+    return out;
+}
+
+void AppendUrlPath(std::string& out, std::string_view path) {
     bool inFirstRelativeSegment = path.empty() || path.front() != '/';
     for (char c : path) {
         if (c == '/') {
@@ -88,7 +112,6 @@ std::string EncodeUrlPath(std::string_view path) {
             AppendPercentEncoded(out, c);
         }
     }
-    return out;
 }
 
 std::string EncodeUrlQuery(std::string_view query) {

@@ -18,6 +18,11 @@ std::string EscapeHtmlAttribute(std::string_view text);
 // thread.
 std::string EncodeUrlPath(std::string_view path);
 
+// The same encoders appending to `out`, for pages built piece by piece. Any thread.
+void AppendHtmlText(std::string& out, std::string_view text);
+void AppendHtmlAttribute(std::string& out, std::string_view text);
+void AppendUrlPath(std::string& out, std::string_view path);
+
 // The query of a link ("?N=A?Filter=*.txt"): as a path, with "?" and every ":" kept. Any thread.
 std::string EncodeUrlQuery(std::string_view query);
 

@@ -1,6 +1,7 @@
 #include "server/listener.h"
 
 #include "filter/filter_rule_set.h"
+#include "platform/accept_wait.h"
 
 namespace lf {
 namespace {
@@ -8,6 +9,8 @@ namespace {
 // Clients waiting to be accepted. A burst of new connections would overflow a short queue and
 // make clients wait for a SYN retransmission.
 constexpr int kListenBacklog = 511;
+// A waiting worker idle this long leaves, unless it is the last one waiting.
+constexpr std::chrono::seconds kWaiterIdleLifetime{30};
 
 Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
     bool german = language == UiLanguage::German;
@@ -39,8 +42,11 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
 }  // namespace
 
 Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-                   Admit admit)
-    : controls_(controls), notifier_(notifier), filter_(filter), admit_(std::move(admit)) {}
+                   StartWaiter startWaiter)
+    : controls_(controls),
+      notifier_(notifier),
+      filter_(filter),
+      startWaiter_(std::move(startWaiter)) {}
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
     std::shared_ptr<const ServingOptions> options = controls_.Current();
@@ -48,7 +54,14 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         return;
     }
     notifier_.ListeningChanged(true);
-    AcceptLoop();
+    bool started = startWaiter_(shared_from_this());
+    {
+        std::unique_lock lock(useMutex_);
+        acceptFailed_ = acceptFailed_ || !started;
+        ending_.wait(lock, [this] { return stopRequested_.load() || acceptFailed_; });
+    }
+    // Wakes every worker still waiting in accept.
+    platform::ShutdownSocket(listenSocket_.load());
     CloseForWorkers();
     platform::CloseSocket(listenSocket_.exchange(platform::kNoSocket));
     if (!stopRequested_.load()) {
@@ -66,6 +79,8 @@ void Listener::Stop() {
     if (socket != platform::kNoSocket) {
         platform::ShutdownSocket(socket);
     }
+    std::lock_guard lock(useMutex_);
+    ending_.notify_all();
 }
 
 bool Listener::Listening() const {
@@ -100,31 +115,13 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
         SetListening(false, 0);
         return false;
     }
+    platform::MakeAcceptWait(opened.socket, kWaiterIdleLifetime);
     listenSocket_.store(opened.socket);
     if (stopRequested_.load()) {
         platform::ShutdownSocket(opened.socket);
     }
     SetListening(true, opened.port);
     return true;
-}
-
-void Listener::AcceptLoop() {
-    for (;;) {
-        AcceptedConnection client;
-        switch (TakeClient(client)) {
-            case Take::Admitted:
-                admit_(shared_from_this(), std::move(client));
-                break;
-            case Take::NoneWaiting:
-                // A worker may have taken the client first.
-                if (!platform::WaitForClient(listenSocket_.load())) {
-                    return;
-                }
-                break;
-            case Take::Failed:
-                return;
-        }
-    }
 }
 
 Listener::Take Listener::TakeClient(AcceptedConnection& client) {
@@ -149,32 +146,47 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
     }
 }
 
-std::optional<AcceptedConnection> Listener::TakeWaitingClient() {
+std::optional<AcceptedConnection> Listener::WaitForClient() {
     {
         std::lock_guard lock(useMutex_);
-        if (closing_) {
+        if (closing_ || acceptFailed_) {
             return std::nullopt;
         }
-        ++workersTaking_;
+        ++workersWaiting_;
     }
-    AcceptedConnection client;
-    Take taken = TakeClient(client);
-    {
-        std::lock_guard lock(useMutex_);
-        if (--workersTaking_ == 0 && closing_) {
+    for (;;) {
+        AcceptedConnection client;
+        Take taken = TakeClient(client);
+        std::unique_lock lock(useMutex_);
+        bool ended = closing_ || acceptFailed_;
+        if (taken == Take::NoneWaiting && workersWaiting_ == 1 && !ended) {
+            continue;  // the last waiter stays, so a client never finds nobody
+        }
+        // Someone has to wait for the next client while this one is served.
+        bool startAnother = taken == Take::Admitted && workersWaiting_ == 1 && !ended;
+        if (taken == Take::Failed && !stopRequested_.load()) {
+            acceptFailed_ = true;
+            ending_.notify_all();
+        }
+        if (--workersWaiting_ == 0 && closing_) {
             unused_.notify_all();
         }
+        lock.unlock();
+        if (startAnother) {
+            // When none can be had, this worker waits again once its client is served.
+            startWaiter_(shared_from_this());
+        }
+        if (taken != Take::Admitted) {
+            return std::nullopt;
+        }
+        return client;
     }
-    if (taken != Take::Admitted) {
-        return std::nullopt;
-    }
-    return client;
 }
 
 void Listener::CloseForWorkers() {
     std::unique_lock lock(useMutex_);
     closing_ = true;
-    unused_.wait(lock, [this] { return workersTaking_ == 0; });
+    unused_.wait(lock, [this] { return workersWaiting_ == 0; });
 }
 
 void Listener::SetListening(bool listening, uint16_t port) {

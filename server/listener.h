@@ -1,7 +1,7 @@
 #pragma once
-// The listener: owns the listening socket while serving and admits clients. Its own thread
-// waits for clients; a worker that has finished a connection takes the next waiting client
-// itself, which spares a thread hand-over per connection under load.
+// The listener: owns the listening socket while serving. Idle workers wait in accept themselves,
+// so the kernel hands each client straight to one of them; the listener thread opens the socket,
+// starts the first waiting worker and closes the socket when listening ends.
 
 #include <atomic>
 #include <chrono>
@@ -28,22 +28,23 @@ struct AcceptedConnection {
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    using Admit = std::function<void(const std::shared_ptr<Listener>&, AcceptedConnection)>;
+    // Makes another thread call WaitForClient; false when no thread could be had.
+    using StartWaiter = std::function<bool(const std::shared_ptr<Listener>&)>;
 
-    // admit runs on the listener thread for every client it takes that the filter lets through.
-    // Owned by a shared_ptr, so that workers can keep taking clients from it.
+    // startWaiter runs on the listener thread once listening, and on a worker that took a
+    // client while no other worker waited. Owned by a shared_ptr, so workers can keep waiting.
     Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-             Admit admit);
+             StartWaiter startWaiter);
 
-    // The listener thread's body: binds, then accepts until Stop or an accept failure. Clears
+    // The listener thread's body: binds, then serves until Stop or an accept failure. Clears
     // serverRunning when it ends (before a start-up failure is shown).
     void Run(std::atomic<bool>& serverRunning);
-    // Any thread: makes the accept fail so that Run ends.
+    // Any thread: makes the accepts fail so that Run ends.
     void Stop();
 
-    // Worker threads, between connections: the next client that waits and that the filter
-    // lets through, without waiting for one; nothing when none waits or listening has ended.
-    std::optional<AcceptedConnection> TakeWaitingClient();
+    // Worker threads: waits for the next client that the filter lets through. Nothing when
+    // listening has ended, or when the worker was idle for long while another one waits too.
+    std::optional<AcceptedConnection> WaitForClient();
 
     bool Listening() const;
     std::optional<uint16_t> WaitUntilListening(std::chrono::milliseconds timeout) const;
@@ -52,8 +53,7 @@ private:
     enum class Take { Admitted, NoneWaiting, Failed };
 
     bool OpenSocket(const ServingOptions& options, std::atomic<bool>& serverRunning);
-    void AcceptLoop();
-    // Accepts until a client passes the filter, none waits, or the socket fails.
+    // Accepts until a client passes the filter, the idle time passes, or the socket fails.
     Take TakeClient(AcceptedConnection& client);
     // Waits until no worker uses the socket any more and lets none start, so it can be closed.
     void CloseForWorkers();
@@ -62,14 +62,16 @@ private:
     ServingControls& controls_;
     UserNotifier& notifier_;
     const FilterRuleSet* filter_;
-    Admit admit_;
+    StartWaiter startWaiter_;
 
     std::atomic<platform::SocketHandle> listenSocket_{platform::kNoSocket};
     std::atomic<bool> stopRequested_{false};
 
     std::mutex useMutex_;
     std::condition_variable unused_;
-    int workersTaking_ = 0;  // workers inside TakeWaitingClient
+    std::condition_variable ending_;  // Stop or a failed accept
+    int workersWaiting_ = 0;          // workers inside WaitForClient
+    bool acceptFailed_ = false;
     bool closing_ = false;
 
     mutable std::mutex stateMutex_;

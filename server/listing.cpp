@@ -76,8 +76,10 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
         return false;
     }
     uint64_t total = 0;
+    std::string row;  // one buffer for every row
     for (size_t i = 0; i < entries.size(); ++i) {
-        std::string row = ListingRow(entries[i], request.queryText);
+        row.clear();
+        AppendListingRow(row, entries[i], request.queryText);
         total += entries[i].size;
         // Printed entries are let go at once, so a large folder never holds both for long.
         entries[i] = ListingEntry{};

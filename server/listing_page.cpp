@@ -13,10 +13,6 @@ constexpr std::string_view kHeadEnglish =
     R"html(<HTML><HEAD><TITLE>Listing of /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Welcome to the directory listing of<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html";
 constexpr std::string_view kHeadGerman =
     R"html(<HTML><HEAD><TITLE>Verzeichnisauflistung von /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Willkommen zur Verzeichnisauflistung von<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html";
-constexpr std::string_view kFolderRow =
-    R"html(<TR><TD><A HREF="%s">%s/</A></TD><TD ALIGN="Right">%s</TD><TD>(DIR)</TD></TR>)html";
-constexpr std::string_view kFileRow =
-    R"html(<TR><TD><A HREF="%s">%s</A></TD><TD ALIGN="Right">%s</TD><TD>FILE</TD></TR>)html";
 constexpr std::string_view kFooterEnglish =
     R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in %ld milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
 constexpr std::string_view kFooterGerman =
@@ -107,15 +103,29 @@ std::string ListingResponseHead(std::string_view authenticationInfo) {
 }
 
 std::string ListingRow(const ListingEntry& entry, std::string_view queryText) {
-    const std::string size = FormatByteSize(entry.size);
-    const std::string name = EscapeHtmlText(entry.name);
+    std::string row;
+    AppendListingRow(row, entry, queryText);
+    return row;
+}
+
+void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_view queryText) {
+    // Encoded paths and queries hold nothing an attribute must escape, so links go in as they are.
+    out.append(R"html(<TR><TD><A HREF=")html");
     if (!entry.isFolder) {
-        return Fill(kFileRow, {EscapeHtmlAttribute(EncodeUrlPath(entry.name)), name, size});
+        AppendUrlPath(out, entry.name);
+    } else {
+        // A folder link keeps the sort keys and the filter; a drive link is absolute.
+        std::string path = entry.isDrive ? "/" + entry.name + "/" : entry.name + "/";
+        AppendUrlPath(out, path);
+        out.append(EncodeUrlQuery(queryText));
     }
-    // A folder link keeps the sort keys and the filter; a drive link is absolute.
-    std::string path = entry.isDrive ? "/" + entry.name + "/" : entry.name + "/";
-    std::string link = EncodeUrlPath(path) + EncodeUrlQuery(queryText);
-    return Fill(kFolderRow, {EscapeHtmlAttribute(link), name, size});
+    out.append(R"html(">)html");
+    AppendHtmlText(out, entry.name);
+    out.append(entry.isFolder ? R"html(/</A></TD><TD ALIGN="Right">)html"
+                              : R"html(</A></TD><TD ALIGN="Right">)html");
+    out.append(FormatByteSize(entry.size));
+    out.append(entry.isFolder ? R"html(</TD><TD>(DIR)</TD></TR>)html"
+                              : R"html(</TD><TD>FILE</TD></TR>)html");
 }
 
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,

@@ -27,6 +27,8 @@ std::string ListingResponseHead(std::string_view authenticationInfo);
 
 // One row: a folder's or drive's link carries the query along, a file's is its bare name.
 std::string ListingRow(const ListingEntry& entry, std::string_view queryText);
+// The same row appended to `out`.
+void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_view queryText);
 
 // Totals and build time; no elapsed time reads "&lt;10 milliseconds".
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,

@@ -36,10 +36,10 @@ struct Server::Impl {
     // Any thread that took a client: its number, row and helpers.
     Admitted Register(const AcceptedConnection& client);
     void Unregister(const ConnectionActivity& activity);
-    // Listener thread: hands the client to a pool thread.
-    void Admit(const std::shared_ptr<Listener>& listener, AcceptedConnection client);
-    // Pool thread: serves the connection, then every client that waits, until none does.
-    void Serve(const std::shared_ptr<Listener>& listener, Admitted connection);
+    // Listener or worker thread: lets a pool thread wait for clients.
+    bool StartWaiter(const std::shared_ptr<Listener>& listener);
+    // Pool thread: waits for clients and serves them, until listening ends or it idles too long.
+    void Serve(const std::shared_ptr<Listener>& listener);
     void CutOffConnections();
 
     EngineParts parts;
@@ -90,27 +90,16 @@ void Server::Impl::Unregister(const ConnectionActivity& activity) {
     active.erase(activity.connectionNumber);
 }
 
-void Server::Impl::Serve(const std::shared_ptr<Listener>& listener, Admitted connection) {
-    for (;;) {
+void Server::Impl::Serve(const std::shared_ptr<Listener>& listener) {
+    while (std::optional<AcceptedConnection> client = listener->WaitForClient()) {
+        Admitted connection = Register(*client);
         RunConnectionWorker(workerContext, connection.activity, connection.clientAddress);
         Unregister(*connection.activity);
-        std::optional<AcceptedConnection> next = listener->TakeWaitingClient();
-        if (!next) {
-            return;
-        }
-        connection = Register(*next);
     }
 }
 
-void Server::Impl::Admit(const std::shared_ptr<Listener>& listener, AcceptedConnection client) {
-    Admitted connection = Register(client);
-    std::shared_ptr<ConnectionActivity> activity = connection.activity;
-    if (!pool.Run([this, listener, connection] { Serve(listener, connection); })) {
-        // No thread to serve it: the client is turned away and the row ends at once.
-        activity->CloseSocket();
-        activity->finished.store(true);
-        Unregister(*activity);
-    }
+bool Server::Impl::StartWaiter(const std::shared_ptr<Listener>& listener) {
+    return pool.Run([this, listener] { Serve(listener); });
 }
 
 void Server::Impl::CutOffConnections() {
@@ -154,8 +143,8 @@ void Server::Start() {
     }
     impl_->listener = std::make_shared<Listener>(
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
-        [impl = impl_.get()](const std::shared_ptr<Listener>& listener, AcceptedConnection client) {
-            impl->Admit(listener, std::move(client));
+        [impl = impl_.get()](const std::shared_ptr<Listener>& listener) {
+            return impl->StartWaiter(listener);
         });
     impl_->listenerThread = std::thread(
         [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
