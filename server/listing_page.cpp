@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "app/endpoints.h"
 #include "connlog/value_format.h"
 #include "server/html_encoding.h"
 #include "server/responses.h"
@@ -128,24 +129,29 @@ void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_v
                               : R"html(</TD><TD>FILE</TD></TR>)html");
 }
 
+// The product page the footer links to, with its quotes: the templates insert it unquoted.
+std::string ProductPageAttribute() {
+    return "\"" + EscapeHtmlAttribute(ProductPageUrl()) + "\"";
+}
+
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
                           std::optional<uint32_t> elapsedMillis) {
     const std::string countText = std::to_string(count);
     std::string_view ending = count == 1 ? "" : ByLanguage<std::string_view>(language, "s", "e");
     const std::string total = FormatByteSize(totalBytes);
     const std::string server = EscapeHtmlText(kServerHeaderValue);
+    const std::string productPage = ProductPageAttribute();
     if (!elapsedMillis) {
         return Fill(ByLanguage(language, kQuickFooterEnglish, kQuickFooterGerman),
-                    {countText, ending, total, kProductPageAddress, server});
+                    {countText, ending, total, productPage, server});
     }
-    return Fill(
-        ByLanguage(language, kFooterEnglish, kFooterGerman),
-        {countText, ending, total, std::to_string(*elapsedMillis), kProductPageAddress, server});
+    return Fill(ByLanguage(language, kFooterEnglish, kFooterGerman),
+                {countText, ending, total, std::to_string(*elapsedMillis), productPage, server});
 }
 
 std::string EmptyListingTail(UiLanguage language) {
     return Fill(ByLanguage(language, kEmptyEnglish, kEmptyGerman),
-                {kProductPageAddress, EscapeHtmlText(kServerHeaderValue)});
+                {ProductPageAttribute(), EscapeHtmlText(kServerHeaderValue)});
 }
 
 }  // namespace lf

@@ -13,10 +13,6 @@
 
 namespace lf {
 
-// The product page the footer links to, with its quotes: the templates insert it unquoted.
-inline constexpr std::string_view kProductPageAddress =
-    "\"http://www.lanternfield.example/webserver/\"";
-
 // The page up to the column headers; links == nullptr gives plain labels (no client sorting).
 std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
                             std::string_view serverName, const ColumnLinkQueries* links);
