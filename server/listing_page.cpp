@@ -73,6 +73,11 @@ std::string ColumnCell(std::string_view linkQuery, std::string_view label) {
     return cell;
 }
 
+// The product page the footer links to, with its quotes: the templates insert it unquoted.
+std::string ProductPageAttribute() {
+    return "\"" + EscapeHtmlAttribute(ProductPageUrl()) + "\"";
+}
+
 }  // namespace
 
 std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
@@ -127,11 +132,6 @@ void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_v
     out.append(FormatByteSize(entry.size));
     out.append(entry.isFolder ? R"html(</TD><TD>(DIR)</TD></TR>)html"
                               : R"html(</TD><TD>FILE</TD></TR>)html");
-}
-
-// The product page the footer links to, with its quotes: the templates insert it unquoted.
-std::string ProductPageAttribute() {
-    return "\"" + EscapeHtmlAttribute(ProductPageUrl()) + "\"";
 }
 
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
