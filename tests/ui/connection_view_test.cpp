@@ -35,15 +35,6 @@ void ClickHeader(ConnectionView& view, int logical) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inside);
 }
 
-QAction* Action(QMenu& menu, const QString& name) {
-    for (QAction* action : menu.actions()) {
-        if (action->objectName() == name) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class ConnectionViewTest : public QObject {
@@ -148,13 +139,13 @@ void ConnectionViewTest::menuGreysTerminateOnFinishedRowsOnly() {
     view.setCurrentIndex(view.Model().index(0, 0));
     std::unique_ptr<QMenu> running(view.BuildContextMenu());
     QVERIFY(running);
-    QVERIFY(Action(*running, "terminate")->isEnabled());
-    Action(*running, "terminate")->trigger();
+    QVERIFY(lf::test::Action(*running, "terminate")->isEnabled());
+    lf::test::Action(*running, "terminate")->trigger();
     QCOMPARE(terminated, std::vector<uint32_t>{7});
 
     view.setCurrentIndex(view.Model().index(1, 0));
     std::unique_ptr<QMenu> finished(view.BuildContextMenu());
-    QVERIFY(!Action(*finished, "terminate")->isEnabled());
+    QVERIFY(!lf::test::Action(*finished, "terminate")->isEnabled());
     QCOMPARE(finished->actions().size(), 8);  // Terminate, separator, six copies
 }
 
@@ -176,14 +167,14 @@ void ConnectionViewTest::copyPutsTheCellOnTheClipboard() {
     for (const Case& c : cases) {
         QApplication::clipboard()->setText("stale");
         std::unique_ptr<QMenu> menu(view.BuildContextMenu());
-        Action(*menu, c.action)->trigger();
+        lf::test::Action(*menu, c.action)->trigger();
         QCOMPARE(QApplication::clipboard()->text(),
                  QString::fromStdString(*list.Cell(1, c.column)));
     }
     // The empty referrer puts an empty text there.
     QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard).isEmpty(), false);
     std::unique_ptr<QMenu> menu(view.BuildContextMenu());
-    Action(*menu, "copy6")->trigger();
+    lf::test::Action(*menu, "copy6")->trigger();
     QVERIFY(QApplication::clipboard()->text().isEmpty());
 }
 

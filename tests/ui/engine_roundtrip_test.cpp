@@ -10,12 +10,10 @@
 #include <QTest>
 #include <memory>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/endpoints.h"
+#include "integration/loopback_client.h"
 #include "ui/connect_sound.h"
 #include "ui/connection_view.h"
 #include "ui/desktop_session.h"
@@ -24,33 +22,6 @@
 
 using namespace lf;
 using namespace lf::ui;
-
-namespace {
-
-// A loopback client that connects and sends nothing; -1 when it cannot connect.
-int ConnectSilently(uint16_t port) {
-    int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(client);
-        return -1;
-    }
-    return client;
-}
-
-QAction* Action(QMenu& menu, const QString& name) {
-    for (QAction* action : menu.actions()) {
-        if (action->objectName() == name) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 class EngineRoundTripTest : public QObject {
     Q_OBJECT
@@ -127,13 +98,13 @@ void EngineRoundTripTest::terminateFromTheMenuEndsTheConnection() {
     auto session = Serve(settings, port);
     QVERIFY(port != 0);
     // A client that connects and says nothing keeps its row "Connected".
-    int client = ConnectSilently(port);
+    int client = test::ConnectLoopback(port);
     QVERIFY(client >= 0);
     ConnectionView* view = session->Window().List();
     QTRY_COMPARE(view->Model().rowCount(), 1);
     view->setCurrentIndex(view->Model().index(0, 0));
     std::unique_ptr<QMenu> menu(view->BuildContextMenu());
-    QAction* terminate = Action(*menu, "terminate");
+    QAction* terminate = test::Action(*menu, "terminate");
     QVERIFY(terminate && terminate->isEnabled());
     terminate->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(view->Model().RowAt(0).cells[kColumnStatus],

@@ -49,4 +49,13 @@ Sandbox::Sandbox() {
     qputenv("XDG_DATA_HOME", (folder_.path() + "/data").toUtf8());
 }
 
+QAction* Action(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (action->objectName() == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace lf::test

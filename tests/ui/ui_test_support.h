@@ -2,6 +2,8 @@
 // Shared pieces of the desktop tests: a settings record for a test, message boxes answered and
 // recorded instead of shown, and a sandbox for the files the program writes.
 
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,6 +31,9 @@ public:
 private:
     std::vector<ui::BoxRequest> boxes_;
 };
+
+// The menu's action with this object name, or nullptr.
+QAction* Action(QMenu& menu, const QString& name);
 
 // Points the program's configuration and data folders into a temporary folder.
 class Sandbox {
