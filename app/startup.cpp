@@ -69,6 +69,21 @@ StartupDecision Install(const CommandLineOptions& options, StartupShell& shell) 
     return End(0, options);
 }
 
+// Cancel ends the program and Yes installs; No (nothing returned) lets start-up go on.
+std::optional<StartupDecision> AnswerInstallQuestion(const std::string& question,
+                                                     const CommandLineOptions& options,
+                                                     StartupShell& shell) {
+    switch (shell.AskYesNoCancel(question)) {
+        case StartupShell::Answer::Cancel:
+            return End(0, options);
+        case StartupShell::Answer::Yes:
+            return Install(options, shell);
+        case StartupShell::Answer::No:
+            break;
+    }
+    return std::nullopt;
+}
+
 StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings& settings,
                              StartupShell& shell) {
     std::string question =
@@ -80,13 +95,8 @@ StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings&
                   "Nein - Das Programm ohne Installation ausführen.\r\n\r\n"
                   "Abbrechen - Nichts tun.\r\n"),
              {kProgramName, kVersionText});
-    switch (shell.AskYesNoCancel(question)) {
-        case StartupShell::Answer::Cancel:
-            return End(0, options);
-        case StartupShell::Answer::Yes:
-            return Install(options, shell);
-        case StartupShell::Answer::No:
-            break;
+    if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
+        return *decided;
     }
     if (!settings.agreementAccepted) {
         if (!shell.ShowAgreement()) {
@@ -107,13 +117,8 @@ StartupDecision AskAboutOtherCopy(const CommandLineOptions& options, StartupSett
                 : Fill(Pick(settings.language, "Would you like to install version %s of %s?",
                             "Möchten Sie die Version %s von %s installieren?"),
                        {kVersionText, kProgramName});
-    switch (shell.AskYesNoCancel(question)) {
-        case StartupShell::Answer::Cancel:
-            return End(0, options);
-        case StartupShell::Answer::Yes:
-            return Install(options, shell);
-        case StartupShell::Answer::No:
-            break;
+    if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
+        return *decided;
     }
     if (shell.LaunchInstalledCopy(installedPath)) {
         return End(0, options);
