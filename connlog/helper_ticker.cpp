@@ -42,11 +42,6 @@ void HelperTicker::RequestTermination(uint32_t connectionNumber, bool timedOut) 
                            timedOut ? TerminationKind::TimedOut : TerminationKind::Terminated);
 }
 
-size_t HelperTicker::WatchedCount() const {
-    std::lock_guard lock(mutex_);
-    return watchedCount_;
-}
-
 void HelperTicker::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {

@@ -42,8 +42,6 @@ public:
     uint32_t TerminateId() const { return terminateId_.load(); }
     bool TerminateTimedOut() const { return terminateTimedOut_.load(); }
 
-    size_t WatchedCount() const;
-
 private:
     struct Watched {
         std::shared_ptr<ConnectionActivity> activity;

@@ -83,11 +83,6 @@ void Listener::Stop() {
     ending_.notify_all();
 }
 
-bool Listener::Listening() const {
-    std::lock_guard lock(stateMutex_);
-    return state_ == State::Listening;
-}
-
 std::optional<uint16_t> Listener::WaitUntilListening(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(stateMutex_);
     stateChanged_.wait_for(lock, timeout, [this] { return state_ != State::Starting; });

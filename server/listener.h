@@ -46,7 +46,6 @@ public:
     // listening has ended, or when the worker was idle for long while another one waits too.
     std::optional<AcceptedConnection> WaitForClient();
 
-    bool Listening() const;
     std::optional<uint16_t> WaitUntilListening(std::chrono::milliseconds timeout) const;
 
 private:

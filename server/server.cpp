@@ -179,9 +179,4 @@ std::optional<std::string> Server::ReverseResolveName(uint32_t clientAddress) {
     return impl_->resolver.NameOf(clientAddress);
 }
 
-size_t Server::ActiveConnections() const {
-    std::lock_guard lock(impl_->admissionMutex);
-    return impl_->active.size();
-}
-
 }  // namespace lf

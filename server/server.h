@@ -69,9 +69,6 @@ public:
     // answers repeated look-ups of one busy client); nothing when it has no name.
     std::optional<std::string> ReverseResolveName(uint32_t clientAddress);
 
-    // Number of connections whose worker still runs.
-    size_t ActiveConnections() const;
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

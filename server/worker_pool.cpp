@@ -37,11 +37,6 @@ bool WorkerPool::Run(std::function<void()> job) {
     }
 }
 
-size_t WorkerPool::ThreadCount() const {
-    std::lock_guard lock(mutex_);
-    return threads_;
-}
-
 void WorkerPool::ThreadMain(std::function<void()> first) {
     first();
     first = nullptr;

@@ -21,8 +21,6 @@ public:
     // Any thread. Returns false when no thread could be started for the job.
     bool Run(std::function<void()> job);
 
-    size_t ThreadCount() const;
-
 private:
     void ThreadMain(std::function<void()> first);
 
