@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -63,10 +62,10 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length,
-                           SOCK_CLOEXEC | SOCK_NONBLOCK);
+        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd >= 0) {
-            // No TCP_NODELAY: a response's last bytes go out with the close that follows them.
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             client = AcceptedClient{fd, ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
             return AcceptResult::Accepted;
         }
@@ -93,71 +92,19 @@ bool WaitForClient(SocketHandle listener) {
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
     for (;;) {
         ssize_t count = ::recv(socket, buffer, capacity, 0);
-        if (count >= 0) {
+        if (count >= 0 || errno != EINTR) {
             return count;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return kWouldWait;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
     }
-}
-
-long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows) {
-    const int flags = MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0);
-    for (;;) {
-        ssize_t count = ::send(socket, data, length, flags);
-        if (count >= 0) {
-            return count;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return kWouldWait;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-}
-
-long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count) {
-    for (;;) {
-        auto position = static_cast<off_t>(offset);
-        ssize_t sent = ::sendfile(socket, file, &position, count);
-        if (sent >= 0) {
-            offset = static_cast<uint64_t>(position);
-            return sent;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return kWouldWait;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-}
-
-bool WaitUntilWritable(SocketHandle socket) {
-    pollfd wait{socket, POLLOUT, 0};
-    while (::poll(&wait, 1, -1) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
 }
 
 bool SendAll(SocketHandle socket, const char* data, size_t length) {
     while (length > 0) {
-        long count = SendSome(socket, data, length);
-        if (count == kWouldWait) {
-            if (!WaitUntilWritable(socket)) {
-                return false;
-            }
-            continue;
-        }
+        ssize_t count = ::send(socket, data, length, MSG_NOSIGNAL);
         if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return false;
         }
         data += count;

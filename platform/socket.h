@@ -38,26 +38,14 @@ enum class AcceptResult { Accepted, NoneWaiting, Failed };
 
 // Takes a waiting client from a listening socket opened by OpenListeningSocket (which does not
 // block): NoneWaiting when no client waits, Failed when the socket was shut down or failed.
-// The client's socket does not block either.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
 
 // Blocks until a client waits on the listening socket; false when it was shut down or failed.
 bool WaitForClient(SocketHandle listener);
 
-// What ReceiveSome, SendSome and SendFileSome answer when the call would have to wait.
-inline constexpr long kWouldWait = -2;
-
-// One receive; returns the count, 0 when the peer closed, kWouldWait, or -1 on error.
+// One receive; returns the count, 0 when the peer closed, -1 on error.
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity);
-// One send; returns the count, kWouldWait, or -1 on error. moreFollows holds the bytes back
-// briefly so that what comes next shares their packet.
-long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows = false);
-// Sends up to count bytes of the open file from offset, which advances; returns the count, 0
-// when the file has no more bytes, kWouldWait, or -1 on error.
-long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count);
-// Waits until the socket can take more bytes; false when the connection failed or was shut down.
-bool WaitUntilWritable(SocketHandle socket);
-// Sends every byte, waiting where it must, unless the connection fails; false on failure.
+// Sends every byte unless the connection fails; returns false on failure.
 bool SendAll(SocketHandle socket, const char* data, size_t length);
 inline bool SendAll(SocketHandle socket, std::string_view data) {
     return SendAll(socket, data.data(), data.size());

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <string_view>
 
 #include "connlog/log_client_name.h"
@@ -11,33 +12,100 @@
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "server/listing.h"
-#include "server/percent_decoding.h"
 #include "server/request_handler.h"
-#include "server/response_sender.h"
 #include "server/server.h"
 
 namespace lf {
 namespace {
 
-struct Connection {
-    std::shared_ptr<ConnectionActivity> activity;
-    uint32_t clientAddress = 0;
+constexpr size_t kBlockSize = 4096;
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+struct ReceivedRequest {
+    std::string bytes;
+    bool clientClosed = false;  // the last receive returned 0: the request never completed
 };
+
+// Receives until the text (up to its first 0 byte) holds "\r\n\r\n", the buffer is full, the
+// client closes, or the connection fails (also the effect of a termination request).
+ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
+    ReceivedRequest request;
+    std::array<char, kRequestBufferSize> buffer;
+    size_t received = 0;
+    size_t textEnd = 0;  // first 0 byte, or received
+    while (received < kMaxRequestBytes) {
+        long count =
+            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+        if (count < 1) {
+            request.clientClosed = count == 0;
+            break;
+        }
+        size_t searchFrom = textEnd >= 3 ? textEnd - 3 : 0;
+        bool sawZero = textEnd < received;
+        received += static_cast<size_t>(count);
+        if (!sawZero) {
+            std::string_view fresh(buffer.data() + textEnd, received - textEnd);
+            size_t zero = fresh.find('\0');
+            textEnd = zero == std::string_view::npos ? received : textEnd + zero;
+        }
+        std::string_view text(buffer.data() + searchFrom, textEnd - searchFrom);
+        if (text.find(kHeaderEnd) != std::string_view::npos) {
+            break;
+        }
+    }
+    request.bytes.assign(buffer.data(), received);
+    return request;
+}
+
+// Streams the file in blocks, publishing progress for the helper ticker. Returns the body
+// bytes sent.
+uint64_t SendFileBody(platform::SocketHandle socket, const FileBody& file,
+                      ConnectionActivity& activity) {
+    std::array<char, kBlockSize> block;
+    uint64_t remaining = file.size;
+    uint64_t sent = 0;
+    activity.sendingFile.store(true);
+    while (remaining > 0) {
+        ssize_t count = ::read(file.fd, block.data(), std::min<uint64_t>(remaining, kBlockSize));
+        if (count <= 0 || !platform::SendAll(socket, block.data(), static_cast<size_t>(count))) {
+            break;
+        }
+        sent += static_cast<uint64_t>(count);
+        activity.bytesSent.store(sent);
+        remaining -= static_cast<uint64_t>(count);
+        if (remaining == 0) {
+            break;
+        }
+        double done = static_cast<double>(file.size - remaining) / static_cast<double>(file.size);
+        activity.percent.store(static_cast<uint32_t>(done * 100.0));
+    }
+    activity.sendingFile.store(false);
+    return sent;
+}
 
 struct Outcome {
     std::string responseCode;
     uint64_t bytesSent = 0;
 };
 
-// A target that names a folder may need a listing, which takes long for a big folder.
-bool MayNameAFolder(const Request& request) {
-    std::string path = DecodeTarget(request.target).path;
-    if (path.empty() || path.back() == '/' || path.back() == '\\') {
-        return true;
+Outcome SendResponse(platform::SocketHandle socket, Response& response,
+                     ConnectionActivity& activity, const WorkerContext& context) {
+    Outcome outcome{response.responseCode, 0};
+    if (response.file.fd >= 0) {
+        // The row shows the code while the file is on its way.
+        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, outcome.responseCode);
+        if (platform::SendAll(socket, response.text)) {
+            outcome.bytesSent = SendFileBody(socket, response.file, activity);
+        }
+        ::close(response.file.fd);
+        response.file.fd = -1;
+        return outcome;
     }
-    std::string_view last = path;
-    last.remove_prefix(path.find_last_of("/\\") + 1);
-    return last == "." || last == "..";
+    if (platform::SendAll(socket, response.text)) {
+        outcome.bytesSent =
+            response.text.size() - static_cast<size_t>(response.listingHeaderLength);
+    }
+    return outcome;
 }
 
 std::string_view FinalStatus(TerminationKind termination) {
@@ -76,78 +144,15 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     }
 }
 
-// Whether finishing may wait for the system resolver: the log entry wants the client's name
-// and it is not cached.
-bool FinishMayWait(const WorkerContext& context, uint32_t clientAddress) {
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    bool wantsName = (options->automaticLogging && context.logQueue != nullptr) ||
-                     static_cast<bool>(context.connectionFinished);
-    return wantsName && !options->noReverseResolve && !context.nameAtHand(clientAddress);
-}
-
-// Closes the socket and finishes the row; onPool: the thread may wait.
-void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
-            bool onPool) {
-    connection.activity->CloseSocket();
-    auto finish = [&context, connection, outcome = std::move(outcome)] {
-        FinishConnection(context, *connection.activity, connection.clientAddress, outcome);
-        context.connectionEnded(*connection.activity);
-    };
-    if (!onPool && FinishMayWait(context, connection.clientAddress)) {
-        context.onPool(std::move(finish));
-    } else {
-        finish();
-    }
-}
-
-void FinishSent(const WorkerContext& context, const Connection& connection,
-                OutgoingResponse& outgoing, bool onPool) {
-    if (outgoing.response.file.fd >= 0) {
-        ::close(outgoing.response.file.fd);
-    }
-    Finish(context, connection, Outcome{outgoing.response.responseCode, TransferredBytes(outgoing)},
-           onPool);
-}
-
-// Prepares the response and sends it; onPool: the thread may wait.
-void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
-             const ServingOptions& options, bool onPool) {
-    ConnectionActivity& activity = *connection.activity;
-    Response response = PrepareResponse(request, options, context.authenticator);
-    if (response.allocationFailed) {
-        // The row keeps its allocation status and is never finished.
-        context.list.SetCell(activity.connectionNumber, kColumnStatus,
-                             ListingAllocationStatus(options.language));
-        activity.CloseSocket();
-        activity.finished.store(true);
-        context.notifier.Show(ListingAllocationNotice(options.language));
-        context.connectionEnded(activity);
-        return;
-    }
-    if (response.file.fd >= 0) {
-        // The row shows the code while the file is on its way.
-        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, response.responseCode);
-    }
-    auto outgoing = std::make_shared<OutgoingResponse>(OutgoingResponse{std::move(response)});
-    if (SendResponse(activity.socket, *outgoing, activity, onPool) == SendState::WouldWait) {
-        // The client takes the response more slowly than it comes: a pool thread waits for it.
-        context.onPool([&context, connection, outgoing] {
-            SendResponse(connection.activity->socket, *outgoing, *connection.activity, true);
-            FinishSent(context, connection, *outgoing, true);
-        });
-        return;
-    }
-    FinishSent(context, connection, *outgoing, onPool);
-}
-
 }  // namespace
 
-void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received) {
-    activity->waitingForRequest.store(false);
+void RunConnectionWorker(const WorkerContext& context,
+                         const std::shared_ptr<ConnectionActivity>& activity,
+                         uint32_t clientAddress) {
+    const platform::SocketHandle socket = activity->socket;
     const uint32_t number = activity->connectionNumber;
-    Connection connection{std::move(activity), clientAddress};
-    ConnectionActivity& current = *connection.activity;
+    ReceivedRequest received = ReceiveRequest(socket);
+    activity->waitingForRequest.store(false);
 
     Request request = ParseRequest(received.bytes, clientAddress);
     context.list.SetCell(number, kColumnUserAgent, request.userAgent);
@@ -155,26 +160,33 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
 
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
-    if (received.clientClosed && current.termination.load() == TerminationKind::None) {
-        Finish(context, connection, Outcome{}, false);
-        return;
+    bool clientClosed =
+        received.clientClosed && activity->termination.load() == TerminationKind::None;
+    Outcome outcome;
+    if (!clientClosed) {
+        std::shared_ptr<const ServingOptions> options = context.controls.Current();
+        if (request.method == Request::Method::Other &&
+            activity->termination.load() != TerminationKind::None) {
+            outcome.responseCode = "None";
+        } else {
+            if (request.method != Request::Method::Other) {
+                context.list.SetCell(number, kColumnFileRequested, request.target);
+            }
+            Response response = PrepareResponse(request, *options, context.authenticator);
+            if (response.allocationFailed) {
+                // The row keeps its allocation status and is never finished.
+                context.list.SetCell(number, kColumnStatus,
+                                     ListingAllocationStatus(options->language));
+                activity->CloseSocket();
+                activity->finished.store(true);
+                context.notifier.Show(ListingAllocationNotice(options->language));
+                return;
+            }
+            outcome = SendResponse(socket, response, *activity, context);
+        }
     }
-    if (request.method == Request::Method::Other &&
-        current.termination.load() != TerminationKind::None) {
-        Finish(context, connection, Outcome{"None", 0}, false);
-        return;
-    }
-    if (request.method != Request::Method::Other) {
-        context.list.SetCell(number, kColumnFileRequested, request.target);
-    }
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    if (request.method != Request::Method::Other && MayNameAFolder(request)) {
-        context.onPool([&context, connection, request = std::move(request), options] {
-            Respond(context, connection, request, *options, true);
-        });
-        return;
-    }
-    Respond(context, connection, request, *options, false);
+    activity->CloseSocket();
+    FinishConnection(context, *activity, clientAddress, outcome);
 }
 
 }  // namespace lf

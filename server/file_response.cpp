@@ -11,10 +11,9 @@
 namespace lf {
 namespace {
 
-// A regular file opened for reading, and whether fstat could tell its size (into info); -1 for
-// anything else (missing, no rights, a folder, a device or a pipe, which could block or never
-// end). The file stays in non-blocking mode, which a regular file ignores.
-int OpenRegularFile(const std::string& enginePath, struct stat& info, bool& sized) {
+// A regular file opened for reading; -1 for anything else (missing, no rights, a folder, a
+// device or a pipe, which could block or never end).
+int OpenRegularFile(const std::string& enginePath) {
     if (enginePath.find('\0') != std::string::npos) {
         return -1;
     }
@@ -26,10 +25,14 @@ int OpenRegularFile(const std::string& enginePath, struct stat& info, bool& size
     if (fd < 0) {
         return -1;
     }
-    sized = ::fstat(fd, &info) == 0;
-    if (sized && !S_ISREG(info.st_mode)) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
         ::close(fd);
         return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return fd;
 }
@@ -68,14 +71,12 @@ std::string FileEnginePath(std::string_view servedFolder, std::string_view relat
 }
 
 Response BuildFileResponse(const FileRequest& request, UiLanguage language) {
-    struct stat info {};
-    bool sized = false;
-    int fd =
-        OpenRegularFile(FileEnginePath(request.servedFolder, request.relativePath), info, sized);
+    int fd = OpenRegularFile(FileEnginePath(request.servedFolder, request.relativePath));
     if (fd < 0) {
         return GeneratedResponse(ResponseKind::NotFound, language, request.isHead);
     }
-    if (!sized || info.st_size < 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < 0) {
         ::close(fd);
         return GeneratedResponse(ResponseKind::InternalError, language, request.isHead);
     }

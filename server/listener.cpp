@@ -1,6 +1,7 @@
 #include "server/listener.h"
 
 #include "filter/filter_rule_set.h"
+#include "platform/accept_wait.h"
 
 namespace lf {
 namespace {
@@ -8,6 +9,8 @@ namespace {
 // Clients waiting to be accepted. A burst of new connections would overflow a short queue and
 // make clients wait for a SYN retransmission.
 constexpr int kListenBacklog = 511;
+// A waiting worker idle this long leaves, unless it is the last one waiting.
+constexpr std::chrono::seconds kWaiterIdleLifetime{30};
 
 Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
     bool german = language == UiLanguage::German;
@@ -39,11 +42,11 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
 }  // namespace
 
 Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-                   StartReception startReception)
+                   StartWaiter startWaiter)
     : controls_(controls),
       notifier_(notifier),
       filter_(filter),
-      startReception_(std::move(startReception)) {}
+      startWaiter_(std::move(startWaiter)) {}
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
     std::shared_ptr<const ServingOptions> options = controls_.Current();
@@ -51,15 +54,15 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         return;
     }
     notifier_.ListeningChanged(true);
-    bool started = startReception_(shared_from_this());
+    bool started = startWaiter_(shared_from_this());
     {
         std::unique_lock lock(useMutex_);
         acceptFailed_ = acceptFailed_ || !started;
         ending_.wait(lock, [this] { return stopRequested_.load() || acceptFailed_; });
     }
-    // Wakes every reception thread still waiting for clients.
+    // Wakes every worker still waiting in accept.
     platform::ShutdownSocket(listenSocket_.load());
-    CloseForReception();
+    CloseForWorkers();
     platform::CloseSocket(listenSocket_.exchange(platform::kNoSocket));
     if (!stopRequested_.load()) {
         notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
@@ -107,6 +110,7 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
         SetListening(false, 0);
         return false;
     }
+    platform::MakeAcceptWait(opened.socket, kWaiterIdleLifetime);
     listenSocket_.store(opened.socket);
     if (stopRequested_.load()) {
         platform::ShutdownSocket(opened.socket);
@@ -137,30 +141,47 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
     }
 }
 
-std::optional<platform::SocketHandle> Listener::Join() {
-    std::lock_guard lock(useMutex_);
-    if (closing_ || acceptFailed_) {
-        return std::nullopt;
+std::optional<AcceptedConnection> Listener::WaitForClient() {
+    {
+        std::lock_guard lock(useMutex_);
+        if (closing_ || acceptFailed_) {
+            return std::nullopt;
+        }
+        ++workersWaiting_;
     }
-    ++users_;
-    return listenSocket_.load();
+    for (;;) {
+        AcceptedConnection client;
+        Take taken = TakeClient(client);
+        std::unique_lock lock(useMutex_);
+        bool ended = closing_ || acceptFailed_;
+        if (taken == Take::NoneWaiting && workersWaiting_ == 1 && !ended) {
+            continue;  // the last waiter stays, so a client never finds nobody
+        }
+        // Someone has to wait for the next client while this one is served.
+        bool startAnother = taken == Take::Admitted && workersWaiting_ == 1 && !ended;
+        if (taken == Take::Failed && !stopRequested_.load()) {
+            acceptFailed_ = true;
+            ending_.notify_all();
+        }
+        if (--workersWaiting_ == 0 && closing_) {
+            unused_.notify_all();
+        }
+        lock.unlock();
+        if (startAnother) {
+            // When none can be had, this worker waits again once its client is served.
+            startWaiter_(shared_from_this());
+        }
+        if (taken != Take::Admitted) {
+            return std::nullopt;
+        }
+        return client;
+    }
 }
 
-void Listener::Leave() {
-    std::lock_guard lock(useMutex_);
-    if (!closing_ && !stopRequested_.load()) {
-        acceptFailed_ = true;
-        ending_.notify_all();
-    }
-    if (--users_ == 0 && closing_) {
-        unused_.notify_all();
-    }
-}
-
-void Listener::CloseForReception() {
+void Listener::CloseForWorkers() {
     std::unique_lock lock(useMutex_);
     closing_ = true;
-    unused_.wait(lock, [this] { return users_ == 0; });
+    unused_.wait(lock, [this] { return workersWaiting_ == 0; });
 }
 
 void Listener::SetListening(bool listening, uint16_t port) {
