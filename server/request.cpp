@@ -1,20 +1,17 @@
-#include <algorithm>
-#include <cctype>
-
 #include "server/request.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/ascii.h"
 
 namespace lf {
 namespace {
 
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
 bool IsBlankChar(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
 }
 
 // The value of every header key found in one lower-cased copy of the request text.
@@ -45,6 +42,35 @@ std::string_view ExtractTarget(std::string_view text, size_t afterMethod) {
 
 }  // namespace
 
+ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
+    ReceivedRequest request;
+    std::array<char, kRequestBufferSize> buffer;
+    size_t received = 0;
+    size_t textEnd = 0;  // first 0 byte, or received
+    while (received < kMaxRequestBytes) {
+        long count =
+            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+        if (count < 1) {
+            request.clientClosed = count == 0;
+            break;
+        }
+        size_t searchFrom = textEnd >= 3 ? textEnd - 3 : 0;
+        bool sawZero = textEnd < received;
+        received += static_cast<size_t>(count);
+        if (!sawZero) {
+            std::string_view fresh(buffer.data() + textEnd, received - textEnd);
+            size_t zero = fresh.find('\0');
+            textEnd = zero == std::string_view::npos ? received : textEnd + zero;
+        }
+        std::string_view text(buffer.data() + searchFrom, textEnd - searchFrom);
+        if (text.find(kHeaderEnd) != std::string_view::npos) {
+            break;
+        }
+    }
+    request.bytes.assign(buffer.data(), received);
+    return request;
+}
+
 bool GetHeaderValue(std::string_view key, std::string_view requestText, std::string& value) {
     std::string lower = LowerCase(requestText);
     return FindHeaderValue(key, requestText, lower, value);
@@ -72,6 +98,32 @@ Request ParseRequest(std::string_view received, uint32_t clientAddress) {
         request.target = ExtractTarget(text, 4);
     }
     return request;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        int high = text[at] == '%' && at + 2 < text.size() ? HexDigitValue(text[at + 1]) : -1;
+        int low = high >= 0 ? HexDigitValue(text[at + 2]) : -1;
+        if (low < 0) {
+            decoded += text[at];
+            continue;
+        }
+        if (int byte = high * 16 + low; byte != 0) {
+            decoded += static_cast<char>(byte);
+        }
+        at += 2;
+    }
+    return decoded;
+}
+
+DecodedTarget DecodeTarget(std::string_view rawTarget) {
+    size_t mark = rawTarget.find('?');
+    if (mark == std::string_view::npos) {
+        return {PercentDecode(rawTarget), {}};
+    }
+    return {PercentDecode(rawTarget.substr(0, mark)), PercentDecode(rawTarget.substr(mark))};
 }
 
 }  // namespace lf

@@ -1,4 +1,4 @@
-#include "server/percent_decoding.h"
+#include "server/request.h"
 
 #include <gtest/gtest.h>
 
