@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang under AddressSanitizer+UBSan and runs each for a
 # bounded time (FUZZ_SECONDS, 60 by default), two at a time, starting from the seed corpus in
 # fuzz/corpus. A crash, a leak, undefined behaviour or a hang fails the run; the input that
-# caused it is kept in build-fuzz/artifacts. Prints executions per second and in total.
+# caused it is kept in build-fuzz/artifacts. No single allocation may exceed 64 MiB: a length
+# field read from a file or a request must never become an unbounded allocation. Prints executions per second and in total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,7 @@ run_one() {  # target
     # New inputs go into a scratch corpus; the seeds in the repository stay as they are.
     mkdir -p "$folder/corpus/$target"
     UBSAN_OPTIONS=print_stacktrace=1 "$folder/fuzz/$target" -max_total_time="$seconds" \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 -print_final_stats=1 \
         -artifact_prefix="$folder/artifacts/$target-" \
         "$folder/corpus/$target" "fuzz/corpus/$target" >"$folder/logs/$target.log" 2>&1
 }

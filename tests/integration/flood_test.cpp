@@ -40,7 +40,8 @@ ProcessFigures MeasureProcess() {
             figures.rssKb = std::stol(line.substr(6));
         }
     }
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++figures.descriptors;
     }
     return figures;
@@ -116,15 +117,15 @@ protected:
                                                         std::chrono::seconds limit) {
         std::unique_lock lock(finishedMutex);
         auto isIt = [number](const FinishedConnection& c) { return c.connectionNumber == number; };
-        finishedChanged.wait_for(lock, limit, [&] {
-            return std::any_of(finished.begin(), finished.end(), isIt);
-        });
+        finishedChanged.wait_for(
+            lock, limit, [&] { return std::any_of(finished.begin(), finished.end(), isIt); });
         auto found = std::find_if(finished.begin(), finished.end(), isIt);
         return found == finished.end() ? std::nullopt : std::optional(*found);
     }
 
     void WaitForRows(size_t count) {
-        for (auto deadline = Clock::now() + 20s; list.RowCount() < count && Clock::now() < deadline;) {
+        for (auto deadline = Clock::now() + 20s;
+             list.RowCount() < count && Clock::now() < deadline;) {
             std::this_thread::sleep_for(10ms);
         }
         ASSERT_GE(list.RowCount(), count);
