@@ -3,7 +3,8 @@
 # bounded time (FUZZ_SECONDS, 60 by default), two at a time, starting from the seed corpus in
 # fuzz/corpus. A crash, a leak, undefined behaviour or a hang fails the run; the input that
 # caused it is kept in build-fuzz/artifacts. No single allocation may exceed 64 MiB: a length
-# field read from a file or a request must never become an unbounded allocation. Prints executions per second and in total.
+# field read from a file or a request must never become an unbounded allocation. Prints the
+# executions per second and in total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
