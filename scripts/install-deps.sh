@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev
           curl wget python3 python3-requests chromium chromium-driver
           xvfb xauth imagemagick clang libclang-rt-14-dev)
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(wrk nginx-light hyperfine libbenchmark-dev)
+    packages+=(wrk nginx-light libbenchmark-dev linux-perf)
 fi
 
 missing=()

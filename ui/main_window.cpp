@@ -161,6 +161,14 @@ void MainWindow::ApplySettingsChanged() {
     update();
 }
 
+bool MainWindow::FilteringEnabled() const {
+    return restrictByFiltering_->isChecked();
+}
+
+void MainWindow::EnableFiltering() {
+    restrictByFiltering_->setChecked(true);  // published by the box's toggled handler
+}
+
 // The engine reads these for every client and request; it never waits for this thread.
 void MainWindow::PublishControls() {
     ServingOptions options = ServingOptionsFrom(settings_);

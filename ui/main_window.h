@@ -70,6 +70,10 @@ public:
     void StoreIntoSettings();
     // The settings changed elsewhere (Preferences): colours and published options follow.
     void ApplySettingsChanged();
+    // "Restrict client access by filtering.": whether it is ticked, and ticking it as a click
+    // does, so the engine consults the rules from the next client on.
+    bool FilteringEnabled() const;
+    void EnableFiltering();
 
     ConnectionView* List() const { return list_; }
     TextWindow* HelpWindow() const { return helpWindow_; }
