@@ -6,15 +6,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
 #include "connlog/log_queue.h"
 #include "connlog/log_writer.h"
+#include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
+#include "ui/filter_setup_launcher.h"
 #include "ui/main_window.h"
 #include "ui/window_notifier.h"
 
@@ -26,6 +29,9 @@ struct SessionOptions {
     // Called on a worker thread for every finished connection; may be empty.
     std::function<void(const FinishedConnection&)> connectionFinished;
     std::chrono::milliseconds requestTimeout{60000};
+    // The current filter profile: read at start and by the filter setup dialog, written by its
+    // Apply. Nothing: no current profile is kept.
+    std::optional<std::string> currentFilterProfile = CurrentFilterProfilePath();
 };
 
 // Lives on the UI thread for the whole run.
@@ -40,6 +46,7 @@ public:
     ServingControls& Controls() { return controls_; }
     FilterRuleSet& Filter() { return filter_; }
     LogQueue& Log() { return logQueue_; }
+    FilterSetupLauncher& FilterSetup() { return *filterSetup_; }
 
 private:
     // The log file path as the writer thread reads it; the UI thread sets it.
@@ -55,6 +62,7 @@ private:
     std::unique_ptr<LogWriter> logWriter_;
     std::unique_ptr<Server> server_;
     std::unique_ptr<MainWindow> window_;
+    FilterSetupLauncher* filterSetup_ = nullptr;  // owned by the window
 };
 
 }  // namespace lf::ui

@@ -61,11 +61,11 @@ TEST_F(FileResponseTest, GetCarriesHeaderAndTheOpenFile) {
         BuildFileResponse(RequestFor("page.html", "<p>hello</p>"), UiLanguage::German);
     EXPECT_EQ(test::WithDateNormalised(response.text), Header("12", "text/html"));
     EXPECT_EQ(response.responseCode, "200 OK");
-    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
-    ASSERT_GE(response.file.fd, 0);
-    EXPECT_EQ(response.file.size, 12u);
-    EXPECT_EQ(ReadAll(response.file.fd), "<p>hello</p>");
-    EXPECT_TRUE(::fcntl(response.file.fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.size()));
+    ASSERT_GE(response.body.file.Descriptor(), 0);
+    EXPECT_EQ(response.body.size, 12u);
+    EXPECT_EQ(ReadAll(response.body.file.Descriptor()), "<p>hello</p>");
+    EXPECT_TRUE(::fcntl(response.body.file.Descriptor(), F_GETFD) & FD_CLOEXEC);
     test::CloseFile(response);
 }
 
@@ -74,14 +74,14 @@ TEST_F(FileResponseTest, HeadGetsTheSameHeaderAndNoFile) {
         BuildFileResponse(RequestFor("docs/notes.txt", "some notes", true), UiLanguage::English);
     EXPECT_EQ(test::WithDateNormalised(response.text), Header("10", "text/plain"));
     EXPECT_EQ(response.responseCode, "200 OK");
-    EXPECT_EQ(response.file.fd, -1);
-    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
+    EXPECT_EQ(response.body.file.Descriptor(), -1);
+    EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.size()));
 }
 
 TEST_F(FileResponseTest, EmptyFileHasLengthZero) {
     Response response = BuildFileResponse(RequestFor("empty.txt", ""), UiLanguage::English);
     EXPECT_EQ(test::WithDateNormalised(response.text), Header("0", "text/plain"));
-    EXPECT_EQ(response.file.size, 0u);
+    EXPECT_EQ(response.body.size, 0u);
     test::CloseFile(response);
 }
 
@@ -133,7 +133,7 @@ TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
         Response response = BuildFileResponse(request, UiLanguage::English);
         EXPECT_EQ(test::WithDateNormalised(response.text), english);
         EXPECT_EQ(response.responseCode, "404 Not Found");
-        EXPECT_EQ(response.file.fd, -1);
+        EXPECT_EQ(response.body.file.Descriptor(), -1);
     }
 }
 

@@ -2,12 +2,11 @@
 // Helpers for comparing prepared responses byte for byte.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <regex>
 #include <string>
 
-#include "server/response.h"
+#include "server/http_response.h"
 
 namespace lf::test {
 
@@ -30,10 +29,7 @@ inline std::string WithDateNormalised(std::string text) {
 
 // Closes the file a response carries, if any.
 inline void CloseFile(Response& response) {
-    if (response.file.fd >= 0) {
-        ::close(response.file.fd);
-        response.file.fd = -1;
-    }
+    response.body.file.Close();
 }
 
 }  // namespace lf::test
