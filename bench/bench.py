@@ -3,8 +3,9 @@
 same folder on loopback in the same run, and prints one table of medians and ratios.
 
 Ours and the peers are measured in turns, round after round, so that load from elsewhere on the
-machine hits all of them alike; the spread column shows how far the rounds scattered. Prints
-figures; never fails on a time.
+machine hits all of them alike; the spread column shows how far the rounds scattered. The CPU
+time the servers used per request (from /proc, their ended threads included) shifts far less
+with that load than the rates do. Prints figures; never fails on a time.
 
 Environment: LF_BINARY (default build-bench/lanternfield-headless), ROUNDS (3), DURATION (wrk
 seconds per run, 4), BIG_MIB (size of the large file, 1024), FILES (listing entries, 10000),
@@ -94,16 +95,25 @@ http {{
 
     def start_python(self, folder):
         self.ports[PYTHON] = free_port()
-        self.start(PYTHON, [sys.executable, "-m", "http.server", "--bind", "127.0.0.1",
+        self.python = self.start(PYTHON, [sys.executable, "-m", "http.server", "--bind", "127.0.0.1",
                             str(self.ports[PYTHON])], cwd=folder)
 
     def pids(self, name):
-        """The processes that do the serving: nginx's workers, or our one process."""
+        """The processes that do the serving: nginx's workers, or the one process."""
         if name == NGINX:
             children = subprocess.run(["pgrep", "-P", str(self.nginx.pid)], capture_output=True,
                                       text=True).stdout.split()
             return [int(pid) for pid in children]
-        return [self.ours.pid]
+        return [self.ours.pid if name == OURS else self.python.pid]
+
+    def cpu_seconds(self, name):
+        """User and system time the serving processes have used, their ended threads included."""
+        total = 0
+        for pid in self.pids(name):
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        return total / os.sysconf("SC_CLK_TCK")
 
     def stop(self):
         for process in self.processes:
@@ -235,14 +245,19 @@ def measure_small_files(peers, table):
     for concurrency, target in ((1, None), (16, 1.0), (64, 1.0)):
         names = [OURS, NGINX] + ([PYTHON] if concurrency <= 16 else [])
         samples = {name: [] for name in names}
+        cpu = {name: [] for name in names}
         for round_number in range(ROUNDS):
             order = names if round_number % 2 == 0 else list(reversed(names))
             for name in order:
-                rate, _, errors = wrk(peers.ports[name], "/file4k.bin", concurrency)
+                before = peers.cpu_seconds(name)
+                rate, requests, errors = wrk(peers.ports[name], "/file4k.bin", concurrency)
                 samples[name].append(rate)
+                if requests:
+                    cpu[name].append((peers.cpu_seconds(name) - before) * 1e6 / requests)
                 if errors:
                     print(f"  {name} c={concurrency}: {' '.join(errors)}", file=sys.stderr)
         table.add(f"4 KiB file, close, c={concurrency}", "req/s", samples, True, target)
+        table.add(f"  server CPU per request, c={concurrency}", "us", cpu, False)
 
 
 def measure_context_switches(peers, table):
@@ -273,15 +288,19 @@ def measure_listing(peers, table):
     for label, path, target in ((f"listing {FILES}, unsorted", "/listing/", 1.0),
                                 (f"listing {FILES}, by name ?N=A", "/listing/?N=A", 1.5)):
         samples = {OURS: [], NGINX: [], PYTHON: []}
+        cpu = {OURS: [], NGINX: [], PYTHON: []}
         for name in samples:
             fetch_time(peers.ports[name], path if name == OURS else "/listing/")  # warm up
         for round_number in range(ROUNDS):
             for name in ([OURS, NGINX, PYTHON] if round_number % 2 == 0
                          else [NGINX, OURS, PYTHON]):
                 peer_path = path if name == OURS else "/listing/"
+                before = peers.cpu_seconds(name)
                 times = [fetch_time(peers.ports[name], peer_path) for _ in range(LISTING_RUNS)]
+                cpu[name].append((peers.cpu_seconds(name) - before) * 1000 / LISTING_RUNS)
                 samples[name].append(statistics.median(times) * 1000)
         table.add(label, "ms", samples, False, target)
+        table.add("  server CPU per listing", "ms", cpu, False, target)
     sized = [statistics.median(fetch_time(peers.ports[OURS], "/listing/?S=A")
                                for _ in range(LISTING_RUNS)) * 1000 for _ in range(ROUNDS)]
     table.add(f"listing {FILES}, by size ?S=A", "ms", {OURS: sized}, False)
