@@ -53,6 +53,10 @@ std::optional<std::optional<std::string>> ReverseResolver::CachedNameOf(uint32_t
     return std::nullopt;
 }
 
+bool ReverseResolver::Knows(uint32_t clientAddress) {
+    return CachedNameOf(clientAddress).has_value();
+}
+
 void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
     std::string_view shown =
         name ? std::string_view(*name)

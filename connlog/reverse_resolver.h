@@ -33,6 +33,8 @@ public:
     // Any thread: the address's name, or nothing. Answers from a short-lived cache when it can,
     // since one busy client would otherwise cost a look-up per connection.
     std::optional<std::string> NameOf(uint32_t clientAddress);
+    // Any thread: whether NameOf would answer from the cache, without waiting.
+    bool Knows(uint32_t clientAddress);
 
 private:
     struct Job {

@@ -53,8 +53,10 @@ bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
         if (!WildcardMatch(pattern, name)) {
             continue;
         }
-        if (details == EntryDetails::NameAndKind && item->d_type != DT_UNKNOWN &&
-            item->d_type != DT_LNK) {
+        // The kind the folder itself records spares a stat where nothing else is needed: for
+        // every entry when only names are asked, and for folders, whose size shows as 0.
+        const bool kindKnown = item->d_type != DT_UNKNOWN && item->d_type != DT_LNK;
+        if (kindKnown && (details == EntryDetails::NameAndKind || item->d_type == DT_DIR)) {
             DirectoryEntry entry;
             entry.name = name;
             entry.isFolder = item->d_type == DT_DIR;

@@ -43,7 +43,8 @@ OpenedFile OpenRegularFile(const std::string& nativePath) {
     if (nativePath.empty() || nativePath.find('\0') != std::string::npos) {
         return opened;
     }
-    // Not blocking while opening, so that a FIFO cannot hold the worker before the check.
+    // Not blocking while opening, so that a FIFO cannot hold the worker before the check. The
+    // flag stays: a regular file ignores it.
     File file(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.IsOpen()) {
         return opened;
@@ -55,10 +56,6 @@ OpenedFile OpenRegularFile(const std::string& nativePath) {
     }
     if (!S_ISREG(info.st_mode)) {
         return opened;
-    }
-    int flags = ::fcntl(file.Descriptor(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK);
     }
     opened.outcome = OpenedFile::Outcome::Opened;
     opened.file = std::move(file);

@@ -2,27 +2,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 namespace lf::platform {
-namespace {
-
-// accept honours the receive timeout of a blocking listening socket.
-bool SetAcceptWait(SocketHandle listener, std::chrono::milliseconds wait) {
-    timeval timeout{};
-    timeout.tv_sec = static_cast<time_t>(wait.count() / 1000);
-    timeout.tv_usec = static_cast<suseconds_t>((wait.count() % 1000) * 1000);
-    return ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
-}
-
-}  // namespace
-
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
         Close();
@@ -60,12 +48,9 @@ std::string FormatDottedIPv4(uint32_t address) {
     return text;
 }
 
-ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog,
-                                    std::chrono::milliseconds acceptWait) {
+ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog) {
     ListeningSocket result;
-    // Without an accept wait, not blocking: a thread takes the next waiting client only.
-    const int blocking = acceptWait.count() > 0 ? 0 : SOCK_NONBLOCK;
-    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | blocking, IPPROTO_TCP));
+    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
     if (!socket.IsOpen()) {
         result.failure = ListenFailure::Create;
         return result;
@@ -84,9 +69,6 @@ ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, in
         result.failure = ListenFailure::Listen;
         return result;
     }
-    if (acceptWait.count() > 0) {
-        SetAcceptWait(socket.Handle(), acceptWait);
-    }
     socklen_t length = sizeof address;
     ::getsockname(socket.Handle(), reinterpret_cast<sockaddr*>(&address), &length);
     result.socket = std::move(socket);
@@ -98,10 +80,10 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
-            int on = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            // No TCP_NODELAY: a response's last bytes go out with the close that follows them.
             client = AcceptedClient{Socket(fd), ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
             return AcceptResult::Accepted;
         }
@@ -118,19 +100,71 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
     for (;;) {
         ssize_t count = ::recv(socket, buffer, capacity, 0);
-        if (count >= 0 || errno != EINTR) {
+        if (count >= 0) {
             return count;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return kWouldWait;
+        }
+        if (errno != EINTR) {
+            return -1;
         }
     }
 }
 
+long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows) {
+    const int flags = MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0);
+    for (;;) {
+        ssize_t count = ::send(socket, data, length, flags);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return kWouldWait;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count) {
+    for (;;) {
+        auto position = static_cast<off_t>(offset);
+        ssize_t sent = ::sendfile(socket, file, &position, count);
+        if (sent >= 0) {
+            offset = static_cast<uint64_t>(position);
+            return sent;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return kWouldWait;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+bool WaitUntilWritable(SocketHandle socket) {
+    pollfd wait{socket, POLLOUT, 0};
+    while (::poll(&wait, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
 bool SendAll(SocketHandle socket, const char* data, size_t length) {
     while (length > 0) {
-        ssize_t count = ::send(socket, data, length, MSG_NOSIGNAL);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
+        long count = SendSome(socket, data, length);
+        if (count == kWouldWait) {
+            if (!WaitUntilWritable(socket)) {
+                return false;
             }
+            continue;
+        }
+        if (count < 0) {
             return false;
         }
         data += count;

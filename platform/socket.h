@@ -2,7 +2,6 @@
 // IPv4 TCP sockets: the little the listener and the workers need, each socket owned by one
 // object that closes it exactly once.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,12 +48,9 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text);
 // "%u.%u.%u.%u", first octet first, from a host-order address.
 std::string FormatDottedIPv4(uint32_t address);
 
-// Creates, binds (SO_REUSEADDR) and listens; interface address 0 binds every interface. With
-// an accept wait, AcceptClient waits up to that long for a client, so that threads can wait in
-// accept themselves and the kernel hands each client straight to one of them; without one it
-// never waits.
-ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog,
-                                    std::chrono::milliseconds acceptWait = {});
+// Creates, binds (SO_REUSEADDR) and listens; interface address 0 binds every interface. The
+// socket does not block: threads wait for clients with an EventPoll and then take them.
+ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog);
 
 struct AcceptedClient {
     Socket socket;
@@ -64,13 +60,25 @@ struct AcceptedClient {
 
 enum class AcceptResult { Accepted, NoneWaiting, Failed };
 
-// Takes a client from a listening socket opened by OpenListeningSocket: NoneWaiting when no
-// client came within the accept wait, Failed when the socket was shut down or failed.
+// Takes a waiting client from a listening socket opened by OpenListeningSocket: NoneWaiting
+// when no client waits, Failed when the socket was shut down or failed. The client's socket
+// does not block either.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
 
-// One receive; returns the count, 0 when the peer closed, -1 on error.
+// What ReceiveSome, SendSome and SendFileSome answer when the call would have to wait.
+inline constexpr long kWouldWait = -2;
+
+// One receive; returns the count, 0 when the peer closed, kWouldWait, or -1 on error.
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity);
-// Sends every byte unless the connection fails; returns false on failure.
+// One send; returns the count, kWouldWait, or -1 on error. moreFollows holds the bytes back
+// briefly so that what comes next shares their packet.
+long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows = false);
+// Sends up to count bytes of the open file from offset, which advances; returns the count, 0
+// when the file has no more bytes, kWouldWait, or -1 on error.
+long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count);
+// Waits until the socket can take more bytes; false when the connection failed or was shut down.
+bool WaitUntilWritable(SocketHandle socket);
+// Sends every byte, waiting where it must, unless the connection fails; false on failure.
 bool SendAll(SocketHandle socket, const char* data, size_t length);
 inline bool SendAll(SocketHandle socket, std::string_view data) {
     return SendAll(socket, data.data(), data.size());

@@ -1,6 +1,5 @@
 #include "server/connection_worker.h"
 
-#include <array>
 #include <string_view>
 
 #include "connlog/log_client_name.h"
@@ -12,59 +11,31 @@
 #include "server/listing.h"
 #include "server/request.h"
 #include "server/request_handler.h"
+#include "server/response_sender.h"
 #include "server/server.h"
 
 namespace lf {
 namespace {
 
-constexpr size_t kBlockSize = 4096;
-
-// Streams the file in blocks, publishing progress for the helper ticker. Returns the body
-// bytes sent.
-uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity) {
-    std::array<char, kBlockSize> block;
-    uint64_t remaining = body.size;
-    uint64_t sent = 0;
-    activity.sendingFile.store(true);
-    while (remaining > 0) {
-        long count = body.file.Read(block.data(), std::min<uint64_t>(remaining, kBlockSize));
-        if (count <= 0 || !platform::SendAll(socket, block.data(), static_cast<size_t>(count))) {
-            break;
-        }
-        sent += static_cast<uint64_t>(count);
-        activity.bytesSent.store(sent);
-        remaining -= static_cast<uint64_t>(count);
-        if (remaining == 0) {
-            break;
-        }
-        double done = static_cast<double>(body.size - remaining) / static_cast<double>(body.size);
-        activity.percent.store(static_cast<uint32_t>(done * 100.0));
-    }
-    activity.sendingFile.store(false);
-    return sent;
-}
+struct Connection {
+    std::shared_ptr<ConnectionActivity> activity;
+    uint32_t clientAddress = 0;
+};
 
 struct Outcome {
     std::string responseCode;
     uint64_t bytesSent = 0;
 };
 
-Outcome SendResponse(platform::SocketHandle socket, Response& response,
-                     ConnectionActivity& activity, const WorkerContext& context) {
-    Outcome outcome{response.responseCode, 0};
-    if (response.body.file.IsOpen()) {
-        // The row shows the code while the file is on its way.
-        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, outcome.responseCode);
-        if (platform::SendAll(socket, response.text)) {
-            outcome.bytesSent = SendFileBody(socket, response.body, activity);
-        }
-        response.body.file.Close();
-        return outcome;
+// A target that names a folder may need a listing, which takes long for a big folder.
+bool MayNameAFolder(const Request& request) {
+    std::string path = DecodeTarget(request.target).path;
+    if (path.empty() || path.back() == '/' || path.back() == '\\') {
+        return true;
     }
-    if (platform::SendAll(socket, response.text)) {
-        outcome.bytesSent = response.text.size() - static_cast<size_t>(response.headLength);
-    }
-    return outcome;
+    std::string_view last = path;
+    last.remove_prefix(path.find_last_of("/\\") + 1);
+    return last == "." || last == "..";
 }
 
 std::string_view FinalStatus(TerminationKind termination) {
@@ -103,15 +74,76 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     }
 }
 
+// Whether finishing may wait for the system resolver: the log entry wants the client's name
+// and it is not cached.
+bool FinishMayWait(const WorkerContext& context, uint32_t clientAddress) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    bool wantsName = (options->automaticLogging && context.logQueue != nullptr) ||
+                     static_cast<bool>(context.connectionFinished);
+    return wantsName && !options->noReverseResolve && !context.nameAtHand(clientAddress);
+}
+
+// Closes the socket and finishes the row; onPool: the thread may wait.
+void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
+            bool onPool) {
+    connection.activity->CloseSocket();
+    auto finish = [&context, connection, outcome = std::move(outcome)] {
+        FinishConnection(context, *connection.activity, connection.clientAddress, outcome);
+        context.connectionEnded(*connection.activity);
+    };
+    if (!onPool && FinishMayWait(context, connection.clientAddress)) {
+        context.onPool(std::move(finish));
+    } else {
+        finish();
+    }
+}
+
+void FinishSent(const WorkerContext& context, const Connection& connection,
+                OutgoingResponse& outgoing, bool onPool) {
+    Outcome outcome{outgoing.response.responseCode, TransferredBytes(outgoing)};
+    outgoing.response.body.file.Close();
+    Finish(context, connection, std::move(outcome), onPool);
+}
+
+// Prepares the response and sends it; onPool: the thread may wait.
+void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
+             const ServingOptions& options, bool onPool) {
+    ConnectionActivity& activity = *connection.activity;
+    Response response = PrepareResponse(request, options, context.authenticator);
+    if (response.allocationFailed) {
+        // The row keeps its allocation status and is never finished.
+        context.list.SetCell(activity.connectionNumber, kColumnStatus,
+                             ListingAllocationStatus(options.language));
+        activity.CloseSocket();
+        activity.finished.store(true);
+        context.notifier.Show(ListingAllocationNotice(options.language));
+        context.connectionEnded(activity);
+        return;
+    }
+    if (response.body.file.IsOpen()) {
+        // The row shows the code while the file is on its way.
+        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, response.responseCode);
+    }
+    auto outgoing = std::make_shared<OutgoingResponse>(OutgoingResponse{std::move(response)});
+    if (SendResponse(activity.socket, *outgoing, activity, onPool) == SendState::WouldWait) {
+        // The client takes the response more slowly than it comes: a pool thread waits for it.
+        context.onPool([&context, connection, outgoing] {
+            SendResponse(connection.activity->socket, *outgoing, *connection.activity, true);
+            FinishSent(context, connection, *outgoing, true);
+        });
+        return;
+    }
+    FinishSent(context, connection, *outgoing, onPool);
+}
+
 }  // namespace
 
-void RunConnectionWorker(const WorkerContext& context,
-                         const std::shared_ptr<ConnectionActivity>& activity,
-                         uint32_t clientAddress) {
-    const platform::SocketHandle socket = activity->socket;
-    const uint32_t number = activity->connectionNumber;
-    ReceivedRequest received = ReceiveRequest(socket);
+void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
+                         uint32_t clientAddress, ReceivedRequest received) {
     activity->waitingForRequest.store(false);
+    const uint32_t number = activity->connectionNumber;
+    Connection connection{std::move(activity), clientAddress};
+    ConnectionActivity& current = *connection.activity;
 
     Request request = ParseRequest(received.bytes, clientAddress);
     context.list.SetCell(number, kColumnUserAgent, request.userAgent);
@@ -119,33 +151,26 @@ void RunConnectionWorker(const WorkerContext& context,
 
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
-    bool clientClosed =
-        received.clientClosed && activity->termination.load() == TerminationKind::None;
-    Outcome outcome;
-    if (!clientClosed) {
-        std::shared_ptr<const ServingOptions> options = context.controls.Current();
-        if (request.method == Request::Method::Other &&
-            activity->termination.load() != TerminationKind::None) {
-            outcome.responseCode = "None";
-        } else {
-            if (request.method != Request::Method::Other) {
-                context.list.SetCell(number, kColumnFileRequested, request.target);
-            }
-            Response response = PrepareResponse(request, *options, context.authenticator);
-            if (response.allocationFailed) {
-                // The row keeps its allocation status and is never finished.
-                context.list.SetCell(number, kColumnStatus,
-                                     ListingAllocationStatus(options->language));
-                activity->CloseSocket();
-                activity->finished.store(true);
-                context.notifier.Show(ListingAllocationNotice(options->language));
-                return;
-            }
-            outcome = SendResponse(socket, response, *activity, context);
-        }
+    if (received.clientClosed && current.termination.load() == TerminationKind::None) {
+        Finish(context, connection, Outcome{}, false);
+        return;
     }
-    activity->CloseSocket();
-    FinishConnection(context, *activity, clientAddress, outcome);
+    if (request.method == Request::Method::Other &&
+        current.termination.load() != TerminationKind::None) {
+        Finish(context, connection, Outcome{"None", 0}, false);
+        return;
+    }
+    if (request.method != Request::Method::Other) {
+        context.list.SetCell(number, kColumnFileRequested, request.target);
+    }
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    if (request.method != Request::Method::Other && MayNameAFolder(request)) {
+        context.onPool([&context, connection, request = std::move(request), options] {
+            Respond(context, connection, request, *options, true);
+        });
+        return;
+    }
+    Respond(context, connection, request, *options, false);
 }
 
 }  // namespace lf

@@ -1,5 +1,8 @@
 #pragma once
-// ConnectionWorker: serves one admitted client from its first byte to its closed socket.
+// ConnectionWorker: answers one admitted client whose request has been read, and finishes its
+// row. It starts on the reception thread that read the request; whatever may wait (building a
+// listing, a client slower than its response, a name look-up for the log) goes on on a pool
+// thread, so that the reception thread never waits.
 
 #include <functional>
 #include <memory>
@@ -8,6 +11,7 @@
 
 #include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
+#include "server/request.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -26,12 +30,18 @@ struct WorkerContext {
     LogQueue* logQueue;
     // The client's name for a log entry, looked up afresh (any worker thread).
     std::function<std::optional<std::string>(uint32_t)> lookUpName;
+    // Whether lookUpName answers at once for the address (it has the name cached).
+    std::function<bool(uint32_t)> nameAtHand;
+    // Runs a job on a pool thread, where it may wait.
+    std::function<void(std::function<void()>)> onPool;
+    // Called once the connection is over (socket closed, row finished), on the thread that
+    // ended it.
+    std::function<void(const ConnectionActivity&)> connectionEnded;
 };
 
-// Runs on a pool thread: reads one request, sends one response, closes the socket and finishes
-// the connection's row.
-void RunConnectionWorker(const WorkerContext& context,
-                         const std::shared_ptr<ConnectionActivity>& activity,
-                         uint32_t clientAddress);
+// A reception thread: answers the request (or the connection that ended while it was read),
+// sends the response, closes the socket and finishes the connection's row.
+void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
+                         uint32_t clientAddress, ReceivedRequest received);
 
 }  // namespace lf

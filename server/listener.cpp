@@ -8,8 +8,6 @@ namespace {
 // Clients waiting to be accepted. A burst of new connections would overflow a short queue and
 // make clients wait for a SYN retransmission.
 constexpr int kListenBacklog = 511;
-// A waiting worker idle this long leaves, unless it is the last one waiting.
-constexpr std::chrono::seconds kWaiterIdleLifetime{30};
 
 Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
     bool german = language == UiLanguage::German;
@@ -41,11 +39,11 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
 }  // namespace
 
 Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-                   StartWaiter startWaiter)
+                   StartReception startReception)
     : controls_(controls),
       notifier_(notifier),
       filter_(filter),
-      startWaiter_(std::move(startWaiter)) {}
+      startReception_(std::move(startReception)) {}
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
     std::shared_ptr<const ServingOptions> options = controls_.Current();
@@ -53,15 +51,15 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         return;
     }
     notifier_.ListeningChanged(true);
-    bool started = startWaiter_(shared_from_this());
+    bool started = startReception_(shared_from_this());
     {
         std::unique_lock lock(useMutex_);
         acceptFailed_ = acceptFailed_ || !started;
         ending_.wait(lock, [this] { return stopRequested_.load() || acceptFailed_; });
     }
-    // Wakes every worker still waiting in accept.
+    // Wakes every reception thread still waiting for clients.
     platform::ShutdownSocket(listenSocket_.load());
-    CloseForWorkers();
+    CloseForReception();
     listenSocket_.store(platform::kNoSocket);
     listening_.Close();
     if (!stopRequested_.load()) {
@@ -100,7 +98,7 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
     }
     auto port = static_cast<uint16_t>(options.port & 0xFFFF);
     platform::ListeningSocket opened =
-        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog, kWaiterIdleLifetime);
+        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog);
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
         notifier_.Show(StartFailureNotice(opened.failure, options.language));
@@ -141,47 +139,30 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
     }
 }
 
-std::optional<AcceptedConnection> Listener::WaitForClient() {
-    {
-        std::lock_guard lock(useMutex_);
-        if (closing_ || acceptFailed_) {
-            return std::nullopt;
-        }
-        ++workersWaiting_;
+std::optional<platform::SocketHandle> Listener::Join() {
+    std::lock_guard lock(useMutex_);
+    if (closing_ || acceptFailed_) {
+        return std::nullopt;
     }
-    for (;;) {
-        AcceptedConnection client;
-        Take taken = TakeClient(client);
-        std::unique_lock lock(useMutex_);
-        bool ended = closing_ || acceptFailed_;
-        if (taken == Take::NoneWaiting && workersWaiting_ == 1 && !ended) {
-            continue;  // the last waiter stays, so a client never finds nobody
-        }
-        // Someone has to wait for the next client while this one is served.
-        bool startAnother = taken == Take::Admitted && workersWaiting_ == 1 && !ended;
-        if (taken == Take::Failed && !stopRequested_.load()) {
-            acceptFailed_ = true;
-            ending_.notify_all();
-        }
-        if (--workersWaiting_ == 0 && closing_) {
-            unused_.notify_all();
-        }
-        lock.unlock();
-        if (startAnother) {
-            // When none can be had, this worker waits again once its client is served.
-            startWaiter_(shared_from_this());
-        }
-        if (taken != Take::Admitted) {
-            return std::nullopt;
-        }
-        return client;
+    ++users_;
+    return listenSocket_.load();
+}
+
+void Listener::Leave() {
+    std::lock_guard lock(useMutex_);
+    if (!closing_ && !stopRequested_.load()) {
+        acceptFailed_ = true;
+        ending_.notify_all();
+    }
+    if (--users_ == 0 && closing_) {
+        unused_.notify_all();
     }
 }
 
-void Listener::CloseForWorkers() {
+void Listener::CloseForReception() {
     std::unique_lock lock(useMutex_);
     closing_ = true;
-    unused_.wait(lock, [this] { return workersWaiting_ == 0; });
+    unused_.wait(lock, [this] { return users_ == 0; });
 }
 
 void Listener::SetListening(bool listening, uint16_t port) {

@@ -1,7 +1,8 @@
 #pragma once
-// The listener: owns the listening socket while serving. Idle workers wait in accept themselves,
-// so the kernel hands each client straight to one of them; the listener thread opens the socket,
-// starts the first waiting worker and closes the socket when listening ends.
+// The listener: owns the listening socket while serving. Reception threads wait on it
+// themselves, each together with the connections still sending their requests, so the kernel
+// hands a client straight to one of them; the listener thread opens the socket, starts the
+// reception threads and closes the socket when listening ends.
 
 #include <atomic>
 #include <chrono>
@@ -28,13 +29,13 @@ struct AcceptedConnection {
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    // Makes another thread call WaitForClient; false when no thread could be had.
-    using StartWaiter = std::function<bool(const std::shared_ptr<Listener>&)>;
+    // Starts the threads that take clients; false when none could be had.
+    using StartReception = std::function<bool(const std::shared_ptr<Listener>&)>;
 
-    // startWaiter runs on the listener thread once listening, and on a worker that took a
-    // client while no other worker waited. Owned by a shared_ptr, so workers can keep waiting.
+    // startReception runs on the listener thread once listening. Owned by a shared_ptr, so
+    // reception threads can keep it.
     Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-             StartWaiter startWaiter);
+             StartReception startReception);
 
     // The listener thread's body: binds, then serves until Stop or an accept failure. Clears
     // serverRunning when it ends (before a start-up failure is shown).
@@ -42,36 +43,38 @@ public:
     // Any thread: makes the accepts fail so that Run ends.
     void Stop();
 
-    // Worker threads: waits for the next client that the filter lets through. Nothing when
-    // listening has ended, or when the worker was idle for long while another one waits too.
-    std::optional<AcceptedConnection> WaitForClient();
+    // Reception threads: the listening socket (it does not block), while it may still be used;
+    // nothing once listening has ended. Each socket answered is given back with Leave.
+    std::optional<platform::SocketHandle> Join();
+    enum class Take { Admitted, NoneWaiting, Failed };
+    // Reception threads: accepts waiting clients until one passes the filter.
+    Take TakeClient(AcceptedConnection& client);
+    // Reception threads: done with the socket, because an accept failed or listening ended.
+    void Leave();
 
     std::optional<uint16_t> WaitUntilListening(std::chrono::milliseconds timeout) const;
 
 private:
-    enum class Take { Admitted, NoneWaiting, Failed };
-
     bool OpenSocket(const ServingOptions& options, std::atomic<bool>& serverRunning);
-    // Accepts until a client passes the filter, the idle time passes, or the socket fails.
-    Take TakeClient(AcceptedConnection& client);
-    // Waits until no worker uses the socket any more and lets none start, so it can be closed.
-    void CloseForWorkers();
+    // Waits until no reception thread uses the socket any more and lets none join, so it can
+    // be closed.
+    void CloseForReception();
     void SetListening(bool listening, uint16_t port);
 
     ServingControls& controls_;
     UserNotifier& notifier_;
     const FilterRuleSet* filter_;
-    StartWaiter startWaiter_;
+    StartReception startReception_;
 
     platform::Socket listening_;  // the listener thread opens and closes it
-    // Its handle for the workers' accepts and for Stop; kNoSocket before and after.
+    // Its handle for the reception threads and for Stop; kNoSocket before and after.
     std::atomic<platform::SocketHandle> listenSocket_{platform::kNoSocket};
     std::atomic<bool> stopRequested_{false};
 
     std::mutex useMutex_;
     std::condition_variable unused_;
     std::condition_variable ending_;  // Stop or a failed accept
-    int workersWaiting_ = 0;          // workers inside WaitForClient
+    int users_ = 0;                   // reception threads between Join and Leave
     bool acceptFailed_ = false;
     bool closing_ = false;
 

@@ -203,6 +203,10 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
             return false;
         }
     }
+    // One copy of the rows: room for them and the footer at once, so the page is not moved
+    // again when the footer comes.
+    constexpr size_t kFooterRoom = 1024;
+    text.reserve(text.size() + rows.Text().size() + kFooterRoom);
     text.append(rows.Text());
     rows.Release();
     std::optional<uint32_t> elapsed;

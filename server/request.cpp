@@ -1,7 +1,6 @@
 #include "server/request.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/ascii.h"
 
@@ -42,33 +41,30 @@ std::string_view ExtractTarget(std::string_view text, size_t afterMethod) {
 
 }  // namespace
 
-ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
-    ReceivedRequest request;
-    std::array<char, kRequestBufferSize> buffer;
-    size_t received = 0;
-    size_t textEnd = 0;  // first 0 byte, or received
-    while (received < kMaxRequestBytes) {
-        long count =
-            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+bool RequestReader::ReceiveAvailable(platform::SocketHandle socket, char* scratch) {
+    std::string& bytes = request_.bytes;
+    while (bytes.size() < kMaxRequestBytes) {
+        long count = platform::ReceiveSome(socket, scratch, kMaxRequestBytes - bytes.size());
+        if (count == platform::kWouldWait) {
+            return false;
+        }
         if (count < 1) {
-            request.clientClosed = count == 0;
-            break;
+            request_.clientClosed = count == 0;
+            return true;
         }
-        size_t searchFrom = textEnd >= 3 ? textEnd - 3 : 0;
-        bool sawZero = textEnd < received;
-        received += static_cast<size_t>(count);
+        const size_t searchFrom = textEnd_ >= 3 ? textEnd_ - 3 : 0;
+        const bool sawZero = textEnd_ < bytes.size();
+        bytes.append(scratch, static_cast<size_t>(count));
         if (!sawZero) {
-            std::string_view fresh(buffer.data() + textEnd, received - textEnd);
-            size_t zero = fresh.find('\0');
-            textEnd = zero == std::string_view::npos ? received : textEnd + zero;
+            size_t zero = bytes.find('\0', textEnd_);
+            textEnd_ = zero == std::string::npos ? bytes.size() : zero;
         }
-        std::string_view text(buffer.data() + searchFrom, textEnd - searchFrom);
+        std::string_view text(bytes.data() + searchFrom, textEnd_ - searchFrom);
         if (text.find(kHeaderEnd) != std::string_view::npos) {
-            break;
+            return true;
         }
     }
-    request.bytes.assign(buffer.data(), received);
-    return request;
+    return true;
 }
 
 bool GetHeaderValue(std::string_view key, std::string_view requestText, std::string& value) {

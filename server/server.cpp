@@ -1,5 +1,6 @@
 #include "server/server.h"
 
+#include <algorithm>
 #include <thread>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "server/connection_worker.h"
 #include "server/digest_auth.h"
 #include "server/listener.h"
+#include "server/reception.h"
 #include "server/worker_pool.h"
 
 namespace lf {
@@ -19,27 +21,33 @@ struct Server::Impl {
         : parts(std::move(engineParts)),
           ticker(parts.list, parts.requestTimeout),
           resolver(parts.list),
-          workerContext{
-              .list = parts.list,
-              .controls = parts.controls,
-              .authenticator = authenticator,
-              .notifier = parts.notifier,
-              .connectionFinished = parts.connectionFinished,
-              .logQueue = parts.logQueue,
-              .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); }} {}
+          workerContext{.list = parts.list,
+                        .controls = parts.controls,
+                        .authenticator = authenticator,
+                        .notifier = parts.notifier,
+                        .connectionFinished = parts.connectionFinished,
+                        .logQueue = parts.logQueue,
+                        .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
+                        .nameAtHand = [this](uint32_t address) { return resolver.Knows(address); },
+                        .onPool = [this](std::function<void()> job) { RunOnPool(std::move(job)); },
+                        .connectionEnded =
+                            [this](const ConnectionActivity& activity) { Unregister(activity); }},
+          reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
+                    .answer =
+                        [this](std::shared_ptr<ConnectionActivity> activity, uint32_t clientAddress,
+                               ReceivedRequest received) {
+                            RunConnectionWorker(workerContext, std::move(activity), clientAddress,
+                                                std::move(received));
+                        }} {}
 
-    struct Admitted {
-        std::shared_ptr<ConnectionActivity> activity;
-        uint32_t clientAddress;
-    };
-
-    // Any thread that took a client: its number, row and helpers.
-    Admitted Register(AcceptedConnection& client);
+    // A reception thread that took a client: its number, row and helpers; the activity takes
+    // over the client's socket.
+    std::shared_ptr<ConnectionActivity> Register(AcceptedConnection& client);
     void Unregister(const ConnectionActivity& activity);
-    // Listener or worker thread: lets a pool thread wait for clients.
-    bool StartWaiter(const std::shared_ptr<Listener>& listener);
-    // Pool thread: waits for clients and serves them, until listening ends or it idles too long.
-    void Serve(const std::shared_ptr<Listener>& listener);
+    // Listener thread: starts the reception threads on the pool.
+    bool StartReception(const std::shared_ptr<Listener>& listener);
+    // Runs a job on a pool thread; on the calling thread when none can be had.
+    void RunOnPool(std::function<void()> job);
     void CutOffConnections();
 
     EngineParts parts;
@@ -47,6 +55,7 @@ struct Server::Impl {
     HelperTicker ticker;
     ReverseResolver resolver;
     WorkerContext workerContext;
+    ReceptionHandlers reception;
 
     std::atomic<bool> serverRunning{false};
     std::atomic<bool> connectSoundPending{false};
@@ -54,14 +63,15 @@ struct Server::Impl {
     uint32_t nextConnectionNumber = 1;  // under admissionMutex
     std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;  // likewise
 
-    // Replaced by Start, on the UI thread only; workers keep the one they take clients from.
+    // Replaced by Start, on the UI thread only; reception threads keep the one they take
+    // clients from.
     std::shared_ptr<Listener> listener;
     std::thread listenerThread;
     // Declared last: destroyed first, so running workers end before what they use.
     WorkerPool pool;
 };
 
-Server::Impl::Admitted Server::Impl::Register(AcceptedConnection& client) {
+std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& client) {
     const ServingOptions& options = *client.options;
     if (options.connectSound) {
         connectSoundPending.store(true);
@@ -82,7 +92,7 @@ Server::Impl::Admitted Server::Impl::Register(AcceptedConnection& client) {
     if (!options.noReverseResolve) {
         resolver.Resolve(activity->connectionNumber, client.clientAddress, options.language);
     }
-    return Admitted{std::move(activity), client.clientAddress};
+    return activity;
 }
 
 void Server::Impl::Unregister(const ConnectionActivity& activity) {
@@ -90,16 +100,21 @@ void Server::Impl::Unregister(const ConnectionActivity& activity) {
     active.erase(activity.connectionNumber);
 }
 
-void Server::Impl::Serve(const std::shared_ptr<Listener>& listener) {
-    while (std::optional<AcceptedConnection> client = listener->WaitForClient()) {
-        Admitted connection = Register(*client);
-        RunConnectionWorker(workerContext, connection.activity, connection.clientAddress);
-        Unregister(*connection.activity);
+bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
+    // As many as there are cores: they never wait for anything but their sockets.
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    bool started = false;
+    for (unsigned i = 0; i < count; ++i) {
+        started = pool.Run([this, listener] { RunReception(*listener, reception); }) || started;
     }
+    return started;
 }
 
-bool Server::Impl::StartWaiter(const std::shared_ptr<Listener>& listener) {
-    return pool.Run([this, listener] { Serve(listener); });
+void Server::Impl::RunOnPool(std::function<void()> job) {
+    auto shared = std::make_shared<std::function<void()>>(std::move(job));
+    if (!pool.Run([shared] { (*shared)(); })) {
+        (*shared)();
+    }
 }
 
 void Server::Impl::CutOffConnections() {
@@ -144,7 +159,7 @@ void Server::Start() {
     impl_->listener = std::make_shared<Listener>(
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
         [impl = impl_.get()](const std::shared_ptr<Listener>& listener) {
-            return impl->StartWaiter(listener);
+            return impl->StartReception(listener);
         });
     impl_->listenerThread = std::thread(
         [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });

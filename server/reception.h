@@ -1,0 +1,29 @@
+#pragma once
+// A reception thread: takes clients from the listening socket and reads their requests, all of
+// them at once, sleeping only when none has anything to give. Several run side by side; the
+// kernel wakes one of them per new client.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "connlog/connection_activity.h"
+#include "server/listener.h"
+#include "server/request.h"
+
+namespace lf {
+
+struct ReceptionHandlers {
+    // Registers an admitted client at once (its number, its row, its helpers); the activity
+    // takes over the client's socket.
+    std::function<std::shared_ptr<ConnectionActivity>(AcceptedConnection&)> admit;
+    // Answers a connection whose reading is over; must not wait for long.
+    std::function<void(std::shared_ptr<ConnectionActivity>, uint32_t clientAddress,
+                       ReceivedRequest)>
+        answer;
+};
+
+// Runs until listening has ended and every request it was reading is answered.
+void RunReception(Listener& listener, const ReceptionHandlers& handlers);
+
+}  // namespace lf
