@@ -13,10 +13,13 @@ bool IsBlankChar(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The value of every header key found in one lower-cased copy of the request text.
+// The value of a header key: its first occurrence in the header lines, found in one
+// lower-cased copy of the request text. The request line is no header: a target such as
+// "/docs?host:evil.example/" must not stand in for the Host line.
 bool FindHeaderValue(std::string_view key, std::string_view text, std::string_view lower,
                      std::string& value) {
-    size_t found = lower.find(key);
+    size_t headers = text.find_first_of("\r\n");
+    size_t found = headers == std::string_view::npos ? headers : lower.find(key, headers);
     if (found == std::string_view::npos) {
         value.clear();
         return false;
@@ -65,11 +68,6 @@ bool RequestReader::ReceiveAvailable(platform::SocketHandle socket, char* scratc
         }
     }
     return true;
-}
-
-bool GetHeaderValue(std::string_view key, std::string_view requestText, std::string& value) {
-    std::string lower = LowerCase(requestText);
-    return FindHeaderValue(key, requestText, lower, value);
 }
 
 bool IsBlank(std::string_view text) {

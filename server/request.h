@@ -46,13 +46,11 @@ struct Request {
     bool IsHead() const { return method == Method::Head; }
 };
 
-// Extracts every value of a request from the received text (up to its first 0 byte). Any
-// thread.
+// Extracts every value of a request from the received text (up to its first 0 byte). A
+// header's value follows the first occurrence of its key, in any case, anywhere in the header
+// lines after the request line ("X-Referer:" counts for "Referer:"), blanks after it skipped,
+// up to CR or LF. Any thread.
 Request ParseRequest(std::string_view received, uint32_t clientAddress);
-
-// Finds a header's value: key in lower case with its colon ("host:"); the first occurrence
-// anywhere in the lower-cased text counts, blanks after it skipped, up to CR, LF or 0.
-bool GetHeaderValue(std::string_view key, std::string_view requestText, std::string& value);
 
 // True when the text is empty or holds only spaces and tabs.
 bool IsBlank(std::string_view text);

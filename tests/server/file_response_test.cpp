@@ -137,6 +137,44 @@ TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
     }
 }
 
+TEST_F(FileResponseTest, FileGoneBetweenLookUpAndOpenIsAnsweredWhole) {
+    FileRequest request = RequestFor("fleeting.txt", "soon gone");
+    const std::string native = sandbox_.path() + "/www/fleeting.txt";
+    // Removed after the path mapping found it, just before it is opened.
+    FileOpener vanishFirst = [](const std::string& path) {
+        ::unlink(path.c_str());
+        return platform::OpenRegularFile(path);
+    };
+    Response gone = BuildFileResponse(request, UiLanguage::English, vanishFirst);
+    EXPECT_EQ(gone.responseCode, "404 Not Found");
+    EXPECT_TRUE(gone.text.starts_with("HTTP/1.1 404 Not Found\r\n"));
+    EXPECT_FALSE(gone.body.file.IsOpen());
+    EXPECT_NE(::access(native.c_str(), F_OK), 0);
+
+    // Opened, but its size cannot be had: 500 with the English page in both languages.
+    FileOpener sizeUnknown = [](const std::string&) {
+        platform::OpenedFile opened;
+        opened.outcome = platform::OpenedFile::Outcome::SizeUnknown;
+        return opened;
+    };
+    const std::string page =
+        "<HTML><HEAD><TITLE>500 - Internal Server Error</TITLE></HEAD><BODY>The server was unable "
+        "to determine the size of the requested file and therefore was unable to complete the "
+        "request.</BODY></HTML>";
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        for (bool isHead : {false, true}) {
+            SCOPED_TRACE(isHead ? "HEAD" : "GET");
+            request.isHead = isHead;
+            Response response = BuildFileResponse(request, language, sizeUnknown);
+            EXPECT_EQ(test::WithDateNormalised(response.text),
+                      test::GoldenHead("500 Internal Server Error") + (isHead ? "" : page));
+            EXPECT_EQ(response.responseCode, "500 Internal Server Error");
+            EXPECT_EQ(response.headLength, 0);
+            EXPECT_FALSE(response.body.file.IsOpen());
+        }
+    }
+}
+
 TEST_F(FileResponseTest, NotFoundInGermanAndWithoutPageForHead) {
     FileRequest request = RequestFor("present.txt", "x", true);
     request.relativePath = "missing.txt";

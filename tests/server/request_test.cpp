@@ -58,5 +58,55 @@ TEST(PercentDecodeTest, QueryIsSplitOffBeforeDecoding) {
     }
 }
 
+TEST(ParseRequestTest, HeaderValuesComeFromTheHeaderLinesOnly) {
+    struct Case {
+        const char* why;
+        std::string text;
+        Request::Method method;
+        std::string target, userAgent, referer, host, authorization;
+    };
+    using M = Request::Method;
+    const Case cases[] = {
+        {"plain GET", "GET /a.txt HTTP/1.1\r\nHost: h\r\nUser-Agent: ua\r\n\r\n", M::Get, "/a.txt",
+         "ua", "", "h", ""},
+        {"HEAD, keys in any case, blanks skipped",
+         "HEAD /x HTTP/1.0\r\nhOsT:  \tserver\r\nREFERER: r\r\n\r\n", M::Head, "/x", "", "r",
+         "server", ""},
+        {"other methods have no target", "POST /form HTTP/1.1\r\nHost: h\r\n\r\n", M::Other, "", "",
+         "", "h", ""},
+        {"a host key in the target is no Host line",
+         "GET /docs?host:evil.example/ HTTP/1.1\r\nHost: good.example\r\n\r\n", M::Get,
+         "/docs?host:evil.example/", "", "", "good.example", ""},
+        {"nor when the request has no Host line",
+         "GET /docs?host:evil.example/ HTTP/1.1\r\nAccept: */*\r\n\r\n", M::Get,
+         "/docs?host:evil.example/", "", "", "", ""},
+        {"every key is searched after the request line only",
+         "GET /?user-agent:u?referer:r?authorization:a HTTP/1.1\r\n\r\n", M::Get,
+         "/?user-agent:u?referer:r?authorization:a", "", "", "", ""},
+        {"a request line alone has no headers", "GET /?host:evil.example/ HTTP/1.1", M::Get,
+         "/?host:evil.example/", "", "", "", ""},
+        {"bare LF ends the request line too", "GET /?host:x HTTP/1.1\nHost: y\n\n", M::Get,
+         "/?host:x", "", "", "y", ""},
+        {"the first occurrence in the headers counts",
+         "GET / HTTP/1.1\r\nX-Referer: a\r\nReferer: b\r\n\r\n", M::Get, "/", "", "a", "", ""},
+        {"a value ends at the line end",
+         "GET / HTTP/1.1\r\nAuthorization: Digest uri=\"/\"\r\nHost: h\r\n\r\n", M::Get, "/", "",
+         "", "h", "Digest uri=\"/\""},
+        {"text after a 0 byte is not read", std::string("GET / HTTP/1.1\r\n\0Host: h\r\n\r\n", 28),
+         M::Get, "/", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Request request = ParseRequest(c.text, 0x7F000001);
+        EXPECT_EQ(request.method, c.method);
+        EXPECT_EQ(request.target, c.target);
+        EXPECT_EQ(request.userAgent, c.userAgent);
+        EXPECT_EQ(request.referer, c.referer);
+        EXPECT_EQ(request.host, c.host);
+        EXPECT_EQ(request.authorization, c.authorization);
+        EXPECT_EQ(request.clientAddress, 0x7F000001u);
+    }
+}
+
 }  // namespace
 }  // namespace lf
