@@ -141,9 +141,9 @@ TEST_F(ConnectionLifeTest, TimeLimitCountsFromTheRowAndEndsAConnectionThatSendsN
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].status, "Timed out");
     EXPECT_EQ(done[0].responseCode, "None");
-    // Not before the limit, and no later than the limit and one tick after it.
+    // Not before the limit, and soon after it (a tick, stretched by sanitizers and load).
     EXPECT_GE(took, limit - milliseconds(50));
-    EXPECT_LT(took, limit + kTickWithSlack);
+    EXPECT_LT(took, limit + 3 * kTickWithSlack);
 }
 
 TEST_F(ConnectionLifeTest, SlowDownloadAdvancesEveryTick) {

@@ -1,5 +1,7 @@
 #include "integration/server_fixture.h"
 
+#include <csignal>
+
 #include "integration/loopback_client.h"
 
 namespace lf::test {
@@ -15,6 +17,8 @@ ServingOptions ServerFixture::DefaultOptions() const {
 }
 
 void ServerFixture::StartServing(ServingOptions options, std::chrono::milliseconds requestTimeout) {
+    // As both programs do: a client that goes away mid-file must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     controls.Publish(std::move(options));
     EngineParts parts{.list = list, .controls = controls, .notifier = notifier, .filter = &filter};
     parts.requestTimeout = requestTimeout;
