@@ -109,20 +109,21 @@ void FinishSent(const WorkerContext& context, const Connection& connection,
 void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
              const ServingOptions& options, bool onPool) {
     ConnectionActivity& activity = *connection.activity;
-    Response response = PrepareResponse(request, options, context.authenticator);
+    const uint32_t number = activity.connectionNumber;
+    // The row shows the code from the moment the head is composed.
+    PrepareHooks hooks{
+        [&](std::string_view code) { context.list.SetCell(number, kColumnResponseCode, code); },
+        context.listingMachine};
+    Response response = PrepareResponse(request, options, context.authenticator, hooks);
     if (response.allocationFailed) {
-        // The row keeps its allocation status and is never finished.
-        context.list.SetCell(activity.connectionNumber, kColumnStatus,
-                             ListingAllocationStatus(options.language));
+        // The row keeps its allocation status and is never finished; the client waits until
+        // the message is dismissed.
+        context.list.SetCell(number, kColumnStatus, ListingAllocationStatus(options.language));
+        context.notifier.Show(ListingAllocationNotice(options.language));
         activity.CloseSocket();
         activity.finished.store(true);
-        context.notifier.Show(ListingAllocationNotice(options.language));
         context.connectionEnded(activity);
         return;
-    }
-    if (response.body.file.IsOpen()) {
-        // The row shows the code while the file is on its way.
-        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, response.responseCode);
     }
     auto outgoing = std::make_shared<OutgoingResponse>(OutgoingResponse{std::move(response)});
     if (SendResponse(activity.socket, *outgoing, activity, onPool) == SendState::WouldWait) {

@@ -12,6 +12,7 @@
 #include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
 #include "server/request.h"
+#include "server/response_sender.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -20,6 +21,7 @@ namespace lf {
 class DigestAuthenticator;
 class LogQueue;
 struct FinishedConnection;
+struct ListingMachine;
 
 struct WorkerContext {
     ConnectionList& list;
@@ -30,6 +32,8 @@ struct WorkerContext {
     LogQueue* logQueue;
     // The client's name for a log entry, looked up afresh (any worker thread).
     std::function<std::optional<std::string>(uint32_t)> lookUpName;
+    // What listings take from the machine; nullptr: the real one.
+    const ListingMachine* listingMachine = nullptr;
     // Whether lookUpName answers at once for the address (it has the name cached).
     std::function<bool(uint32_t)> nameAtHand;
     // Runs a job on a pool thread, where it may wait.

@@ -21,12 +21,32 @@ bool Progressed(long result, platform::SocketHandle socket, bool mayWait, bool& 
     return false;
 }
 
-void PublishProgress(ConnectionActivity& activity, uint64_t sent, uint64_t size) {
-    activity.bytesSent.store(sent);
-    if (sent < size) {
-        double done = static_cast<double>(sent) / static_cast<double>(size);
-        activity.percent.store(static_cast<uint32_t>(done * 100.0));
+// Sends the file from bodySent on until it is all out, the socket is full (WouldWait, only
+// when the thread must not wait), the file ends early or the connection fails (failed set).
+SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t& bodySent,
+                   bool& failed, ConnectionActivity& activity, bool mayWait) {
+    activity.sendingFile.store(true);
+    while (bodySent < body.size) {
+        uint64_t offset = bodySent;
+        long count = platform::SendFileSome(socket, body.file.Descriptor(), offset,
+                                            std::min(body.size - bodySent, kFileStep));
+        if (count == 0) {
+            break;  // the file is shorter than it was: the client gets fewer bytes
+        }
+        if (!Progressed(count, socket, mayWait, failed)) {
+            if (!failed) {
+                return SendState::WouldWait;
+            }
+            break;
+        }
+        if (count > 0) {
+            bodySent = offset;
+            activity.bytesSent.store(bodySent);
+            activity.percent.store(PercentSent(bodySent, body.size));
+        }
     }
+    activity.sendingFile.store(false);
+    return SendState::Done;
 }
 
 }  // namespace
@@ -47,27 +67,18 @@ SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing
     if (!hasBody || outgoing.failed) {
         return SendState::Done;
     }
-    activity.sendingFile.store(true);
-    while (outgoing.bodySent < file.size) {
-        uint64_t offset = outgoing.bodySent;
-        long count = platform::SendFileSome(socket, file.file.Descriptor(), offset,
-                                            std::min(file.size - outgoing.bodySent, kFileStep));
-        if (count == 0) {
-            break;  // the file is shorter than it was: the client gets fewer bytes
-        }
-        if (!Progressed(count, socket, mayWait, outgoing.failed)) {
-            if (!outgoing.failed) {
-                return SendState::WouldWait;
-            }
-            break;
-        }
-        if (count > 0) {
-            outgoing.bodySent = offset;
-            PublishProgress(activity, outgoing.bodySent, file.size);
-        }
-    }
-    activity.sendingFile.store(false);
-    return SendState::Done;
+    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity, mayWait);
+}
+
+uint32_t PercentSent(uint64_t sent, uint64_t size) {
+    return size == 0 ? 0 : static_cast<uint32_t>(sent * 100 / size);
+}
+
+uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity) {
+    uint64_t sent = 0;
+    bool failed = false;
+    SendBody(socket, body, sent, failed, activity, true);
+    return sent;
 }
 
 uint64_t TransferredBytes(const OutgoingResponse& outgoing) {

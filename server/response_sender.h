@@ -25,6 +25,15 @@ enum class SendState { Done, WouldWait };
 SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
                        ConnectionActivity& activity, bool mayWait);
 
+// The share of a file sent, in whole percent, truncated: 64-bit integers, so that no rounding
+// shows 28 where 29 is due.
+uint32_t PercentSent(uint64_t sent, uint64_t size);
+
+// Sends the file's bytes after its head, waiting for the client where it must, publishing the
+// bytes and the percentage sent after every step, the last one (100) included. Returns the
+// body bytes sent. A thread that may wait.
+uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity);
+
 // Bytes for the Transferred column once sending is over: what followed the head (a page, or a
 // file's bytes sent); nothing when the text did not go out whole.
 uint64_t TransferredBytes(const OutgoingResponse& outgoing);

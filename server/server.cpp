@@ -11,6 +11,7 @@
 #include "server/connection_worker.h"
 #include "server/digest_auth.h"
 #include "server/listener.h"
+#include "server/listing.h"
 #include "server/reception.h"
 #include "server/worker_pool.h"
 
@@ -28,6 +29,7 @@ struct Server::Impl {
                         .connectionFinished = parts.connectionFinished,
                         .logQueue = parts.logQueue,
                         .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
+                        .listingMachine = &listingMachine,
                         .nameAtHand = [this](uint32_t address) { return resolver.Knows(address); },
                         .onPool = [this](std::function<void()> job) { RunOnPool(std::move(job)); },
                         .connectionEnded =
@@ -38,7 +40,11 @@ struct Server::Impl {
                                ReceivedRequest received) {
                             RunConnectionWorker(workerContext, std::move(activity), clientAddress,
                                                 std::move(received));
-                        }} {}
+                        }} {
+        if (parts.listingRowMemory) {
+            listingMachine.rowMemory = parts.listingRowMemory;
+        }
+    }
 
     // A reception thread that took a client: its number, row and helpers; the activity takes
     // over the client's socket.
@@ -52,6 +58,7 @@ struct Server::Impl {
 
     EngineParts parts;
     DigestAuthenticator authenticator;
+    ListingMachine listingMachine = ListingMachine::Real();
     HelperTicker ticker;
     ReverseResolver resolver;
     WorkerContext workerContext;

@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "server/digest_auth.h"
+#include "server/listing.h"
 #include "server/response_text.h"
 #include "support/test_support.h"
 
 namespace lf {
 namespace {
 
-const char* const kNotImplemented =
-    "HTTP/1.1 501 Not Implemented\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
-    "charset=utf-8\r\n\r\n<HTML><HEAD>"
-    "<TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser was not "
+const std::string kNotImplemented =
+    test::GoldenHead("501 Not Implemented") +
+    "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser "
+    "was not "
     "understood. The method is not implemented.</BODY></HTML>";
 
 class RequestHandlerTest : public ::testing::Test {
@@ -47,6 +48,43 @@ TEST_F(RequestHandlerTest, OtherMethodsAreNotImplemented) {
     }
 }
 
+TEST_F(RequestHandlerTest, ResponseCodeIsHandedOnAsSoonAsTheHeadIsComposed) {
+    struct Case {
+        const char* request;
+        std::vector<std::string> handedOn;  // what headComposed receives
+        bool bodyRead;                      // GET of a listing: read after the code is handed on
+    };
+    const Case cases[] = {
+        {"HEAD /my%20docs/a.txt HTTP/1.1\r\n\r\n", {"200 OK"}, false},
+        {"GET /my%20docs/a.txt HTTP/1.1\r\n\r\n", {"200 OK"}, false},
+        {"HEAD /my%20docs/ HTTP/1.1\r\n\r\n", {"200 OK"}, false},
+        {"GET /my%20docs/ HTTP/1.1\r\n\r\n", {"200 OK"}, true},
+        {"GET /missing.txt HTTP/1.1\r\n\r\n", {}, false},
+        {"GET /my%20docs HTTP/1.1\r\nHost: h\r\n\r\n", {}, false},
+        {"POST / HTTP/1.1\r\n\r\n", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        std::vector<std::string> handedOn;
+        bool readBeforeHandedOn = false;
+        ListingMachine machine = ListingMachine::Real();
+        // The folder's rows are counted by the clock: it is read once the head is handed on.
+        machine.millis = [&] {
+            readBeforeHandedOn = readBeforeHandedOn || handedOn.empty();
+            return 7u;
+        };
+        PrepareHooks hooks{[&](std::string_view code) { handedOn.emplace_back(code); }, &machine};
+        Response response =
+            PrepareResponse(ParseRequest(c.request, 0x7F000001), options_, authenticator_, hooks);
+        EXPECT_EQ(handedOn, c.handedOn);
+        if (c.bodyRead) {
+            EXPECT_FALSE(readBeforeHandedOn);
+            EXPECT_NE(response.text.find("a.txt"), std::string::npos);
+        }
+        test::CloseFile(response);
+    }
+}
+
 TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
     Response get = Prepare("GET /my%20docs/a%2Etxt HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(get.responseCode, "200 OK");
@@ -66,11 +104,10 @@ TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
     EXPECT_EQ(
         test::WithDateNormalised(refused.text),
-        "HTTP/1.1 403 Verboten\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-        "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
-        "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
-        "machen.</BODY></HTML>");
+        test::GoldenHead("403 Verboten") +
+            "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
+            "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
+            "machen.</BODY></HTML>");
     EXPECT_EQ(refused.responseCode, "403 Verboten");
 
     Response missing = Prepare("GET /nothing.txt HTTP/1.1\r\n\r\n");
