@@ -3,9 +3,14 @@
 #include <QProcess>
 
 #include "app/version.h"
+#include "platform/paths.h"
+#include "ui/agreement_dialog.h"
+#include "ui/install_splash.h"
+#include "ui/installer_dialog.h"
 #include "ui/language_dialog.h"
 #include "ui/message_box.h"
 #include "ui/texts.h"
+#include "ui/uninstaller_dialog.h"
 
 namespace lf::ui {
 
@@ -51,20 +56,22 @@ StartupShell::Answer DesktopStartupShell::AskYesNoCancel(std::string_view text) 
 }
 
 bool DesktopStartupShell::ShowAgreement() {
-    // Stands for the agreement dialog until it exists: the same question, accepted or not.
-    return ShowBox(nullptr, {QMessageBox::Question, ProgramName(),
-                             Text(texts::kAgreementQuestion, settings_.language).arg(ProgramName()),
-                             QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+    return ui::ShowAgreement(settings_.language);
 }
 
 void DesktopStartupShell::RunInstaller() {
-    ShowBox(nullptr, {QMessageBox::Information, ProgramName(),
-                      Text(texts::kInstallerMissing, settings_.language), QMessageBox::Ok});
+    // The agreement has just been accepted; the installed copy need not ask again.
+    SettingsRecord installed = record_;
+    installed.interfaceLanguage = settings_.language;
+    installed.agreementAccepted = 1;
+    InstallSplash(settings_.language).Run();
+    InstallerDialog dialog({installed, platform::ExecutablePath()});
+    dialog.exec();
 }
 
 void DesktopStartupShell::RunUninstaller() {
-    ShowBox(nullptr, {QMessageBox::Information, ProgramName(),
-                      Text(texts::kUninstallerMissing, settings_.language), QMessageBox::Ok});
+    UninstallerDialog dialog({settings_.language, platform::ExecutableFolder()});
+    dialog.exec();
 }
 
 bool DesktopStartupShell::LaunchInstalledCopy(const std::string& executablePath) {

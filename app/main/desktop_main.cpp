@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     lf::LoadSettings(settings, settingsPath, prompts);
 
     lf::StartupSettings startup{settings.interfaceLanguage, settings.agreementAccepted != 0};
-    lf::ui::DesktopStartupShell shell(startup);
+    lf::ui::DesktopStartupShell shell(startup, settings);
     lf::StartupDecision decision =
         lf::DecideStartup(lf::JoinArguments(argc, argv), startup, lf::platform::RegistryStore(),
                           lf::platform::ExecutablePath(), shell);
