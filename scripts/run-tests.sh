@@ -33,3 +33,6 @@ echo "== ThreadSanitizer (engine)"
 build build-tsan -DLF_SANITIZE=thread -DLF_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L engine
+
+echo "== Fuzzing (clang, AddressSanitizer + UBSan)"
+scripts/run-fuzzers.sh

@@ -1,6 +1,6 @@
 #include "ui/desktop_session.h"
 
-#include "filter/filter_profile.h"
+#include "filter/filter_setup.h"
 
 namespace lf::ui {
 
@@ -18,7 +18,7 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
                       &logQueue_,
                       std::move(options.connectionFinished),
                       options.requestTimeout};
-    LoadCurrentFilterProfile(filter_);
+    ApplyCurrentProfileSilently(options.currentFilterProfile, filter_);
     server_ = std::make_unique<Server>(std::move(parts));
     MainWindowParts windowParts{
         settings, list_, controls_, *server_, std::move(options.saveSettings), options.flags};
@@ -31,6 +31,8 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
     notifier_.SetWindow(window_.get());
     QObject::connect(window_.get(), &MainWindow::aboutRequested, window_.get(),
                      [this] { ShowAbout(); });
+    filterSetup_ = new FilterSetupLauncher(*window_, settings, filter_,
+                                           std::move(options.currentFilterProfile));
 }
 
 DesktopSession::~DesktopSession() {

@@ -7,16 +7,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
 #include "connlog/log_queue.h"
 #include "connlog/log_writer.h"
+#include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
 #include "ui/about_box.h"
+#include "ui/filter_setup_launcher.h"
 #include "ui/main_window.h"
 #include "ui/window_notifier.h"
 
@@ -28,6 +31,9 @@ struct SessionOptions {
     // Called on a worker thread for every finished connection; may be empty.
     std::function<void(const FinishedConnection&)> connectionFinished;
     std::chrono::milliseconds requestTimeout{60000};
+    // The current filter profile: read at start and by the filter setup dialog, written by its
+    // Apply. Nothing: no current profile is kept.
+    std::optional<std::string> currentFilterProfile = CurrentFilterProfilePath();
 };
 
 // Lives on the UI thread for the whole run.
@@ -42,6 +48,7 @@ public:
     ServingControls& Controls() { return controls_; }
     FilterRuleSet& Filter() { return filter_; }
     LogQueue& Log() { return logQueue_; }
+    FilterSetupLauncher& FilterSetup() { return *filterSetup_; }
 
     // Opens the about box; a request while it is open does nothing. UI thread.
     void ShowAbout();
@@ -64,6 +71,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     SettingsRecord& settings_;
     QPointer<AboutBox> about_;
+    FilterSetupLauncher* filterSetup_ = nullptr;  // owned by the window
 };
 
 }  // namespace lf::ui

@@ -21,6 +21,7 @@ using test::RecordingPrompts;
 // Builds file contents by hand, byte by byte.
 struct FileBytes {
     std::string bytes;
+    std::vector<size_t> stringLengthsAt;  // where each Str() put its length field
 
     void Raw(std::initializer_list<int> values) {
         for (int value : values) {
@@ -35,6 +36,7 @@ struct FileBytes {
     }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void Str(std::string_view text) {
+        stringLengthsAt.push_back(bytes.size());
         U32(static_cast<uint32_t>(text.size() + 1));
         bytes.append(text);
         bytes.push_back('\0');
@@ -92,6 +94,7 @@ SettingsRecord KnownRecord() {
 }
 
 struct GoldenOffsets {
+    std::vector<size_t> stringLengths;  // every string's length field after the header
     size_t accessPasswordBox = 0;
     size_t serverName = 0;
     size_t columnWidths = 0;
@@ -124,13 +127,14 @@ std::string GoldenFile(GoldenOffsets* offsets = nullptr) {
     f.Str("10.0.0.9");                // range To
     f.Raw({0, 0, 1, 0, 0});           // selected category
     f.Str("GET");                     // packet entry 1
-    f.Raw({1, 0, 0, 0, 0});           // packet entry 2, empty: L = 1 and one zero
-    f.Str("/p/");                     // profile folder
-    f.Str("html");                    // extension entry 1
-    f.Str("exe");                     // extension entry 2
-    f.U8(1);                          // minimize on Escape
-    f.Str("/s.wav");                  // sound file
-    f.Raw({1, 0, 1});                 // restrict, no folder contents, no path hacking
+    f.stringLengthsAt.push_back(f.bytes.size());
+    f.Raw({1, 0, 0, 0, 0});  // packet entry 2, empty: L = 1 and one zero
+    f.Str("/p/");            // profile folder
+    f.Str("html");           // extension entry 1
+    f.Str("exe");            // extension entry 2
+    f.U8(1);                 // minimize on Escape
+    f.Str("/s.wav");         // sound file
+    f.Raw({1, 0, 1});        // restrict, no folder contents, no path hacking
     if (offsets) {
         offsets->accessPasswordBox = f.bytes.size();
     }
@@ -161,6 +165,9 @@ std::string GoldenFile(GoldenOffsets* offsets = nullptr) {
     f.Str("%CIP");                    // log line format
     f.U32(42);                        // scroll position
     f.Raw({1, 1});                    // no client sorting, first run done
+    if (offsets) {
+        offsets->stringLengths = f.stringLengthsAt;
+    }
     return f.bytes;
 }
 
@@ -488,6 +495,42 @@ TEST_F(SettingsFileTest, EveryCutOfTheFileLoadsWhatItCan) {
         if (size < golden.size()) {
             EXPECT_EQ(record.firstRunDone, 0);
         }
+    }
+}
+
+// Every length field of the file set to a huge value in turn: the load stops there quietly and
+// never tries to take that much memory (the fuzz run limits a single allocation to 64 MiB).
+TEST_F(SettingsFileTest, HugeLengthInAnyStringEndsTheLoadThere) {
+    GoldenOffsets at;
+    const std::string golden = GoldenFile(&at);
+    ASSERT_EQ(at.stringLengths.size(), 17u);
+    for (size_t field = 0; field < at.stringLengths.size(); ++field) {
+        for (uint32_t huge : {1'000'001u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE("string " + std::to_string(field) + " length " + std::to_string(huge));
+            FileBytes length;
+            length.U32(huge);
+            std::string file = golden;
+            file.replace(at.stringLengths[field], 4, length.bytes);
+            Write(file);
+            SettingsRecord record;
+            RecordingPrompts prompts;
+            EXPECT_EQ(Load(record, prompts), SettingsLoadOutcome::Truncated);
+            EXPECT_TRUE(prompts.events.empty());
+            EXPECT_EQ(record.firstRunDone, 0);
+        }
+    }
+    // The program name's length comes first and rejects the file as not ours.
+    for (uint32_t huge : {1'000'001u, 0xFFFFFFFFu}) {
+        FileBytes length;
+        length.U32(huge);
+        std::string file = golden;
+        file.replace(16, 4, length.bytes);
+        Write(file);
+        SettingsRecord record;
+        RecordingPrompts prompts;
+        EXPECT_EQ(Load(record, prompts), SettingsLoadOutcome::Defaults);
+        EXPECT_EQ(prompts.events,
+                  (std::vector<std::string>{"language", kNotSettingsFile, "language"}));
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "filter/filter_profile.h"
 #include "filter/profile_bytes.h"
 #include "support/test_support.h"
@@ -281,6 +283,53 @@ TEST(FilterProfileReadTest, EveryTruncationIsHandled) {
     FilterProfileData whole;
     Read(whole, bytes);
     EXPECT_EQ(FilterProfileBytes(whole), bytes);
+}
+
+// Every length field of a full profile set to huge values in turn: the format name's gives its
+// message, a section's or a string's ends the reading quietly with what came before it, and no
+// length is ever taken as an amount of memory to reserve.
+TEST(FilterProfileReadTest, HugeValueInAnyLengthFieldIsHandled) {
+    FilterProfileData full;
+    full.rangeLists[kSourceMust] = {"1.2.3.4 - 5.6.7.8"};
+    full.portBoxes[kDestinationMust] = "80,443";
+    full.dataMustContain = {"GET", "POST"};
+    full.extensionMustBe = {"html"};
+    const std::string bytes = FilterProfileBytes(full);
+
+    std::vector<std::pair<size_t, int>> fields = {{16, 4}};  // offset, width
+    for (size_t at = 72; at + 8 <= bytes.size();) {
+        uint32_t number = 0, length = 0;
+        std::memcpy(&number, bytes.data() + at, 4);
+        std::memcpy(&length, bytes.data() + at + 4, 4);
+        fields.push_back({at + 4, 4});
+        bool strings = number == 10 || number == 11 || number == 21 || number == 22;
+        for (size_t item = at + 8; strings && item + 2 <= at + 8 + length;) {
+            uint16_t itemLength = 0;
+            std::memcpy(&itemLength, bytes.data() + item, 2);
+            fields.push_back({item, 2});
+            item += 2 + itemLength;
+        }
+        at += 8 + length;
+    }
+    ASSERT_GT(fields.size(), 30u);
+
+    for (auto [offset, width] : fields) {
+        for (uint32_t huge : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x10000u}) {
+            SCOPED_TRACE("length at " + std::to_string(offset) + " set to " + std::to_string(huge));
+            std::string file = bytes;
+            std::memcpy(file.data() + offset, &huge, width);
+            FilterProfileData data;
+            ProfileReadOutcome outcome = Read(data, file);
+            if (offset == 16) {
+                EXPECT_EQ(outcome.result, ProfileReadResult::Misformatted);
+                EXPECT_FALSE(outcome.message.text.empty());
+            } else {
+                EXPECT_EQ(outcome.result, ProfileReadResult::Loaded);
+                EXPECT_TRUE(outcome.message.text.empty());
+            }
+            EXPECT_LE(data.dataMustContain.size(), full.dataMustContain.size() + 1);
+        }
+    }
 }
 
 TEST(FilterProfileReadTest, ReadsFromAFile) {

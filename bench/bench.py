@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""Benchmarks lanternfield-headless beside nginx and Python's http.server, all three serving the
+same folder on loopback in the same run, and prints one table of medians and ratios.
+
+Ours and the peers are measured in turns, round after round, so that load from elsewhere on the
+machine hits all of them alike; the spread column shows how far the rounds scattered. Prints
+figures; never fails on a time.
+
+Environment: LF_BINARY (default build-bench/lanternfield-headless), ROUNDS (3), DURATION (wrk
+seconds per run, 4), BIG_MIB (size of the large file, 1024), FILES (listing entries, 10000),
+LISTING_RUNS (fetches per server and round, 7).
+"""
+
+import os
+import re
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROUNDS = int(os.environ.get("ROUNDS", "3"))
+DURATION = int(os.environ.get("DURATION", "4"))
+BIG_MIB = int(os.environ.get("BIG_MIB", "1024"))
+FILES = int(os.environ.get("FILES", "10000"))
+LISTING_RUNS = int(os.environ.get("LISTING_RUNS", "7"))
+OURS, NGINX, PYTHON = "lanternfield", "nginx", "python"
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for_port(port):
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    sys.exit("nothing listens on port %d" % port)
+
+
+class Peers:
+    """The three servers over one folder; each is reached by name -> port."""
+
+    def __init__(self, work, folder, binary):
+        self.processes = []
+        self.ports = {}
+        self.ours = self.start_lanternfield(work, folder, binary)
+        self.nginx = self.start_nginx(work, folder)
+        self.start_python(folder)
+
+    def start(self, name, args, **kwargs):
+        port = self.ports[name]
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   **kwargs)
+        self.processes.append(process)
+        wait_for_port(port)
+        return process
+
+    def start_lanternfield(self, work, folder, binary):
+        # The settings file lives beside the executable: a private link keeps it out of the tree.
+        os.makedirs(os.path.join(work, "lf"))
+        link = os.path.join(work, "lf", "lanternfield-headless")
+        os.symlink(os.path.realpath(binary), link)
+        self.ports[OURS] = free_port()
+        return self.start(OURS, [link, "--folder", folder, "--port", str(self.ports[OURS]),
+                                 "--interface", "127.0.0.1"])
+
+    def start_nginx(self, work, folder):
+        self.ports[NGINX] = free_port()
+        prefix = os.path.join(work, "nginx")
+        os.makedirs(os.path.join(prefix, "logs"))
+        with open(os.path.join(prefix, "nginx.conf"), "w") as conf:
+            conf.write(f"""worker_processes {os.cpu_count()};
+pid {prefix}/nginx.pid;
+error_log {prefix}/logs/error.log;
+daemon off;
+events {{ worker_connections 4096; }}
+http {{
+    access_log off;
+    sendfile on;
+    include /etc/nginx/mime.types;
+    server {{ listen 127.0.0.1:{self.ports[NGINX]}; root {folder}; autoindex on; }}
+}}
+""")
+        return self.start(NGINX, ["nginx", "-p", prefix, "-c", os.path.join(prefix, "nginx.conf")])
+
+    def start_python(self, folder):
+        self.ports[PYTHON] = free_port()
+        self.start(PYTHON, [sys.executable, "-m", "http.server", "--bind", "127.0.0.1",
+                            str(self.ports[PYTHON])], cwd=folder)
+
+    def pids(self, name):
+        """The processes that do the serving: nginx's workers, or our one process."""
+        if name == NGINX:
+            children = subprocess.run(["pgrep", "-P", str(self.nginx.pid)], capture_output=True,
+                                      text=True).stdout.split()
+            return [int(pid) for pid in children]
+        return [self.ours.pid]
+
+    def stop(self):
+        for process in self.processes:
+            process.send_signal(signal.SIGTERM)
+        for process in self.processes:
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+def wrk(port, path, concurrency):
+    """Requests per second with a new connection per request, and the errors wrk saw."""
+    threads = 1 if concurrency < 2 else 2
+    out = subprocess.run(["wrk", "-t", str(threads), "-c", str(concurrency), "-d",
+                          f"{DURATION}s", "-H", "Connection: close",
+                          f"http://127.0.0.1:{port}{path}"],
+                         capture_output=True, text=True).stdout
+    rate = re.search(r"Requests/sec:\s+([\d.]+)", out)
+    total = re.search(r"(\d+) requests in", out)
+    errors = re.findall(r"(Non-2xx or 3xx responses: \d+|Socket errors: .*)", out)
+    return (float(rate.group(1)) if rate else 0.0, int(total.group(1)) if total else 0, errors)
+
+
+def context_switches_per_request(peers, name, concurrency):
+    """perf stat on the serving processes during one wrk run; None without a usable perf."""
+    if shutil.which("perf") is None:
+        return None
+    pids = ",".join(str(pid) for pid in peers.pids(name))
+    with tempfile.NamedTemporaryFile("r", suffix=".perf") as output:
+        stat = subprocess.Popen(["perf", "stat", "-x,", "-e", "context-switches", "-p", pids,
+                                 "-o", output.name], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        time.sleep(0.2)
+        _, requests, _ = wrk(peers.ports[name], "/file4k.bin", concurrency)
+        stat.send_signal(signal.SIGINT)
+        stat.wait()
+        match = re.search(r"^([\d.]+),,context-switches", output.read(), re.M)
+    if not match or requests == 0:
+        return None
+    return float(match.group(1)) / requests
+
+
+def download(port, path):
+    """Bytes per second of one whole download, read as fast as the socket gives."""
+    with socket.create_connection(("127.0.0.1", port)) as client:
+        start = time.perf_counter()
+        client.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode())
+        total = 0
+        buffer = bytearray(1 << 20)
+        while True:
+            count = client.recv_into(buffer)
+            if count == 0:
+                break
+            total += count
+        return total / (time.perf_counter() - start), total
+
+
+def fetch_time(port, path):
+    start = time.perf_counter()
+    download(port, path)
+    return time.perf_counter() - start
+
+
+def peak_rss_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def make_folder(folder):
+    with open(os.path.join(folder, "file4k.bin"), "wb") as small:
+        small.write(os.urandom(4096))
+    chunk = os.urandom(1 << 20)
+    with open(os.path.join(folder, "big.bin"), "wb") as big:
+        for _ in range(BIG_MIB):
+            big.write(chunk)
+    listing = os.path.join(folder, "listing")
+    os.mkdir(listing)
+    import random
+    random.seed(10000)
+    words = ["report", "Photo", "notes", "backup", "Invoice", "song", "draft", "data"]
+    for i in range(FILES):
+        name = (f"{random.choice(words)}-{random.randrange(10**6):06d}-{i:05d}."
+                f"{random.choice(['txt', 'jpg', 'bin'])}")
+        with open(os.path.join(listing, name), "wb") as entry:
+            entry.write(b"x" * random.choice([0, 10, 100, 1000, random.randrange(5000)]))
+    for i in range(FILES // 100):
+        os.mkdir(os.path.join(listing, f"folder-{i:03d}"))
+
+
+def figure(value):
+    return f"{value:,.0f}" if value >= 100 else f"{value:.3g}"
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, label, unit, samples, higher_is_better, target=None, python=True):
+        """samples: name -> list of per-round figures."""
+        medians = {name: statistics.median(values) for name, values in samples.items() if values}
+        ours, nginx = medians.get(OURS), medians.get(NGINX)
+        ratio = ours / nginx if ours and nginx else None
+        spread = "  ".join(f"{name[:2]} {figure(min(v))}-{figure(max(v))}"
+                           for name, v in samples.items() if name != PYTHON and v)
+        self.rows.append((label, unit, medians, ratio, higher_is_better, target, spread))
+
+    def print(self):
+        print()
+        print(f"{'benchmark':<34}{'unit':<8}{OURS:>13}{NGINX:>11}{PYTHON:>11}"
+              f"{'ours/nginx':>12}  {'target':<9}spread (min-max over rounds)")
+        for label, unit, medians, ratio, higher, target, spread in self.rows:
+            def cell(name):
+                value = medians.get(name)
+                return "-" if value is None else figure(value)
+            verdict = ""
+            if ratio is not None and target is not None:
+                met = ratio >= target if higher else ratio <= target
+                verdict = f"{'>=' if higher else '<='}{target:g} {'met' if met else 'NOT met'}"
+            ratio_text = "-" if ratio is None else f"{ratio:.2f}x"
+            print(f"{label:<34}{unit:<8}{cell(OURS):>13}{cell(NGINX):>11}{cell(PYTHON):>11}"
+                  f"{ratio_text:>12}  {verdict:<16}{spread}")
+
+
+def measure_small_files(peers, table):
+    for concurrency, target in ((1, None), (16, 1.0), (64, 1.0)):
+        names = [OURS, NGINX] + ([PYTHON] if concurrency <= 16 else [])
+        samples = {name: [] for name in names}
+        for round_number in range(ROUNDS):
+            order = names if round_number % 2 == 0 else list(reversed(names))
+            for name in order:
+                rate, _, errors = wrk(peers.ports[name], "/file4k.bin", concurrency)
+                samples[name].append(rate)
+                if errors:
+                    print(f"  {name} c={concurrency}: {' '.join(errors)}", file=sys.stderr)
+        table.add(f"4 KiB file, close, c={concurrency}", "req/s", samples, True, target)
+
+
+def measure_context_switches(peers, table):
+    samples = {OURS: [], NGINX: []}
+    for _ in range(ROUNDS):
+        for name in (OURS, NGINX):
+            value = context_switches_per_request(peers, name, 16)
+            if value is not None:
+                samples[name].append(value)
+    if samples[OURS]:
+        table.add("context switches per request c=16", "cs/req", samples, False)
+
+
+def measure_download(peers, table):
+    samples = {OURS: [], NGINX: [], PYTHON: []}
+    for round_number in range(ROUNDS):
+        order = [OURS, NGINX, PYTHON] if round_number % 2 == 0 else [NGINX, OURS, PYTHON]
+        for name in order:
+            rate, total = download(peers.ports[name], "/big.bin")
+            if total < BIG_MIB << 20:
+                print(f"  {name}: the download ended after {total} bytes", file=sys.stderr)
+            samples[name].append(rate / 1e6)
+    table.add(f"{BIG_MIB} MiB download", "MB/s", samples, True, 0.9)
+
+
+def measure_listing(peers, table):
+    # nginx and http.server ignore the query; both always sort by name.
+    for label, path, target in ((f"listing {FILES}, unsorted", "/listing/", 1.0),
+                                (f"listing {FILES}, by name ?N=A", "/listing/?N=A", 1.5)):
+        samples = {OURS: [], NGINX: [], PYTHON: []}
+        for name in samples:
+            fetch_time(peers.ports[name], path if name == OURS else "/listing/")  # warm up
+        for round_number in range(ROUNDS):
+            for name in ([OURS, NGINX, PYTHON] if round_number % 2 == 0
+                         else [NGINX, OURS, PYTHON]):
+                peer_path = path if name == OURS else "/listing/"
+                times = [fetch_time(peers.ports[name], peer_path) for _ in range(LISTING_RUNS)]
+                samples[name].append(statistics.median(times) * 1000)
+        table.add(label, "ms", samples, False, target)
+    sized = [statistics.median(fetch_time(peers.ports[OURS], "/listing/?S=A")
+                               for _ in range(LISTING_RUNS)) * 1000 for _ in range(ROUNDS)]
+    table.add(f"listing {FILES}, by size ?S=A", "ms", {OURS: sized}, False)
+
+
+def main():
+    binary = os.environ.get("LF_BINARY", "build-bench/lanternfield-headless")
+    work = tempfile.mkdtemp(prefix="lf-bench-")
+    os.chmod(work, 0o755)  # nginx workers run as another user
+    folder = os.path.join(work, "www")
+    os.mkdir(folder)
+    peers = None
+    try:
+        make_folder(folder)
+        subprocess.run(["cat", os.path.join(folder, "big.bin")], stdout=subprocess.DEVNULL)
+        peers = Peers(work, folder, binary)
+        print(f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}; {ROUNDS} rounds, wrk "
+              f"{DURATION}s per run, ours and the peers in turns", flush=True)
+        table = Table()
+        measure_small_files(peers, table)
+        rss = peak_rss_mib(peers.ours.pid)
+        measure_context_switches(peers, table)
+        measure_download(peers, table)
+        measure_listing(peers, table)
+        table.rows.append(("peak RSS of ours after c=64", "MiB", {OURS: rss}, None, False,
+                           None, f"target <= 16 MiB {'met' if rss <= 16 else 'NOT met'}"))
+        table.print()
+        print(f"load at the end {os.getloadavg()[0]:.1f}")
+    finally:
+        if peers:
+            peers.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

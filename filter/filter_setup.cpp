@@ -1,0 +1,92 @@
+#include "filter/filter_setup.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "filter/filter_profile_fields.h"
+
+namespace lf {
+
+std::optional<int> FirstCheckedCategory(const std::array<bool, kFilterCategoryCount>& radios) {
+    for (int category = 0; category < kFilterCategoryCount; ++category) {
+        if (radios[category]) {
+            return category;
+        }
+    }
+    return std::nullopt;
+}
+
+AddRangeResult AddRange(FilterProfileData& data, std::optional<int> category, uint32_t from,
+                        uint32_t to) {
+    if (!category || *category < 0 || *category >= kFilterCategoryCount) {
+        return AddRangeResult::NoCategory;
+    }
+    if (from == 0 || to == 0) {
+        return AddRangeResult::NullAddress;
+    }
+    if (from > to) {
+        std::swap(from, to);
+    }
+    std::vector<std::string>& list = data.rangeLists[*category];
+    std::string item = RangeItemText({from, to});
+    if (std::find(list.begin(), list.end(), item) != list.end()) {
+        return AddRangeResult::Duplicate;
+    }
+    list.push_back(std::move(item));
+    return AddRangeResult::Added;
+}
+
+std::string_view StripExtensionLead(std::string_view text) {
+    size_t lead = text.find_first_not_of(".,");
+    return lead == std::string_view::npos ? std::string_view() : text.substr(lead);
+}
+
+bool AddListText(std::vector<std::string>& list, std::string_view text, bool isExtension) {
+    if (text.empty()) {
+        return false;
+    }
+    std::string item(isExtension ? StripExtensionLead(text) : text);
+    // An entry of nothing but dots and commas leaves an empty extension, which the list keeps
+    // like any other text: the box was not empty.
+    if (std::find(list.begin(), list.end(), item) != list.end()) {
+        return false;
+    }
+    list.push_back(std::move(item));
+    return true;
+}
+
+void ClearProfileFields(FilterProfileData& data) {
+    data = FilterProfileData{};
+}
+
+FilterProfileData ReadCurrentProfile(const std::optional<std::string>& currentProfilePath) {
+    FilterProfileData data;
+    if (currentProfilePath) {
+        ReadFilterProfile(data, *currentProfilePath, true, UiLanguage::English);
+    }
+    return data;
+}
+
+void PutFilterProfileInForce(const FilterProfileData& data, FilterRuleSet& rules) {
+    FilterProfileData stored;
+    ReadFilterProfileBytes(stored, FilterProfileBytes(data), true, UiLanguage::English);
+    ApplyFilterProfile(stored, rules);
+}
+
+ProfileWriteOutcome ApplyFilterSetup(const FilterProfileData& data,
+                                     const std::optional<std::string>& currentProfilePath,
+                                     FilterRuleSet& rules) {
+    ProfileWriteOutcome written;
+    if (currentProfilePath) {
+        written = EmitFilterProfile(data, *currentProfilePath, true);
+    }
+    PutFilterProfileInForce(data, rules);
+    return written;
+}
+
+void ApplyCurrentProfileSilently(const std::optional<std::string>& currentProfilePath,
+                                 FilterRuleSet& rules) {
+    PutFilterProfileInForce(ReadCurrentProfile(currentProfilePath), rules);
+}
+
+}  // namespace lf

@@ -1,0 +1,208 @@
+// What a user sees of a connection while it runs, whatever the threads behind it: the row at
+// accept time, live progress of a slow download, Terminate within about a tick, and the request
+// time limit counted from the row's insertion.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "connlog/value_format.h"
+#include "integration/loopback_client.h"
+#include "integration/server_fixture.h"
+
+namespace lf::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The ticker's period is 110 ms; a loaded CI machine (sanitizers, other builds) stretches it.
+constexpr milliseconds kTickWithSlack{400};
+
+// Loopback's 64 KiB segments give the server a send buffer of megabytes at once, which a slow
+// reader drains in bursts seconds apart. A segment size and receive buffer as over a real
+// network keep the sender's queue small, so progress can be seen every tick.
+int ConnectLikeARemoteClient(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int segment = 1460, receiveBuffer = 64 * 1024;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class ConnectionLifeTest : public ServerFixture {
+protected:
+    // Polls until the row exists; returns how long that took.
+    milliseconds WaitForRow(uint32_t number) {
+        auto start = Clock::now();
+        while (!list.Cell(number, kColumnStatus) &&
+               Clock::now() - start < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    }
+
+    // Sends a GET for the file and keeps reading it slowly on a thread of its own (at most
+    // 13 MB/s), until told to stop or the server closes.
+    void StartSlowDownload(const std::string& name) {
+        client = ConnectLikeARemoteClient(port);
+        ASSERT_GE(client, 0);
+        std::string request = "GET /" + name + " HTTP/1.1\r\n\r\n";
+        ::send(client, request.data(), request.size(), 0);
+        reader = std::thread([this] {
+            char buffer[65536];
+            while (!stopReading.load()) {
+                ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+                if (count <= 0) {
+                    break;
+                }
+                std::this_thread::sleep_for(milliseconds(5));
+            }
+        });
+    }
+
+    void TearDown() override {
+        stopReading.store(true);
+        if (client >= 0) {
+            ::shutdown(client, SHUT_RDWR);
+        }
+        if (reader.joinable()) {
+            reader.join();
+        }
+        if (client >= 0) {
+            ::close(client);
+        }
+        ServerFixture::TearDown();
+    }
+
+    int client = -1;
+    std::atomic<bool> stopReading{false};
+    std::thread reader;
+};
+
+TEST_F(ConnectionLifeTest, SilentClientsAreRowsAtOnceInAcceptOrder) {
+    StartServing(DefaultOptions());
+    std::vector<int> clients;
+    for (uint32_t number = 1; number <= 4; ++number) {
+        clients.push_back(ConnectLoopback(port));
+        // Nothing is sent: the row must still come at accept time.
+        EXPECT_LT(WaitForRow(number), kTickWithSlack) << "connection " << number;
+    }
+    std::vector<ConnectionRow> rows = list.Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    for (uint32_t index = 0; index < rows.size(); ++index) {
+        EXPECT_EQ(rows[index].connectionNumber, index + 1);
+        EXPECT_EQ(rows[index].cells[kColumnStatus], "Connected");
+    }
+    // Each client's request lands in the row with its own number.
+    for (size_t index = clients.size(); index-- > 0;) {
+        std::string request = "GET /" + std::to_string(index + 1) + " HTTP/1.1\r\n\r\n";
+        ::send(clients[index], request.data(), request.size(), 0);
+        ReadUntilClosed(clients[index], 5000);
+        ::close(clients[index]);
+    }
+    auto done = WaitForFinished(4);
+    ASSERT_EQ(done.size(), 4u);
+    for (const auto& connection : done) {
+        EXPECT_EQ(connection.row.fileRequested, "/" + std::to_string(connection.connectionNumber));
+    }
+}
+
+TEST_F(ConnectionLifeTest, TimeLimitCountsFromTheRowAndEndsAConnectionThatSendsNothing) {
+    const milliseconds limit{600};
+    StartServing(DefaultOptions(), limit);
+    int fd = ConnectLoopback(port);
+    WaitForRow(1);
+    auto rowSeen = Clock::now();
+    // Elapsed is live while the client says nothing.
+    std::string elapsed;
+    while (Clock::now() - rowSeen < milliseconds(400) && elapsed.empty()) {
+        elapsed = list.Cell(1, kColumnElapsed).value_or("");
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_FALSE(elapsed.empty());
+    auto done = WaitForFinished(1);
+    auto took = Clock::now() - rowSeen;
+    ::close(fd);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].status, "Timed out");
+    EXPECT_EQ(done[0].responseCode, "None");
+    // Not before the limit, and no later than the limit and one tick after it.
+    EXPECT_GE(took, limit - milliseconds(50));
+    EXPECT_LT(took, limit + kTickWithSlack);
+}
+
+TEST_F(ConnectionLifeTest, SlowDownloadAdvancesEveryTick) {
+    folder.WriteFile("big.bin", std::string(64 * 1024 * 1024, 'p'));
+    StartServing(DefaultOptions());
+    StartSlowDownload("big.bin");
+
+    // Watches the Transferred and Status cells for 1.5 s, keeping the longest time that
+    // Transferred stood still.
+    std::string lastBytes, lastPercent;
+    auto bytesChanged = Clock::now();
+    milliseconds longestPause{0};
+    int byteChanges = 0, percentChanges = 0;
+    auto start = Clock::now();
+    while (Clock::now() - start < milliseconds(1500)) {
+        auto now = Clock::now();
+        std::string bytes = list.Cell(1, kColumnTransferred).value_or("");
+        std::string status = list.Cell(1, kColumnStatus).value_or("");
+        if (!bytes.empty() && bytes != lastBytes) {
+            ++byteChanges;
+            lastBytes = bytes;
+            bytesChanged = now;
+        }
+        if (byteChanges > 0) {
+            longestPause = std::max(longestPause,
+                                    std::chrono::duration_cast<milliseconds>(now - bytesChanged));
+        }
+        if (status.ends_with('%') && status != lastPercent) {
+            ++percentChanges;
+            lastPercent = status;
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    // Every tick moves the bytes, and the percentage rises with them.
+    EXPECT_GE(byteChanges, 6);
+    EXPECT_LT(longestPause, kTickWithSlack);
+    EXPECT_GE(percentChanges, 3);
+    EXPECT_EQ(list.Cell(1, kColumnResponseCode), "200 OK");
+}
+
+TEST_F(ConnectionLifeTest, TerminateEndsASlowDownloadWithinAboutATick) {
+    folder.WriteFile("big.bin", std::string(64 * 1024 * 1024, 't'));
+    StartServing(DefaultOptions());
+    StartSlowDownload("big.bin");
+    auto start = Clock::now();
+    while (list.Cell(1, kColumnTransferred).value_or("").empty() &&
+           Clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    auto asked = Clock::now();
+    server->RequestTermination(1);
+    auto done = WaitForFinished(1);
+    auto took = Clock::now() - asked;
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].status, "Terminated");
+    EXPECT_EQ(done[0].responseCode, "200 OK");
+    EXPECT_NE(done[0].transferred, FormatByteSize(64 * 1024 * 1024));
+    EXPECT_LT(took, kTickWithSlack);
+}
+
+}  // namespace
+}  // namespace lf::test
