@@ -118,7 +118,8 @@ std::vector<std::string> InstalledCopyArguments() {
 }
 
 bool CopyExecutable(const std::string& source, const std::string& target) {
-    ::chmod(target.c_str(), 0755);  // a read-only target must not stop the replacement
+    // The rename replaces a read-only or running target as well; its mode is not touched, so a
+    // link standing at the target never passes a change on to the file it names.
     const std::string folder = target.substr(0, target.rfind('/') + 1);
     std::string temporary = folder + ".copy-XXXXXX";
     int to = ::mkstemp(temporary.data());

@@ -51,8 +51,8 @@ struct InstallOutcome {
 InstallOutcome Install(const InstallChoices& choices, const InstallSources& sources,
                        platform::RegistryStore& registry, const platform::DesktopFolders& folders);
 
-// Copies the file through a temporary file in the target's folder and a rename, so a running
-// target is replaced whole and a failure leaves the old target as it was.
+// Copies the file through a temporary file in the target's folder and a rename, so a running or
+// read-only target is replaced whole and a failure leaves the old target as it was.
 bool CopyExecutable(const std::string& source, const std::string& target);
 
 }  // namespace lf

@@ -31,6 +31,7 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
     notifier_.SetWindow(window_.get());
     QObject::connect(window_.get(), &MainWindow::aboutRequested, window_.get(),
                      [this] { ShowAbout(); });
+    window_->SetAboutOpenQuery([this] { return AboutBoxOpen(); });
     filterSetup_ = new FilterSetupLauncher(*window_, settings, filter_,
                                            std::move(options.currentFilterProfile));
 }

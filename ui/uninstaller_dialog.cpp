@@ -34,7 +34,7 @@ UninstallerDialog::UninstallerDialog(UninstallerParts parts, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(Text(texts::kClickToRemove, language).arg(ProgramName()), this));
     layout->addWidget(remove);
-    resize(qMax(440, sizeHint().width()), sizeHint().height());
+    resize(qMax(480, sizeHint().width() + 60), sizeHint().height());
 }
 
 void UninstallerDialog::RemovePressed() {

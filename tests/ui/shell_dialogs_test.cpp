@@ -88,6 +88,7 @@ void ShellDialogsTest::aboutOpensOneBoxAtATime() {
     about->click();
     about->click();
     QVERIFY(session.AboutBoxOpen());
+    QVERIFY(session.Window().AboutOpen());  // what greys the tray menu's About
     QList<AboutBox*> boxes = session.Window().findChildren<AboutBox*>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("About Lanternfield Web Server 1.0"));
