@@ -9,35 +9,23 @@
 #include <thread>
 
 #include "app/endpoints.h"
-#include "app/version.h"
 #include "ui/application_icon.h"
 #include "ui/message_box.h"
 #include "ui/shell_texts.h"
 #include "ui/url_opener.h"
 
 namespace lf::ui {
-namespace {
-
-QString ProgramName() {
-    return QString::fromUtf8(kProgramName.data(), kProgramName.size());
-}
-
-QString VersionText() {
-    return QString::fromUtf8(kVersionText.data(), kVersionText.size());
-}
-
-}  // namespace
-
 AboutBox::AboutBox(UiLanguage language, QWidget* parent)
     : QDialog(parent),
       language_(language),
       check_(new QPushButton(Text(texts::kCheckNewerVersion, language), this)) {
-    setWindowTitle(Text(texts::kAboutTitle, language).arg(ProgramName(), VersionText()));
+    setWindowTitle(Text(texts::kAboutTitle, language).arg(ProgramName(), ProgramVersion()));
     setWindowIcon(ApplicationIcon());
 
     auto* icon = new QLabel(this);
     icon->setPixmap(ApplicationIcon().pixmap(64, 64));
-    auto* name = new QLabel(QStringLiteral("<b>%1 %2</b>").arg(ProgramName(), VersionText()), this);
+    auto* name =
+        new QLabel(QStringLiteral("<b>%1 %2</b>").arg(ProgramName(), ProgramVersion()), this);
     auto* slogan = new QLabel(Text(texts::kSlogan, language), this);
     slogan->setObjectName(QStringLiteral("slogan"));
     auto* host = new QPushButton(QString::fromStdString(MakerHost()), this);

@@ -20,8 +20,7 @@ AgreementDialog::AgreementDialog(UiLanguage language, QWidget* parent)
       decline_(new QPushButton(Text(texts::kDecline, language), this)),
       accept_(new QPushButton(Text(texts::kAccept, language), this)),
       poll_(new QTimer(this)) {
-    setWindowTitle(Text(texts::kAgreementTitle, language)
-                       .arg(QString::fromUtf8(kProgramName.data(), kProgramName.size())));
+    setWindowTitle(Text(texts::kAgreementTitle, language).arg(ProgramName()));
     setWindowIcon(ApplicationIcon());
     text_->setObjectName(QStringLiteral("agreementText"));
     text_->setReadOnly(true);

@@ -18,14 +18,6 @@
 namespace lf::ui {
 namespace {
 
-QString ProgramName() {
-    return QString::fromUtf8(kProgramName.data(), kProgramName.size());
-}
-
-QString VersionText() {
-    return QString::fromUtf8(kVersionText.data(), kVersionText.size());
-}
-
 QCheckBox* CheckBox(const Bilingual& text, UiLanguage language, const char* name, bool checked,
                     QWidget* parent) {
     auto* box = new QCheckBox(Text(text, language), parent);
@@ -61,7 +53,7 @@ InstallerDialog::InstallerDialog(InstallerParts parts, QWidget* parent)
       run_(CheckBox(texts::kRunWhenComplete, language_, "run", true, this)),
       allUsers_(CheckBox(texts::kAllUsersShortcuts, language_, "allUsers", false, this)),
       install_(new QPushButton(
-          Text(texts::kInstallButton, language_).arg(ProgramName(), VersionText()), this)) {
+          Text(texts::kInstallButton, language_).arg(ProgramName(), ProgramVersion()), this)) {
     setWindowTitle(Text(texts::kInstallerTitle, language_));
     setWindowIcon(ApplicationIcon());
     folder_->setObjectName(QStringLiteral("folder"));
@@ -111,9 +103,10 @@ void InstallerDialog::InstallPressed() {
     }
     raise();
     activateWindow();
-    ShowBox(this, {QMessageBox::Information, Text(texts::kInstallationSuccessful, language_),
-                   Text(texts::kInstallationComplete, language_).arg(ProgramName(), VersionText()),
-                   QMessageBox::Ok});
+    ShowBox(this,
+            {QMessageBox::Information, Text(texts::kInstallationSuccessful, language_),
+             Text(texts::kInstallationComplete, language_).arg(ProgramName(), ProgramVersion()),
+             QMessageBox::Ok});
     if (run_->isChecked()) {
         parts_.start(outcome.targetPath, InstalledCopyArguments());
     }

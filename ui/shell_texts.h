@@ -2,7 +2,20 @@
 // Texts of the installer, the uninstaller, the about box and the agreement, in both languages.
 // "%1", "%2" stand for the program name and the version unless a comment says otherwise.
 
+#include "app/version.h"
 #include "ui/texts.h"
+
+namespace lf::ui {
+
+// The program's name and version as titles and messages show them.
+inline QString ProgramName() {
+    return QString::fromUtf8(kProgramName.data(), static_cast<qsizetype>(kProgramName.size()));
+}
+inline QString ProgramVersion() {
+    return QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()));
+}
+
+}  // namespace lf::ui
 
 namespace lf::ui::texts {
 

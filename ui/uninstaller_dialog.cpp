@@ -11,23 +11,13 @@
 #include "ui/shell_texts.h"
 
 namespace lf::ui {
-namespace {
-
-QString ProgramName() {
-    return QString::fromUtf8(kProgramName.data(), kProgramName.size());
-}
-
-}  // namespace
-
 UninstallerDialog::UninstallerDialog(UninstallerParts parts, QWidget* parent)
     : QDialog(parent), parts_(std::move(parts)) {
     const UiLanguage language = parts_.language;
     setWindowTitle(Text(texts::kUninstallerTitle, language));
     setWindowIcon(ApplicationIcon());
     auto* remove = new QPushButton(
-        Text(texts::kCompletelyRemove, language)
-            .arg(ProgramName(), QString::fromUtf8(kVersionText.data(), kVersionText.size())),
-        this);
+        Text(texts::kCompletelyRemove, language).arg(ProgramName(), ProgramVersion()), this);
     remove->setObjectName(QStringLiteral("remove"));
     remove->setMinimumHeight(remove->sizeHint().height() * 2);
     connect(remove, &QPushButton::clicked, this, &UninstallerDialog::RemovePressed);

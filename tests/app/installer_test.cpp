@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& path) {
-    return fs::exists(fs::symlink_status(path));
-}
-
 class InstallerTest : public ::testing::Test {
 protected:
     InstallerTest() : registry_(sandbox_.Path("home/config/Lanternfield/registry")) {
@@ -77,7 +73,7 @@ TEST_F(InstallerTest, InstallWritesTheCopyEntriesRegistryAndSettings) {
         std::string validate = "desktop-file-validate '" + entry + "'";
         EXPECT_EQ(std::system(validate.c_str()), 0);
     }
-    EXPECT_FALSE(Exists(sandbox_.Path("system")));
+    EXPECT_FALSE(test::Exists(sandbox_.Path("system")));
 
     const std::string uninstall = UninstallKey();
     const std::pair<std::string, std::string> values[] = {
@@ -117,7 +113,7 @@ TEST_F(InstallerTest, InstallingTheInstalledCopyIntoItsOwnFolderSkipsTheCopy) {
     struct stat after {};
     ::stat(running_.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino) << "the running file was replaced";
-    EXPECT_TRUE(Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_TRUE(test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_EQ(registry_.ReadValue(UninstallKey(), "DisplayIcon"), running_);
 }
 
@@ -139,8 +135,9 @@ TEST_F(InstallerTest, UnwritableFolderFailsTheCopyAndDoesNothingElse) {
         SCOPED_TRACE(folder);
         InstallOutcome outcome = Run(folder);
         EXPECT_FALSE(outcome.copied);
-        EXPECT_FALSE(Exists(folder + "/LanternfieldWebServerV1.0"));
-        EXPECT_FALSE(Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+        EXPECT_FALSE(test::Exists(folder + "/LanternfieldWebServerV1.0"));
+        EXPECT_FALSE(
+            test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
         EXPECT_FALSE(registry_.KeyExists(kInstallationKey));
         EXPECT_TRUE(!fs::is_directory(folder) || fs::is_empty(folder));
     }
@@ -148,10 +145,11 @@ TEST_F(InstallerTest, UnwritableFolderFailsTheCopyAndDoesNothingElse) {
 
 TEST_F(InstallerTest, AllUsersEntriesGoToTheSystemFoldersWhenWritable) {
     ASSERT_TRUE(Run(DefaultInstallFolder(), true).copied);
-    EXPECT_TRUE(Exists(sandbox_.Path("system/skel/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_TRUE(
-        Exists(sandbox_.Path("system/share/applications/Lanternfield Web Server 1.0.desktop")));
-    EXPECT_FALSE(Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+        test::Exists(sandbox_.Path("system/skel/Desktop/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_TRUE(test::Exists(
+        sandbox_.Path("system/share/applications/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_FALSE(test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
 }
 
 TEST_F(InstallerTest, AllUsersFallsBackToTheUserWhenNotPermitted) {
@@ -159,9 +157,9 @@ TEST_F(InstallerTest, AllUsersFallsBackToTheUserWhenNotPermitted) {
     sandbox_.root.WriteFile("system", "a file");
     InstallOutcome outcome = Run(DefaultInstallFolder(), true);
     EXPECT_TRUE(outcome.allUsersRefused);
-    EXPECT_TRUE(Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_TRUE(test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_TRUE(
-        Exists(sandbox_.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
+        test::Exists(sandbox_.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
 }
 
 TEST(DesktopEntryTest, ExecQuotesReservedCharacters) {

@@ -18,20 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& path) {
-    return fs::exists(fs::symlink_status(path));
-}
-
-// A process id that no process holds any more.
-pid_t EndedProcess() {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
 int RunScript(const std::string& path) {
     std::string command = "/bin/sh " + ShellQuote(path) + " >/dev/null";
     int status = std::system(command.c_str());
@@ -88,15 +74,15 @@ TEST(UninstallerTest, ScriptRemovesExactlyTheInstalledFilesAndTheEmptyFolder) {
     const std::string beside = sandbox.root.WriteFile("home/data/LanternfieldWebServerV1.0", "b");
 
     RemoveInstallationEntries(registry, platform::CurrentDesktopFolders());
-    EXPECT_FALSE(Exists(sandbox.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_FALSE(test::Exists(sandbox.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_FALSE(
-        Exists(sandbox.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
+        test::Exists(sandbox.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
     EXPECT_FALSE(registry.KeyExists(UninstallKey()));
     EXPECT_EQ(registry.ReadValue(kInstallationKey, InstalledPathValueName()),
               folder + "/LanternfieldWebServerV1.0");
 
     std::optional<std::string> script = WriteUninstallScript(
-        folder, EndedProcess(), UiLanguage::English, platform::TemporaryFolder());
+        folder, test::EndedProcess(), UiLanguage::English, platform::TemporaryFolder());
     ASSERT_TRUE(script);
     EXPECT_EQ(script->rfind(sandbox.Path("tmp/Lanternfield Web Server1.0-"), 0), 0u) << *script;
     struct stat info {};
@@ -104,11 +90,11 @@ TEST(UninstallerTest, ScriptRemovesExactlyTheInstalledFilesAndTheEmptyFolder) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     EXPECT_EQ(RunScript(*script), 0);
-    EXPECT_FALSE(Exists(folder));
-    EXPECT_FALSE(Exists(*script));
-    EXPECT_TRUE(Exists(neighbour));
-    EXPECT_TRUE(Exists(beside));
-    EXPECT_TRUE(Exists(running));
+    EXPECT_FALSE(test::Exists(folder));
+    EXPECT_FALSE(test::Exists(*script));
+    EXPECT_TRUE(test::Exists(neighbour));
+    EXPECT_TRUE(test::Exists(beside));
+    EXPECT_TRUE(test::Exists(running));
     EXPECT_TRUE(fs::is_empty(sandbox.Path("tmp")));
 
     // Another copy run later still finds the installed path and offers to re-install.
@@ -125,14 +111,14 @@ TEST(UninstallerTest, FolderHoldingOtherFilesStays) {
     sandbox.root.WriteFile("app dir/LanternfieldWebServerV1.0.LFS", "s");
     const std::string mine = sandbox.root.WriteFile("app dir/my notes.txt", "keep");
     std::optional<std::string> script = WriteUninstallScript(
-        folder, EndedProcess(), UiLanguage::German, platform::TemporaryFolder());
+        folder, test::EndedProcess(), UiLanguage::German, platform::TemporaryFolder());
     ASSERT_TRUE(script);
     EXPECT_NE(test::ReadWholeFile(*script).find("Die UnInstallation ist komplett"),
               std::string::npos);
     EXPECT_EQ(RunScript(*script), 0);
-    EXPECT_TRUE(Exists(mine));
-    EXPECT_FALSE(Exists(folder + "/LanternfieldWebServerV1.0"));
-    EXPECT_FALSE(Exists(folder + "/LanternfieldWebServerV1.0.LFS"));
+    EXPECT_TRUE(test::Exists(mine));
+    EXPECT_FALSE(test::Exists(folder + "/LanternfieldWebServerV1.0"));
+    EXPECT_FALSE(test::Exists(folder + "/LanternfieldWebServerV1.0.LFS"));
 }
 
 TEST(UninstallerTest, UnwritableTemporaryFolderGivesNoScript) {

@@ -3,6 +3,9 @@
 // temporary folder all point into a fresh sandbox, and are restored afterwards, so that no test
 // touches the real home or a system folder.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,6 +15,21 @@
 #include "support/test_support.h"
 
 namespace lf::test {
+
+// Whether anything, a dangling link included, stands at the path.
+inline bool Exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+// A process id that no process holds any more, for an uninstall script to wait on.
+inline pid_t EndedProcess() {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
 
 class InstallSandbox {
 public:

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 
 #include "app/installer.h"
 #include "app/settings_file.h"
@@ -26,8 +25,6 @@ using namespace lf;
 using namespace lf::ui;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Started {
     std::string program;
@@ -46,20 +43,6 @@ uint16_t FreePort() {
     uint16_t port = probe.port;
     platform::CloseSocket(probe.socket);
     return port;
-}
-
-// A process id that no process holds any more, for the uninstall script to wait on.
-pid_t EndedProcess() {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-bool Exists(const std::string& path) {
-    return fs::exists(fs::symlink_status(path));
 }
 
 }  // namespace
@@ -182,27 +165,29 @@ void InstallerDialogsTest::uninstallRemovesEverythingButTheInstalledPathKey() {
     std::vector<Started> started;
     test::BoxRecorder boxes;
     UninstallerDialog dialog({UiLanguage::English, folder, platform::TemporaryFolder(),
-                              EndedProcess(), Recording(started)});
+                              test::EndedProcess(), Recording(started)});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Lanternfield Un-Installer v1.0.1"));
     dialog.show();
     dialog.findChild<QPushButton*>(QStringLiteral("remove"))->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(boxes.Boxes().empty());
-    QVERIFY(!Exists(sandbox.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
-    QVERIFY(!Exists(sandbox.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
+    QVERIFY(!test::Exists(sandbox.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+    QVERIFY(
+        !test::Exists(sandbox.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
     QVERIFY(!registry.KeyExists(UninstallKey()));
     QVERIFY(registry.ReadValue(kInstallationKey, InstalledPathValueName()).has_value());
 
     QCOMPARE(started.size(), size_t(1));
     QCOMPARE(started[0].program, std::string("/bin/sh"));
     QCOMPARE(started[0].arguments.size(), size_t(1));
-    QVERIFY(Exists(folder + "/LanternfieldWebServerV1.0"));  // nothing goes before the script runs
+    QVERIFY(test::Exists(folder +
+                         "/LanternfieldWebServerV1.0"));  // nothing goes before the script runs
     QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"),
                                {QString::fromStdString(started[0].arguments[0])}),
              0);
-    QVERIFY(!Exists(folder));
-    QVERIFY(!Exists(started[0].arguments[0]));
-    QVERIFY(Exists(sandbox.Path("home/data")));
+    QVERIFY(!test::Exists(folder));
+    QVERIFY(!test::Exists(started[0].arguments[0]));
+    QVERIFY(test::Exists(sandbox.Path("home/data")));
 }
 
 void InstallerDialogsTest::unwritableScriptIsReported() {
@@ -210,8 +195,8 @@ void InstallerDialogsTest::unwritableScriptIsReported() {
     const std::string noTemporary = sandbox.root.WriteFile("blocker", "a file") + "/tmp";
     std::vector<Started> started;
     test::BoxRecorder boxes;
-    UninstallerDialog dialog(
-        {UiLanguage::German, sandbox.Path("app"), noTemporary, EndedProcess(), Recording(started)});
+    UninstallerDialog dialog({UiLanguage::German, sandbox.Path("app"), noTemporary,
+                              test::EndedProcess(), Recording(started)});
     dialog.show();
     dialog.findChild<QPushButton*>(QStringLiteral("remove"))->click();
     QCOMPARE(boxes.Boxes().size(), size_t(1));
