@@ -1,6 +1,6 @@
 #include "app/desktop_entry.h"
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 

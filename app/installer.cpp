@@ -11,7 +11,7 @@
 #include "app/endpoints.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "platform/paths.h"
 
 namespace lf {

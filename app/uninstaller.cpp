@@ -7,7 +7,7 @@
 
 #include "app/desktop_entry.h"
 #include "app/installer.h"
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "filter/filter_profile.h"
 #include "platform/paths.h"
 

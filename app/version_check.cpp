@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "app/endpoints.h"
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "platform/client_socket.h"
 
 namespace lf {

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/agreement_text.h"
 #include "ui/application_icon.h"
 #include "ui/shell_texts.h"

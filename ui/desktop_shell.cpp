@@ -2,23 +2,19 @@
 
 #include <QProcess>
 
-#include "app/version.h"
 #include "platform/paths.h"
 #include "ui/agreement_dialog.h"
 #include "ui/install_splash.h"
 #include "ui/installer_dialog.h"
 #include "ui/language_dialog.h"
 #include "ui/message_box.h"
+#include "ui/shell_texts.h"
 #include "ui/texts.h"
 #include "ui/uninstaller_dialog.h"
 
 namespace lf::ui {
 
 namespace {
-
-QString ProgramName() {
-    return QString::fromUtf8(kProgramName.data(), kProgramName.size());
-}
 
 QString FromView(std::string_view text) {
     return PlainText(std::string(text));

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/installer.h"
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/application_icon.h"
 #include "ui/message_box.h"
 #include "ui/shell_texts.h"

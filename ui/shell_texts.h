@@ -2,7 +2,7 @@
 // Texts of the installer, the uninstaller, the about box and the agreement, in both languages.
 // "%1", "%2" stand for the program name and the version unless a comment says otherwise.
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/texts.h"
 
 namespace lf::ui {

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/uninstaller.h"
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/application_icon.h"
 #include "ui/message_box.h"
 #include "ui/shell_texts.h"
