@@ -39,10 +39,8 @@ ProgramStarter Recording(std::vector<Started>& started) {
 }
 
 uint16_t FreePort() {
-    platform::ListeningSocket probe = platform::OpenListeningSocket(0x7F000001, 0, 1);
-    uint16_t port = probe.port;
-    platform::CloseSocket(probe.socket);
-    return port;
+    // The probe's socket closes when it goes, leaving the port free.
+    return platform::OpenListeningSocket(0x7F000001, 0, 1).port;
 }
 
 }  // namespace
