@@ -1,5 +1,6 @@
 #include "app/settings_record.h"
 
+#include "app/endpoints.h"
 #include "platform/paths.h"
 
 namespace lf {
@@ -123,6 +124,7 @@ ServingOptions ServingOptionsFrom(const SettingsRecord& record) {
     options.noClientSorting = record.noClientSorting != 0;
     options.automaticLogging = record.automaticLogging != 0;
     options.logLineFormat = record.logLineFormat;
+    options.productPageUrl = ProductPageUrl();
     return options;
 }
 

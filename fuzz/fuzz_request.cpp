@@ -10,9 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "server/path_mapping.h"
-#include "server/percent_decoding.h"
 #include "server/request.h"
+#include "server/request_handler.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/version.h"
 #include "filter/filter_profile.h"
 #include "filter/filter_setup.h"
 #include "platform/name_resolution.h"
+#include "platform/program_identity.h"
 #include "platform/socket.h"
 #include "ui/colours.h"
 #include "ui/filter_setup_texts.h"

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/application_icon.h"
 #include "ui/option_texts.h"
 

@@ -1,4 +1,4 @@
-#include "server/digest_params.h"
+#include "server/digest_auth.h"
 
 #include <gtest/gtest.h>
 

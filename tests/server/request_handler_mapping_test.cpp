@@ -1,4 +1,4 @@
-#include "server/path_mapping.h"
+#include "server/request_handler.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "platform/directory.h"
 #include "platform/paths.h"
-#include "server/percent_decoding.h"
+#include "server/request.h"
 #include "server/response_text.h"
 #include "support/test_support.h"
 
@@ -32,7 +32,8 @@ std::string RedirectText(const std::string& location, const std::string& pageLoc
     return "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
            "Lanternfield-Web-Server/1.0\r\nLocation: " +
            location +
-           "\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>301 Moved "
+           "\r\nConnection: close\r\nContent-Type: text/html; "
+           "charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>301 Moved "
            "Permanently</TITLE></HEAD><BODY><H1>Moved Permanently</H1>The document has moved <A "
            "HREF=\"" +
            pageLocation + "\">here</A>.<P></BODY></HTML>";

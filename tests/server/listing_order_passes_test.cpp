@@ -1,14 +1,20 @@
-#include "server/listing_exchange_order.h"
+#include "server/listing_order.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
 
-#include "server/listing_sort.h"
+#include "server/reference_order.h"
 
 namespace lf {
 namespace {
+
+using test::CompareFirstCharacters;
+using test::CompareNames;
+using test::CompareSizes;
+using test::CompareTypes;
+using test::RunSwapPass;
 
 // What the passes themselves leave: every element tagged with its first position.
 std::vector<uint32_t> LiteralOrder(const std::vector<uint32_t>& keys, int direction) {

@@ -1,4 +1,4 @@
-#include "server/listing_sort.h"
+#include "server/listing_order.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,16 @@
 #include <random>
 #include <tuple>
 
+#include "server/reference_order.h"
+
 namespace lf {
 namespace {
+
+using test::CompareFirstCharacters;
+using test::CompareNames;
+using test::CompareSizes;
+using test::CompareTypes;
+using test::RunSwapPass;
 
 ListingEntry File(std::string name, uint64_t size = 1) {
     return ListingEntry{std::move(name), size, false, false};

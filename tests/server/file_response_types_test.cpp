@@ -1,4 +1,4 @@
-#include "server/mime_table.h"
+#include "server/file_response.h"
 
 #include <gtest/gtest.h>
 

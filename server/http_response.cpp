@@ -1,8 +1,9 @@
-#include "server/responses.h"
+#include "server/http_response.h"
 
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/program_identity.h"
 #include "server/html_encoding.h"
 
 namespace lf {
@@ -56,12 +57,6 @@ const Variants& VariantsOf(ResponseKind kind) {
         "request.</BODY></HTML>"};
     static const Variants internalError{internal, internal, "500 Internal Server Error",
                                         "500 Internal Server Error"};
-    static const Template large{
-        "413 Request Entity Too Large",
-        "<HTML><HEAD><TITLE>413 - Request Entity Too Large</TITLE></HEAD><BODY>The server was "
-        "unable to allocate the memory nessesary for the file requested.</BODY></HTML>"};
-    static const Variants tooLarge{large, large, "413 Request Entity Too Large",
-                                   "413 Request Entity Too Large"};
     static const Template notImpl{
         "501 Not Implemented",
         "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your "
@@ -77,8 +72,6 @@ const Variants& VariantsOf(ResponseKind kind) {
             return notFound;
         case ResponseKind::InternalError:
             return internalError;
-        case ResponseKind::TooLarge:
-            return tooLarge;
         case ResponseKind::NotImplemented:
             break;
     }
@@ -97,7 +90,33 @@ std::string HttpDate(const platform::CalendarTime& time) {
     return text;
 }
 
+void AppendLine(std::string& head, std::string_view line) {
+    if (!line.empty()) {
+        head.append("\r\n").append(line);
+    }
+}
+
 }  // namespace
+
+std::string ResponseHead(std::string_view status, const HeadLines& lines) {
+    std::string head;
+    head.reserve(200 + lines.afterDate.size() + lines.afterServer.size());
+    head.append("HTTP/1.1 ").append(status);
+    head.append("\r\nDate: ").append(HttpDateNow());
+    AppendLine(head, lines.afterDate);
+    head.append("\r\nServer: ").append(kServerHeaderValue);
+    AppendLine(head, lines.afterServer);
+    if (lines.acceptRanges) {
+        head.append("\r\nAccept-Ranges: none");
+    }
+    head.append("\r\nConnection: close");
+    if (lines.contentLength) {
+        head.append("\r\nContent-Length: ").append(std::to_string(*lines.contentLength));
+    }
+    head.append("\r\nContent-Type: ").append(lines.contentType).append(lines.encodingLine);
+    head.append("\r\n\r\n");
+    return head;
+}
 
 Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) {
     const Variants& variants = VariantsOf(kind);
@@ -105,13 +124,7 @@ Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) 
     // The 501 page belongs to its template and goes out for every method.
     bool omitPage = isHead && kind != ResponseKind::NotImplemented;
     Response response;
-    response.text.reserve(200 + chosen.page.size());
-    response.text.append("HTTP/1.1 ").append(chosen.status);
-    response.text.append("\r\nDate: ").append(HttpDateNow());
-    response.text.append("\r\nServer: ").append(kServerHeaderValue);
-    response.text.append(
-        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
-        "charset=utf-8\r\n\r\n");
+    response.text = ResponseHead(chosen.status, {});
     if (!omitPage) {
         response.text.append(chosen.page);
     }
@@ -121,10 +134,9 @@ Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) 
 
 Response RedirectResponse(std::string_view location, bool isHead) {
     Response response;
-    response.text.append("HTTP/1.1 301 Moved Permanently\r\nDate: ").append(HttpDateNow());
-    response.text.append("\r\nServer: ").append(kServerHeaderValue);
-    response.text.append("\r\nLocation: ").append(location);
-    response.text.append("\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+    const std::string locationLine = "Location: " + std::string(location);
+    response.text =
+        ResponseHead("301 Moved Permanently", {.afterServer = locationLine, .acceptRanges = false});
     if (!isHead) {
         response.text.append(
             "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "
