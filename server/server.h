@@ -42,6 +42,9 @@ struct EngineParts {
     std::function<void(const FinishedConnection&)> connectionFinished{};
     // How long a client may take to send its request; tests shorten it.
     std::chrono::milliseconds requestTimeout{60000};
+    // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
+    // Tests make it fail.
+    std::function<void*(void* block, size_t bytes)> listingRowMemory{};
 };
 
 class Server {
