@@ -38,6 +38,7 @@ enum class AcceptResult { Accepted, NoneWaiting, Failed };
 
 // Takes a waiting client from a listening socket opened by OpenListeningSocket (which does not
 // block): NoneWaiting when no client waits, Failed when the socket was shut down or failed.
+// Out of descriptors or memory, it pauses briefly and tries again until they come back.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
 
 // Blocks until a client waits on the listening socket; false when it was shut down or failed.
