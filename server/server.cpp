@@ -26,7 +26,8 @@ struct Server::Impl {
               .notifier = parts.notifier,
               .connectionFinished = parts.connectionFinished,
               .logQueue = parts.logQueue,
-              .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); }} {}
+              .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); }},
+          pool(parts.idleWorkerLifetime, parts.startThread) {}
 
     struct Admitted {
         std::shared_ptr<ConnectionActivity> activity;
@@ -145,7 +146,8 @@ void Server::Start() {
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
         [impl = impl_.get()](const std::shared_ptr<Listener>& listener) {
             return impl->StartWaiter(listener);
-        });
+        },
+        impl_->parts.idleWorkerLifetime);
     impl_->listenerThread = std::thread(
         [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
 }
