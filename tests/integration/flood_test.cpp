@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "integration/loopback_client.h"
@@ -88,6 +89,9 @@ void SendAll(int fd, std::string_view bytes) {
 
 class FloodTest : public ServerFixture {
 protected:
+    // Workers left over from a flood go within a second, so the base line comes back quickly.
+    FloodTest() { idleWorkerLifetime = 500ms; }
+
     // A served file and one exchange, so the base line includes a warmed-up listener.
     ProcessFigures WarmUp() {
         folder.WriteFile("small.txt", "small");
@@ -160,7 +164,7 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
         ::close(fd);
     }
 
-    ProcessFigures after = WaitForBaseLine(base, 45s);
+    ProcessFigures after = WaitForBaseLine(base, 10s);
     PrintFigures("after the idle ones went", after);
     EXPECT_LE(after.threads, base.threads);
     EXPECT_LE(after.descriptors, base.descriptors);
@@ -197,11 +201,26 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
     EXPECT_EQ(done.size(), 2u + kConnections);
     PrintFigures("right after the flood", MeasureProcess());
 
-    ProcessFigures after = WaitForBaseLine(base, 45s);
+    ProcessFigures after = WaitForBaseLine(base, 10s);
     PrintFigures("after the flood", after);
     EXPECT_LE(after.threads, base.threads);
     EXPECT_LE(after.descriptors, base.descriptors);
     ExpectServedWithin(1s);
+}
+
+// A client that pauses longer than a worker waits for the next client: its connection must not
+// take over the listener's accept wait as a receive limit of its own.
+TEST_F(FloodTest, ClientPausingLongerThanTheAcceptWaitIsStillServed) {
+    StartServing(DefaultOptions(), 10s);
+    WarmUp();
+    int fd = ConnectLoopback(port);
+    SendAll(fd, "GET /sm");
+    std::this_thread::sleep_for(3 * idleWorkerLifetime);
+    SendAll(fd, "all.txt HTTP/1.1\r\nHost: test\r\n\r\n");
+    std::string response = ReadUntilClosed(fd, 5000);
+    ::close(fd);
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\n")) << response;
+    EXPECT_TRUE(response.ends_with("\r\n\r\nsmall"));
 }
 
 // A client that reads a large file at a trickle and one that has stopped reading hold their
@@ -309,6 +328,68 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
     EXPECT_EQ(std::count_if(done.begin(), done.end(),
                             [](const FinishedConnection& c) { return c.status == "Done"; }),
               kClients);
+}
+
+// No thread to be had (the system's thread limit, or memory): the clients already waiting for
+// a worker are served one after another by the threads there are, never an abort; a listener
+// that cannot start its first waiter ends with its message; and once threads can be had again,
+// serving goes on as before.
+TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
+    std::atomic<bool> noThreads{false};
+    std::atomic<int> refused{0};
+    startThread = [&](std::function<void()> body) {
+        if (noThreads) {
+            ++refused;
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+        std::thread(std::move(body)).detach();
+    };
+    StartServing(DefaultOptions());
+    ProcessFigures base = WarmUp();
+
+    noThreads = true;
+    std::vector<std::thread> clients;
+    std::atomic<int> served{0};
+    for (int i = 0; i < 20; ++i) {
+        clients.emplace_back([&] {
+            if (Get("/small.txt").starts_with("HTTP/1.1 200 OK\r\n")) {
+                ++served;
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(served.load(), 20);
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_TRUE(server->Running());
+    EXPECT_LE(MeasureProcess().threads, base.threads);
+
+    // Listening again while no thread can be had: the listener's own message, then it ends.
+    server->Stop();
+    for (auto deadline = Clock::now() + 5s; server->Running() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(1s);  // the idle workers of the first start go
+    server->Start();
+    for (auto deadline = Clock::now() + 5s; server->Running() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(server->Running());
+    {
+        std::lock_guard lock(notifier.mutex);
+        ASSERT_FALSE(notifier.notices.empty());
+        EXPECT_EQ(notifier.notices.back().text, "Error, WSAGetLastError() after accept()");
+    }
+
+    noThreads = false;
+    server->Start();
+    std::optional<uint16_t> bound = server->WaitUntilListening(5s);
+    ASSERT_TRUE(bound.has_value());
+    port = *bound;
+    int stalled = ConnectLoopback(port);  // holds one worker; others must still be served
+    ExpectServedWithin(1s);
+    ::close(stalled);
 }
 
 }  // namespace

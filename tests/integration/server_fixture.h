@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,9 @@ protected:
     FilterRuleSet filter;
     std::unique_ptr<Server> server;
     uint16_t port = 0;
+    // Handed to the engine by StartServing; tests shorten or replace them.
+    std::chrono::milliseconds idleWorkerLifetime = std::chrono::seconds(30);
+    std::function<void(std::function<void()>)> startThread;
 
     std::mutex finishedMutex;
     std::condition_variable finishedChanged;
