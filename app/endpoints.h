@@ -7,17 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_identity.h"
+
 namespace lf {
 
 inline std::string EndpointOr(const char* variable, std::string_view fallback) {
     const char* overridden = std::getenv(variable);
     return overridden != nullptr && *overridden != '\0' ? std::string(overridden)
-                                                         : std::string(fallback);
+                                                        : std::string(fallback);
 }
 
-// Linked from the foot of every folder listing.
-inline std::string ProductPageUrl() {
-    return EndpointOr("LF_PRODUCT_URL", "http://www.lanternfield.example/webserver/");
+// Linked from the foot of every folder listing; read once, when first asked, and handed to the
+// engine with the serving options.
+inline const std::string& ProductPageUrl() {
+    static const std::string url = EndpointOr("LF_PRODUCT_URL", kProductPageUrl);
+    return url;
 }
 
 // Named in the help window.

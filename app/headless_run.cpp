@@ -20,7 +20,7 @@
 #include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
 #include "platform/socket.h"
-#include "server/digest_response.h"
+#include "server/digest_auth.h"
 #include "server/server.h"
 
 namespace lf {

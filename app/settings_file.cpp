@@ -11,9 +11,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "app/version.h"
 #include "platform/file_signature.h"
 #include "platform/paths.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/endpoints.h"
 #include "platform/paths.h"
 
 namespace lf {
@@ -141,6 +142,7 @@ ServingOptions ServingOptionsFrom(const SettingsRecord& record) {
     options.noClientSorting = record.noClientSorting != 0;
     options.automaticLogging = record.automaticLogging != 0;
     options.logLineFormat = record.logLineFormat;
+    options.productPageUrl = ProductPageUrl();
     return options;
 }
 

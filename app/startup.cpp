@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <system_error>
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 

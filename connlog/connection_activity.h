@@ -14,12 +14,15 @@ namespace lf {
 enum class TerminationKind : uint8_t { None = 0, Terminated = 1, TimedOut = 2 };
 
 struct ConnectionActivity {
-    ConnectionActivity(uint32_t number, uint32_t started, platform::SocketHandle clientSocket)
-        : connectionNumber(number), startTicks(started), socket(clientSocket) {}
+    ConnectionActivity(uint32_t number, uint32_t started, platform::Socket clientSocket)
+        : connectionNumber(number),
+          startTicks(started),
+          socket(clientSocket.Handle()),
+          socket_(std::move(clientSocket)) {}
 
     const uint32_t connectionNumber;
     const uint32_t startTicks;  // platform::ProcessMillis() just after the row was inserted
-    const platform::SocketHandle socket;
+    const platform::SocketHandle socket;  // owned here; valid until CloseSocket
 
     std::atomic<bool> waitingForRequest{true};  // the watchdog guards only the reading
     std::atomic<bool> finished{false};
@@ -43,13 +46,14 @@ struct ConnectionActivity {
         std::lock_guard lock(socketMutex_);
         if (!socketClosed_) {
             socketClosed_ = true;
-            platform::CloseSocket(socket);
+            socket_.Close();
         }
     }
 
 private:
     std::mutex socketMutex_;
     bool socketClosed_ = false;
+    platform::Socket socket_;
 };
 
 }  // namespace lf

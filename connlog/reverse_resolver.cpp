@@ -1,8 +1,7 @@
 #include "connlog/reverse_resolver.h"
 
 #include "connlog/log_client_name.h"
-#include "connlog/name_resolution.h"
-#include "platform/socket.h"
+#include "platform/name_resolution.h"
 
 namespace lf {
 namespace {
@@ -65,11 +64,7 @@ std::optional<std::string> ReverseResolver::NameOf(uint32_t clientAddress) {
         return *cached;
     }
     auto now = std::chrono::steady_clock::now();
-    std::string buffer = platform::FormatDottedIPv4(clientAddress);
-    std::optional<std::string> name;
-    if (ReverseResolve(buffer)) {
-        name = std::move(buffer);
-    }
+    std::optional<std::string> name = platform::LookUpName(clientAddress);
     std::lock_guard lock(mutex_);
     if (cache_.size() >= kCacheLimit) {
         cache_.clear();

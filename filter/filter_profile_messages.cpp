@@ -1,6 +1,6 @@
 #include "filter/filter_profile_messages.h"
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 

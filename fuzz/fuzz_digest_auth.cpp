@@ -10,8 +10,6 @@
 #include <string_view>
 
 #include "server/digest_auth.h"
-#include "server/digest_params.h"
-#include "server/digest_response.h"
 
 namespace {
 
@@ -86,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.authorization = std::string(authorization);
     request.clientAddress = kClient;
 
-    lf::AuthCheck check = authenticator.Authenticate(request, request.target, options);
+    lf::AuthCheck check = authenticator.Authenticate(request, options);
     if (!check.accepted) {
         CheckRefusal(check, request.IsHead());
     }
@@ -108,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             "\", nonce=\"" + nonce + "\", uri=\"" + std::string(target) +
                             "\", response=\"" + response + "\", qop=auth, nc=00000001, cnonce=\"" +
                             received.cnonce + "\"";
-    Require(authenticator.Authenticate(request, request.target, options).accepted);
+    Require(authenticator.Authenticate(request, options).accepted);
     return 0;
 }

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "platform/paths.h"
-#include "server/path_mapping.h"
-#include "server/percent_decoding.h"
+#include "server/request.h"
+#include "server/request_handler.h"
 
 namespace {
 

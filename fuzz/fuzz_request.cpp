@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes as a received request to the request reader and the header extraction.
+// Feeds arbitrary bytes as a received request to the request reader and its header extraction.
 // Checks that every extracted value is a piece of what was received, without line breaks, and
 // that the method is one of the two served only when the text begins with it.
 
@@ -37,18 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Require(request.method != lf::Request::Method::Get || request.text.starts_with("GET "));
     Require(request.method != lf::Request::Method::Head || request.text.starts_with("HEAD "));
-
-    // Any key, looked up the way the worker looks up its headers.
-    size_t colon = received.find(':');
-    if (colon != std::string_view::npos && colon < 64) {
-        std::string key(received.substr(0, colon + 1));
-        for (char& c : key) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        std::string value = "x";
-        if (lf::GetHeaderValue(key, request.text, value)) {
-            CheckValue(value, request.text);
-        }
-    }
     return 0;
 }

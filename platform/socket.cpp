@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +22,36 @@ bool IsOutOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+// accept honours the receive timeout of a blocking listening socket.
+bool SetAcceptWait(SocketHandle listener, std::chrono::milliseconds wait) {
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(wait.count() / 1000);
+    timeout.tv_usec = static_cast<suseconds_t>((wait.count() % 1000) * 1000);
+    return ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+}
+
 }  // namespace
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.Release();
+    }
+    return *this;
+}
+
+void Socket::Close() {
+    if (handle_ != kNoSocket) {
+        ::close(handle_);
+        handle_ = kNoSocket;
+    }
+}
+
+SocketHandle Socket::Release() {
+    SocketHandle handle = handle_;
+    handle_ = kNoSocket;
+    return handle;
+}
 
 std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
     std::string copy(text);
@@ -40,33 +69,36 @@ std::string FormatDottedIPv4(uint32_t address) {
     return text;
 }
 
-ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog) {
+ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog,
+                                    std::chrono::milliseconds acceptWait) {
     ListeningSocket result;
-    // Not blocking: workers take the next waiting client without ever waiting for one.
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
-    if (fd < 0) {
+    // Without an accept wait, not blocking: a thread takes the next waiting client only.
+    const int blocking = acceptWait.count() > 0 ? 0 : SOCK_NONBLOCK;
+    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | blocking, IPPROTO_TCP));
+    if (!socket.IsOpen()) {
         result.failure = ListenFailure::Create;
         return result;
     }
     int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(socket.Handle(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(interfaceAddress);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    if (::bind(socket.Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         result.failure = ListenFailure::Bind;
         return result;
     }
-    if (::listen(fd, backlog) != 0) {
-        ::close(fd);
+    if (::listen(socket.Handle(), backlog) != 0) {
         result.failure = ListenFailure::Listen;
         return result;
     }
+    if (acceptWait.count() > 0) {
+        SetAcceptWait(socket.Handle(), acceptWait);
+    }
     socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    result.socket = fd;
+    ::getsockname(socket.Handle(), reinterpret_cast<sockaddr*>(&address), &length);
+    result.socket = std::move(socket);
     result.port = ntohs(address.sin_port);
     return result;
 }
@@ -83,7 +115,7 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
             // wait; its reads are timed by the request watchdog alone.
             timeval none{};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
-            client = AcceptedClient{fd, ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
+            client = AcceptedClient{Socket(fd), ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
             return AcceptResult::Accepted;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -99,16 +131,6 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
             return AcceptResult::Failed;
         }
     }
-}
-
-bool WaitForClient(SocketHandle listener) {
-    pollfd wait{listener, POLLIN, 0};
-    while (::poll(&wait, 1, -1) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
 }
 
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
@@ -137,12 +159,6 @@ bool SendAll(SocketHandle socket, const char* data, size_t length) {
 
 void ShutdownSocket(SocketHandle socket) {
     ::shutdown(socket, SHUT_RDWR);
-}
-
-void CloseSocket(SocketHandle socket) {
-    if (socket != kNoSocket) {
-        ::close(socket);
-    }
 }
 
 }  // namespace lf::platform

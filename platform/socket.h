@@ -1,6 +1,8 @@
 #pragma once
-// IPv4 TCP sockets: the little the listener and the workers need.
+// IPv4 TCP sockets: the little the listener and the workers need, each socket owned by one
+// object that closes it exactly once.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,10 +14,32 @@ namespace lf::platform {
 using SocketHandle = int;
 inline constexpr SocketHandle kNoSocket = -1;
 
+// An open socket; closed when the owner goes. Move-only.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(SocketHandle handle) : handle_(handle) {}
+    ~Socket() { Close(); }
+    Socket(Socket&& other) noexcept : handle_(other.Release()) {}
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool IsOpen() const { return handle_ != kNoSocket; }
+    // The handle, for the calls below and for other threads that only shut it down.
+    SocketHandle Handle() const { return handle_; }
+    void Close();
+
+private:
+    SocketHandle Release();
+
+    SocketHandle handle_ = kNoSocket;
+};
+
 enum class ListenFailure { None, Create, Bind, Listen };
 
 struct ListeningSocket {
-    SocketHandle socket = kNoSocket;
+    Socket socket;
     ListenFailure failure = ListenFailure::None;
     uint16_t port = 0;  // the port actually bound (useful when 0 asked for any free port)
 };
@@ -25,24 +49,25 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text);
 // "%u.%u.%u.%u", first octet first, from a host-order address.
 std::string FormatDottedIPv4(uint32_t address);
 
-// Creates, binds (SO_REUSEADDR) and listens. An empty interface text binds every interface.
-ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog);
+// Creates, binds (SO_REUSEADDR) and listens; interface address 0 binds every interface. With
+// an accept wait, AcceptClient waits up to that long for a client, so that threads can wait in
+// accept themselves and the kernel hands each client straight to one of them; without one it
+// never waits.
+ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, int backlog,
+                                    std::chrono::milliseconds acceptWait = {});
 
 struct AcceptedClient {
-    SocketHandle socket = kNoSocket;
+    Socket socket;
     uint32_t address = 0;  // host byte order
     uint16_t port = 0;
 };
 
 enum class AcceptResult { Accepted, NoneWaiting, Failed };
 
-// Takes a waiting client from a listening socket opened by OpenListeningSocket (which does not
-// block): NoneWaiting when no client waits, Failed when the socket was shut down or failed.
-// Out of descriptors or memory, it pauses briefly and tries again until they come back.
+// Takes a client from a listening socket opened by OpenListeningSocket: NoneWaiting when no
+// client came within the accept wait, Failed when the socket was shut down or failed. Out of
+// descriptors or memory, it pauses briefly and tries again until they come back.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
-
-// Blocks until a client waits on the listening socket; false when it was shut down or failed.
-bool WaitForClient(SocketHandle listener);
 
 // One receive; returns the count, 0 when the peer closed, -1 on error.
 long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity);
@@ -54,6 +79,5 @@ inline bool SendAll(SocketHandle socket, std::string_view data) {
 
 // Wakes a thread blocked on the socket without releasing the handle (the owner closes it).
 void ShutdownSocket(SocketHandle socket);
-void CloseSocket(SocketHandle socket);
 
 }  // namespace lf::platform

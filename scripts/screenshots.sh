@@ -2,9 +2,11 @@
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
 # Usage: scripts/screenshots.sh [path/to/lanternfield]
+# The filter setup dialog is shot by its test program beside it (build/tests/ui), when built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/ui/lanternfield}")
+filter_shots="$(dirname "$program")/../tests/ui/ui_filter_setup_dialog_test"
 out="$PWD/screenshots"
 mkdir -p "$out"
 
@@ -62,5 +64,9 @@ stop
 SESSION
 export out sandbox
 xvfb-run -a -s "-screen 0 1280x900x24" bash "$sandbox/session.sh"
+if [ -x "$filter_shots" ]; then
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+        "$filter_shots" screenshots >/dev/null
+fi
 echo "Screenshots in $out:"
 ls "$out"

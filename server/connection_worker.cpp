@@ -1,7 +1,5 @@
 #include "server/connection_worker.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <string_view>
 
@@ -12,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "server/listing.h"
+#include "server/request.h"
 #include "server/request_handler.h"
 #include "server/server.h"
 
@@ -19,54 +18,16 @@ namespace lf {
 namespace {
 
 constexpr size_t kBlockSize = 4096;
-constexpr std::string_view kHeaderEnd = "\r\n\r\n";
-
-struct ReceivedRequest {
-    std::string bytes;
-    bool clientClosed = false;  // the last receive returned 0: the request never completed
-};
-
-// Receives until the text (up to its first 0 byte) holds "\r\n\r\n", the buffer is full, the
-// client closes, or the connection fails (also the effect of a termination request).
-ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
-    ReceivedRequest request;
-    std::array<char, kRequestBufferSize> buffer;
-    size_t received = 0;
-    size_t textEnd = 0;  // first 0 byte, or received
-    while (received < kMaxRequestBytes) {
-        long count =
-            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
-        if (count < 1) {
-            request.clientClosed = count == 0;
-            break;
-        }
-        size_t searchFrom = textEnd >= 3 ? textEnd - 3 : 0;
-        bool sawZero = textEnd < received;
-        received += static_cast<size_t>(count);
-        if (!sawZero) {
-            std::string_view fresh(buffer.data() + textEnd, received - textEnd);
-            size_t zero = fresh.find('\0');
-            textEnd = zero == std::string_view::npos ? received : textEnd + zero;
-        }
-        std::string_view text(buffer.data() + searchFrom, textEnd - searchFrom);
-        if (text.find(kHeaderEnd) != std::string_view::npos) {
-            break;
-        }
-    }
-    request.bytes.assign(buffer.data(), received);
-    return request;
-}
 
 // Streams the file in blocks, publishing progress for the helper ticker. Returns the body
 // bytes sent.
-uint64_t SendFileBody(platform::SocketHandle socket, const FileBody& file,
-                      ConnectionActivity& activity) {
+uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity) {
     std::array<char, kBlockSize> block;
-    uint64_t remaining = file.size;
+    uint64_t remaining = body.size;
     uint64_t sent = 0;
     activity.sendingFile.store(true);
     while (remaining > 0) {
-        ssize_t count = ::read(file.fd, block.data(), std::min<uint64_t>(remaining, kBlockSize));
+        long count = body.file.Read(block.data(), std::min<uint64_t>(remaining, kBlockSize));
         if (count <= 0 || !platform::SendAll(socket, block.data(), static_cast<size_t>(count))) {
             break;
         }
@@ -76,7 +37,7 @@ uint64_t SendFileBody(platform::SocketHandle socket, const FileBody& file,
         if (remaining == 0) {
             break;
         }
-        double done = static_cast<double>(file.size - remaining) / static_cast<double>(file.size);
+        double done = static_cast<double>(body.size - remaining) / static_cast<double>(body.size);
         activity.percent.store(static_cast<uint32_t>(done * 100.0));
     }
     activity.sendingFile.store(false);
@@ -91,19 +52,17 @@ struct Outcome {
 Outcome SendResponse(platform::SocketHandle socket, Response& response,
                      ConnectionActivity& activity, const WorkerContext& context) {
     Outcome outcome{response.responseCode, 0};
-    if (response.file.fd >= 0) {
+    if (response.body.file.IsOpen()) {
         // The row shows the code while the file is on its way.
         context.list.SetCell(activity.connectionNumber, kColumnResponseCode, outcome.responseCode);
         if (platform::SendAll(socket, response.text)) {
-            outcome.bytesSent = SendFileBody(socket, response.file, activity);
+            outcome.bytesSent = SendFileBody(socket, response.body, activity);
         }
-        ::close(response.file.fd);
-        response.file.fd = -1;
+        response.body.file.Close();
         return outcome;
     }
     if (platform::SendAll(socket, response.text)) {
-        outcome.bytesSent =
-            response.text.size() - static_cast<size_t>(response.listingHeaderLength);
+        outcome.bytesSent = response.text.size() - static_cast<size_t>(response.headLength);
     }
     return outcome;
 }

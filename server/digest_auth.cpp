@@ -1,12 +1,13 @@
 #include "server/digest_auth.h"
 
-#include <algorithm>
-#include <cctype>
+#include <string.h>
 
+#include <algorithm>
+
+#include "platform/ascii.h"
 #include "platform/clock.h"
-#include "server/digest_response.h"
+#include "server/md5.h"
 #include "server/nonce.h"
-#include "server/responses.h"
 
 namespace lf {
 namespace {
@@ -18,6 +19,60 @@ constexpr std::string_view kUnauthorizedPage =
     "Unauthorized</H1>This server could not verify that you are authorized to access. Either you "
     "supplied the wrong credentials (e.g., bad password), or your browser knows not how to "
     "supply the credentials required.</BODY></HTML>";
+
+bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t';
+}
+
+size_t SkipBlanks(std::string_view text, size_t pos) {
+    while (pos < text.size() && IsBlankChar(text[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+// Length of the value starting at pos: a quoted value runs to its closing quote (included);
+// an unquoted one ends before a blank or comma, or takes a double quote and ends there.
+size_t ScanValue(std::string_view text, size_t pos) {
+    size_t end = pos;
+    if (text[pos] == '"') {
+        // The closing quote is the one that ends the parameter, so a quote escaped inside
+        // (realm="a\"b") does not cut the value short.
+        for (end = text.find('"', pos + 1); end != std::string_view::npos;
+             end = text.find('"', end + 1)) {
+            size_t after = SkipBlanks(text, end + 1);
+            if (after == text.size() || text[after] == ',') {
+                return end + 1 - pos;
+            }
+        }
+        return text.size() - pos;
+    }
+    while (end < text.size()) {
+        char c = text[end];
+        if (IsBlankChar(c) || c == ',') {
+            break;
+        }
+        ++end;
+        if (c == '"') {
+            break;
+        }
+    }
+    return end - pos;
+}
+
+std::string Unquoted(std::string_view scanned, bool keepQuotes) {
+    bool quoted = !scanned.empty() && scanned.front() == '"';
+    size_t first = scanned.find_first_not_of('"');
+    if (first == std::string_view::npos) {
+        return keepQuotes && quoted ? "\"\"" : "";
+    }
+    size_t last = scanned.find_last_not_of('"');
+    std::string value(scanned.substr(first, last + 1 - first));
+    return keepQuotes && quoted ? '"' + value + '"' : value;
+}
+
+bool EndsName(char c) {
+    return IsBlankChar(c) || c == '=' || c == ',' || c == '"';
+}
 
 bool IsControl(char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -59,31 +114,96 @@ std::string_view ResponseCodeOf(Challenge challenge) {
     return "401 Unauthorized (Stale Nonce)";
 }
 
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+}  // namespace
+
+int GetAuthParam(std::string_view name, std::string_view authorization, std::string& value,
+                 bool keepQuotes) {
+    value.clear();
+    std::string_view text = authorization;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        // One item: a bare word (the scheme) or name = value, separated by blanks and commas.
+        while (pos < text.size() && (IsBlankChar(text[pos]) || text[pos] == ',')) {
+            ++pos;
+        }
+        size_t nameStart = pos;
+        while (pos < text.size() && !EndsName(text[pos])) {
+            ++pos;
+        }
+        std::string_view itemName = text.substr(nameStart, pos - nameStart);
+        pos = SkipBlanks(text, pos);
+        if (pos >= text.size()) {
+            return -1;
+        }
+        if (text[pos] != '=') {
+            pos += text[pos] == '"' ? 1 : 0;  // a stray quote belongs to no item
+            continue;
+        }
+        pos = SkipBlanks(text, pos + 1);
+        if (pos >= text.size()) {
+            return -1;
+        }
+        size_t length = ScanValue(text, pos);
+        if (!itemName.empty() && EqualsIgnoringCase(itemName, name)) {
+            value = Unquoted(text.substr(pos, length), keepQuotes);
+            return static_cast<int>(length);
+        }
+        pos += length;
+    }
+    return -1;
 }
 
-}  // namespace
+DigestParams ExtractDigestParams(std::string_view authorization) {
+    DigestParams params;
+    GetAuthParam("username", authorization, params.username, false);
+    GetAuthParam("realm", authorization, params.realm, false);
+    GetAuthParam("nonce", authorization, params.nonce, false);
+    GetAuthParam("uri", authorization, params.uri, false);
+    GetAuthParam("response", authorization, params.response, false);
+    GetAuthParam("algorithm", authorization, params.algorithm, false);
+    GetAuthParam("cnonce", authorization, params.cnonce, false);
+    GetAuthParam("opaque", authorization, params.opaque, false);
+    GetAuthParam("qop", authorization, params.qop, false);
+    GetAuthParam("nc", authorization, params.nc, false);
+    return params;
+}
+
+std::string DigestResponse(std::string_view ha1, std::string_view method, std::string_view uri,
+                           std::string_view nonce, std::string_view nc, std::string_view cnonce,
+                           std::string_view qop) {
+    std::string a2;
+    a2.append(method).append(":").append(uri);
+    std::string ha2 = Md5Hex(a2);
+    std::string text;
+    text.append(ha1).append(":").append(nonce).append(":").append(nc);
+    text.append(":").append(cnonce).append(":").append(qop).append(":").append(ha2);
+    return Md5Hex(text);
+}
+
+std::string MakePasswordDigest(std::string_view serverName, std::string_view password) {
+    if (password.empty()) {
+        return {};
+    }
+    std::string composed;
+    composed.reserve(serverName.size() + password.size() + 2);
+    composed.append(":").append(serverName).append(":").append(password);
+    std::string digest = Md5Hex(composed);
+    explicit_bzero(composed.data(), composed.size());
+    return UpperCase(digest);
+}
 
 Response UnauthorizedResponse(Challenge challenge, std::string_view realm, std::string_view nonce,
                               bool isHead) {
     Response response;
-    response.text.append("HTTP/1.1 401 Unauthorized\r\nDate: ").append(HttpDateNow());
-    response.text.append("\r\nWWW-Authenticate: Digest realm=\"")
-        .append(QuotedStringContent(realm));
-    response.text.append("\", nonce=\"").append(nonce);
-    response.text.append("\", opaque=\"").append(kOpaque);
-    response.text.append("\", algorithm=\"MD5\", qop=\"auth\"");
+    std::string challengeLine = "WWW-Authenticate: Digest realm=\"";
+    challengeLine.append(QuotedStringContent(realm));
+    challengeLine.append("\", nonce=\"").append(nonce);
+    challengeLine.append("\", opaque=\"").append(kOpaque);
+    challengeLine.append("\", algorithm=\"MD5\", qop=\"auth\"");
     if (challenge == Challenge::StaleNonce) {
-        response.text.append(", stale=\"true\"");
+        challengeLine.append(", stale=\"true\"");
     }
-    response.text.append("\r\nServer: ").append(kServerHeaderValue);
-    response.text.append(
-        "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
-        "charset=utf-8\r\n\r\n");
+    response.text = ResponseHead("401 Unauthorized", {.afterDate = challengeLine});
     if (!isHead) {
         response.text.append(kUnauthorizedPage);
     }
@@ -129,7 +249,7 @@ AuthCheck DigestAuthenticator::Refuse(Challenge challenge, const Request& reques
     return check;
 }
 
-AuthCheck DigestAuthenticator::Authenticate(const Request& request, std::string_view,
+AuthCheck DigestAuthenticator::Authenticate(const Request& request,
                                             const ServingOptions& options) const {
     std::string ha1 = LowerCase(options.passwordDigest);
     if (IsBlank(request.authorization)) {

@@ -1,58 +1,90 @@
 #include "server/file_response.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
-#include "server/mime_table.h"
-#include "server/responses.h"
 
 namespace lf {
 namespace {
 
-// A regular file opened for reading; -1 for anything else (missing, no rights, a folder, a
-// device or a pipe, which could block or never end).
-int OpenRegularFile(const std::string& enginePath) {
-    if (enginePath.find('\0') != std::string::npos) {
-        return -1;
-    }
-    std::optional<std::string> native = platform::NativePath(enginePath);
-    if (!native || native->empty()) {
-        return -1;
-    }
-    int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    return fd;
+constexpr std::pair<std::string_view, std::string_view> kMimeTable[] = {
+    {".txt", "text/plain"},
+    {".html", "text/html"},
+    {".htm", "text/html"},
+    {".asp", "text/plain"},
+    {".css", "text/css"},
+    {".xml", "text/xml"},
+    {".jpeg", "image/jpeg"},
+    {".jpg", "image/jpeg"},
+    {".gif", "image/gif"},
+    {".bmp", "image/x-xbitmap"},
+    {".png", "image/png"},
+    {".exe", "application/octet-stream"},
+    {".zip", "application/zip"},
+    {".dll", "application/octet-stream"},
+    {".swf", "application/x-shockwave-flash"},
+    {".js", "application/x-javascript"},
+    {".doc", "application/msword"},
+    {".rtf", "application/rtf"},
+    {".avi", "video/x-msvideo"},
+    {".mpeg", "video/mpeg"},
+    {".mpg", "video/mpeg"},
+    {".mov", "video/mov"},
+    {".wmv", "video/wmv"},
+    {".ram", "video/ram"},
+    {".rm", "video/rm"},
+    {".wav", "audio/x-wav"},
+    {".mid", "audio/midi"},
+    {".midi", "audio/midi"},
+    {".mp3", "audio/mpeg"},
+    {".mp2", "audio/mpeg"},
+    {".it", "audio/it"},
+    {".s3m", "audio/s3m"},
+    {".mod", "audio/mod"},
+};
+
+// From the last dot to the end, ".txt" when there is no dot.
+std::string_view ExtensionOf(std::string_view lowerPath) {
+    size_t dot = lowerPath.rfind('.');
+    return dot == std::string_view::npos ? std::string_view(".txt") : lowerPath.substr(dot);
 }
 
-std::string FileHeader(const FileRequest& request, const struct stat& info) {
+std::string FileHead(const FileRequest& request, const platform::FileStatus& status) {
     ContentTypeChoice type = ContentTypeFor(request.relativePath);
-    std::string header = "HTTP/1.1 200 OK\r\nDate: " + HttpDateNow();
-    if (!request.authenticationInfo.empty()) {
-        header.append("\r\n").append(request.authenticationInfo);
-    }
-    header.append("\r\nServer: ").append(kServerHeaderValue);
-    header.append("\r\nLast-Modified: ").append(HttpDateFrom(info.st_mtim.tv_sec));
-    header.append("\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Length: ");
-    header.append(std::to_string(static_cast<unsigned long long>(info.st_size)));
-    header.append("\r\nContent-Type: ").append(type.contentType).append(type.encodingLine);
-    header.append("\r\n\r\n");
-    return header;
+    const std::string lastModified = "Last-Modified: " + HttpDateFrom(status.lastWriteSeconds);
+    return ResponseHead("200 OK", {.afterDate = request.authenticationInfo,
+                                   .afterServer = lastModified,
+                                   .contentLength = status.size,
+                                   .contentType = type.contentType,
+                                   .encodingLine = type.encodingLine});
 }
 
 }  // namespace
+
+std::string_view ContentTypeOfExtension(std::string_view extension) {
+    for (const auto& [known, contentType] : kMimeTable) {
+        if (known == extension) {
+            return contentType;
+        }
+    }
+    return {};
+}
+
+ContentTypeChoice ContentTypeFor(std::string_view relativePath) {
+    std::string lower = LowerCase(relativePath);
+    std::string_view path = lower;
+    ContentTypeChoice choice;
+    std::string_view extension = ExtensionOf(path);
+    if (extension == ".gz" || extension == ".z") {
+        choice.encodingLine = extension == ".gz" ? "\r\nContent-Encoding: x-gzip"
+                                                 : "\r\nContent-Encoding: x-compress";
+        path.remove_suffix(extension.size());
+        extension = ExtensionOf(path);
+    }
+    choice.contentType = ContentTypeOfExtension(extension);
+    return choice;
+}
 
 std::string FileEnginePath(std::string_view servedFolder, std::string_view relativePath) {
     std::string folder(servedFolder);
@@ -70,24 +102,27 @@ std::string FileEnginePath(std::string_view servedFolder, std::string_view relat
     return path;
 }
 
-Response BuildFileResponse(const FileRequest& request, UiLanguage language) {
-    int fd = OpenRegularFile(FileEnginePath(request.servedFolder, request.relativePath));
-    if (fd < 0) {
-        return GeneratedResponse(ResponseKind::NotFound, language, request.isHead);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size < 0) {
-        ::close(fd);
-        return GeneratedResponse(ResponseKind::InternalError, language, request.isHead);
+Response BuildFileResponse(const FileRequest& request, UiLanguage language,
+                           const FileOpener& open) {
+    std::string enginePath = FileEnginePath(request.servedFolder, request.relativePath);
+    std::optional<std::string> native = enginePath.find('\0') == std::string::npos
+                                            ? platform::NativePath(enginePath)
+                                            : std::nullopt;
+    platform::OpenedFile opened = native ? open(*native) : platform::OpenedFile{};
+    switch (opened.outcome) {
+        case platform::OpenedFile::Outcome::NotOpened:
+            return GeneratedResponse(ResponseKind::NotFound, language, request.isHead);
+        case platform::OpenedFile::Outcome::SizeUnknown:
+            return GeneratedResponse(ResponseKind::InternalError, language, request.isHead);
+        case platform::OpenedFile::Outcome::Opened:
+            break;
     }
     Response response;
-    response.text = FileHeader(request, info);
-    response.listingHeaderLength = static_cast<int64_t>(response.text.size());
+    response.text = FileHead(request, opened.status);
+    response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = "200 OK";
-    if (request.isHead) {
-        ::close(fd);
-    } else {
-        response.file = FileBody{fd, static_cast<uint64_t>(info.st_size)};
+    if (!request.isHead) {
+        response.body = FileBody{std::move(opened.file), opened.status.size};
     }
     return response;
 }

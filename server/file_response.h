@@ -1,13 +1,30 @@
 #pragma once
-// The 200 answer for a file: its header, and for GET the open file the worker streams after it.
+// The 200 answer for a file: its content type, its head, and for GET the open file the worker
+// streams after it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
 #include "platform/ui_language.h"
-#include "server/response.h"
+#include "server/http_response.h"
 
 namespace lf {
+
+struct ContentTypeChoice {
+    std::string_view contentType;   // empty when the extension is not in the table
+    std::string_view encodingLine;  // "\r\nContent-Encoding: ..." for .gz and .z, else empty
+};
+
+// The content type of a lower-case extension with its dot (".html"); empty when unknown.
+// Any thread.
+std::string_view ContentTypeOfExtension(std::string_view extension);
+
+// Chooses by the extension of the whole engine-form relative path (a dot in a folder name
+// counts when the file name has none); no dot means ".txt"; ".gz" and ".z" add an encoding
+// and the extension before them decides the type. Any thread.
+ContentTypeChoice ContentTypeFor(std::string_view relativePath);
 
 struct FileRequest {
     std::string servedFolder;  // engine form: "" (virtual root) or a folder path
@@ -20,10 +37,14 @@ struct FileRequest {
 // virtual root the relative path alone, so that a drive path keeps its drive in front.
 std::string FileEnginePath(std::string_view servedFolder, std::string_view relativePath);
 
-// Opens a regular file read-only and prepares its 200 header (the header is not counted as
-// transferred). GET: Response.file holds the open file and its size, and the caller closes
-// it; HEAD: the header alone. A file that cannot be opened gets 404, one whose size is
-// unknown 500. Any thread; touches the file system only.
-Response BuildFileResponse(const FileRequest& request, UiLanguage language);
+// How a file is opened; tests replace it to reach the failures between look-up and open.
+using FileOpener = std::function<platform::OpenedFile(const std::string& nativePath)>;
+
+// Opens a regular file read-only, stat-ed once, and prepares its 200 head (the head is not
+// counted as transferred). GET: Response.body holds the open file and its size; HEAD: the head
+// alone. A file that cannot be opened gets 404, one whose size is unknown 500. Any thread;
+// touches the file system only.
+Response BuildFileResponse(const FileRequest& request, UiLanguage language,
+                           const FileOpener& open = platform::OpenRegularFile);
 
 }  // namespace lf

@@ -1,5 +1,7 @@
 #include "server/html_encoding.h"
 
+#include "platform/ascii.h"
+
 namespace lf {
 namespace {
 
@@ -27,14 +29,6 @@ bool IsPlainUrlByte(char c) {
         default:
             return false;
     }
-}
-
-void AppendPercentEncoded(std::string& out, char c) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    out.push_back('%');
-    out.push_back(hex[byte >> 4]);
-    out.push_back(hex[byte & 0x0F]);
 }
 
 // The character reference for c, or nothing when c stands for itself.
@@ -109,7 +103,7 @@ void AppendUrlPath(std::string& out, std::string_view path) {
         if (IsPlainUrlByte(c) || (c == ':' && !inFirstRelativeSegment)) {
             out.push_back(c);
         } else {
-            AppendPercentEncoded(out, c);
+            AppendPercentEncoded(out, static_cast<unsigned char>(c));
         }
     }
 }
@@ -121,7 +115,7 @@ std::string EncodeUrlQuery(std::string_view query) {
         if (IsPlainUrlByte(c) || c == '?' || c == ':') {
             out.push_back(c);
         } else {
-            AppendPercentEncoded(out, c);
+            AppendPercentEncoded(out, static_cast<unsigned char>(c));
         }
     }
     return out;

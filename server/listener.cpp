@@ -1,7 +1,6 @@
 #include "server/listener.h"
 
 #include "filter/filter_rule_set.h"
-#include "platform/accept_wait.h"
 
 namespace lf {
 namespace {
@@ -65,7 +64,8 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
     // Wakes every worker still waiting in accept.
     platform::ShutdownSocket(listenSocket_.load());
     CloseForWorkers();
-    platform::CloseSocket(listenSocket_.exchange(platform::kNoSocket));
+    listenSocket_.store(platform::kNoSocket);
+    listening_.Close();
     if (!stopRequested_.load()) {
         notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
     }
@@ -102,7 +102,7 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
     }
     auto port = static_cast<uint16_t>(options.port & 0xFFFF);
     platform::ListeningSocket opened =
-        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog);
+        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog, waiterIdleLifetime_);
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
         notifier_.Show(StartFailureNotice(opened.failure, options.language));
@@ -112,10 +112,10 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
         SetListening(false, 0);
         return false;
     }
-    platform::MakeAcceptWait(opened.socket, waiterIdleLifetime_);
-    listenSocket_.store(opened.socket);
+    listening_ = std::move(opened.socket);
+    listenSocket_.store(listening_.Handle());
     if (stopRequested_.load()) {
-        platform::ShutdownSocket(opened.socket);
+        platform::ShutdownSocket(listening_.Handle());
     }
     SetListening(true, opened.port);
     return true;
@@ -135,10 +135,10 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
         std::shared_ptr<const ServingOptions> options = controls_.Current();
         if (options->restrictByFiltering && filter_ != nullptr &&
             !filter_->IsClientAllowed(accepted.address)) {
-            platform::CloseSocket(accepted.socket);
-            continue;
+            continue;  // the refused client's socket closes with `accepted`
         }
-        client = AcceptedConnection{accepted.socket, accepted.address, std::move(options)};
+        client =
+            AcceptedConnection{std::move(accepted.socket), accepted.address, std::move(options)};
         return Take::Admitted;
     }
 }

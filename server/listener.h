@@ -21,7 +21,7 @@ namespace lf {
 class FilterRuleSet;
 
 struct AcceptedConnection {
-    platform::SocketHandle socket;
+    platform::Socket socket;
     uint32_t clientAddress;                         // host byte order
     std::shared_ptr<const ServingOptions> options;  // as they stood when the client came
 };
@@ -66,6 +66,8 @@ private:
     StartWaiter startWaiter_;
     const std::chrono::milliseconds waiterIdleLifetime_;
 
+    platform::Socket listening_;  // the listener thread opens and closes it
+    // Its handle for the workers' accepts and for Stop; kNoSocket before and after.
     std::atomic<platform::SocketHandle> listenSocket_{platform::kNoSocket};
     std::atomic<bool> stopRequested_{false};
 

@@ -1,22 +1,136 @@
 #include "server/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
-#include <optional>
 
+#include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
-#include "server/listing_entry.h"
-#include "server/listing_page.h"
-#include "server/listing_query.h"
-#include "server/listing_sort.h"
+#include "platform/program_identity.h"
+#include "server/html_encoding.h"
 
 namespace lf {
 namespace {
 
 constexpr std::string_view kListingResponseCode = "200 OK";
+
+constexpr std::string_view kHeadEnglish =
+    R"html(<HTML><HEAD><TITLE>Listing of /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Welcome to the directory listing of<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html";
+constexpr std::string_view kHeadGerman =
+    R"html(<HTML><HEAD><TITLE>Verzeichnisauflistung von /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Willkommen zur Verzeichnisauflistung von<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html";
+constexpr std::string_view kFooterEnglish =
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in %ld milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
+constexpr std::string_view kFooterGerman =
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld Einzelteil%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in %ld Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
+constexpr std::string_view kQuickFooterEnglish =
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in &lt;10 milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
+constexpr std::string_view kQuickFooterGerman =
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld Einzelteil%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in &lt;10 Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
+constexpr std::string_view kEmptyEnglish =
+    R"html(<TR><TD COLSPAN=3><FONT SIZE=3>The specified path is either empty or does not exist.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
+constexpr std::string_view kEmptyGerman =
+    R"html(<TR><TD COLSPAN=3><FONT SIZE=3>Der spezifizierte Weg ist entweder sich leeren oder bestehen nicht.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
+
+struct Labels {
+    std::string_view name, size, type;
+};
+constexpr Labels kLabelsEnglish = {
+    R"html(<FONT COLOR="#0033FF" SIZE=3>File/Directory name:</FONT>)html",
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Size:</FONT>)html",
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Type:</FONT>)html"};
+constexpr Labels kLabelsGerman = {
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Akte/Verzeichnisname:</FONT>)html",
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Größe:</FONT>)html",
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Art:</FONT>)html"};
+
+// Puts the values into the template's "%s" and "%ld" places, in order; values are not rescanned.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text;
+    size_t size = pattern.size();
+    for (std::string_view value : values) {
+        size += value.size();
+    }
+    text.reserve(size);
+    const std::string_view* next = values.begin();
+    size_t from = 0;
+    for (size_t at = pattern.find('%'); at != std::string_view::npos;
+         at = pattern.find('%', from)) {
+        size_t placeLength = pattern.substr(at, 2) == "%s"    ? 2
+                             : pattern.substr(at, 3) == "%ld" ? 3
+                                                              : 0;
+        if (placeLength == 0 || next == values.end()) {
+            text.append(pattern.substr(from, at + 1 - from));
+            from = at + 1;
+            continue;
+        }
+        text.append(pattern.substr(from, at - from)).append(*next++);
+        from = at + placeLength;
+    }
+    text.append(pattern.substr(from));
+    return text;
+}
+
+std::string ColumnCell(std::string_view linkQuery, std::string_view label) {
+    std::string cell = "<A HREF=\"";
+    cell.append(EscapeHtmlAttribute(EncodeUrlQuery(linkQuery)));
+    cell.append("\">").append(label).append("</A>");
+    return cell;
+}
+
+// The product page the footer links to, with its quotes: the templates insert it unquoted.
+std::string ProductPageAttribute(std::string_view url) {
+    return "\"" + EscapeHtmlAttribute(url) + "\"";
+}
+
+struct TokenText {
+    std::string_view text;
+    SortToken token;
+};
+
+constexpr std::array<TokenText, 6> kSortTokens = {{
+    {"N=A", {SortColumn::Name, +1}},
+    {"N=D", {SortColumn::Name, -1}},
+    {"S=A", {SortColumn::Size, +1}},
+    {"S=D", {SortColumn::Size, -1}},
+    {"T=A", {SortColumn::Type, +1}},
+    {"T=D", {SortColumn::Type, -1}},
+}};
+
+// Every piece after a "?" up to the next "?" or the end.
+std::vector<std::string_view> QueryPieces(std::string_view queryText) {
+    std::vector<std::string_view> pieces;
+    size_t mark = queryText.find('?');
+    while (mark != std::string_view::npos) {
+        size_t next = queryText.find('?', mark + 1);
+        pieces.push_back(queryText.substr(
+            mark + 1, next == std::string_view::npos ? std::string_view::npos : next - mark - 1));
+        mark = next;
+    }
+    return pieces;
+}
+
+std::optional<SortToken> SortTokenOf(std::string_view piece) {
+    for (const TokenText& known : kSortTokens) {
+        if (piece == known.text) {
+            return known.token;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view TokenTextOf(const SortToken& token) {
+    for (const TokenText& known : kSortTokens) {
+        if (known.token == token) {
+            return known.text;
+        }
+    }
+    return {};
+}
 
 std::vector<ListingEntry> DriveEntries(const std::vector<std::string>& drives) {
     std::vector<ListingEntry> entries;
@@ -95,7 +209,8 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
     if (machine.millis() - start != 0) {
         elapsed = machine.millis() - start;
     }
-    text.append(ListingFooter(options.language, entries.size(), total, elapsed));
+    text.append(
+        ListingFooter(options.language, entries.size(), total, elapsed, options.productPageUrl));
     return true;
 }
 
@@ -109,7 +224,7 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
 
     Response response;
     response.text = ListingResponseHead(request.authenticationInfo);
-    response.listingHeaderLength = static_cast<int64_t>(response.text.size());
+    response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = kListingResponseCode;
     if (!request.isHead) {
         response.text.append(ListingPageHead(options.language, DisplayedPath(request.relativePath),
@@ -131,7 +246,7 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
         SortListing(entries, AcceptedSortTokens(request.queryText));
     }
     if (entries.empty()) {
-        response.text.append(EmptyListingTail(options.language));
+        response.text.append(EmptyListingTail(options.language, options.productPageUrl));
         return response;
     }
     if (!AppendRows(response.text, entries, request, options, machine, start)) {
@@ -173,6 +288,177 @@ Notice ListingAllocationNotice(UiLanguage language) {
 
 std::string_view ListingAllocationStatus(UiLanguage language) {
     return ByLanguage<std::string_view>(language, "Allocation Error", "Verteilung Störung");
+}
+
+std::string DisplayedPath(std::string_view relativePath) {
+    std::string path(relativePath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    for (size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
+        path.erase(at, 2);
+    }
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string FilterPattern(std::string_view queryText, bool noPathHacking) {
+    static constexpr std::string_view key = "?Filter=";
+    size_t at = queryText.find(key);
+    if (at == std::string_view::npos) {
+        return std::string(kAllNamesPattern);
+    }
+    std::string_view rest = queryText.substr(at + key.size());
+    std::string pattern(rest.substr(0, rest.find('?')));
+    if (noPathHacking && (pattern.find("..") != std::string::npos ||
+                          pattern.find_first_of(":\"<>|") != std::string::npos)) {
+        return "*.txt";
+    }
+    return pattern;
+}
+
+std::vector<SortToken> AcceptedSortTokens(std::string_view queryText) {
+    std::vector<SortToken> accepted;
+    std::array<bool, 3> columnTaken{};
+    for (std::string_view piece : QueryPieces(queryText)) {
+        std::optional<SortToken> token = SortTokenOf(piece);
+        if (!token) {
+            continue;
+        }
+        bool& taken = columnTaken[static_cast<size_t>(token->column)];
+        // Ascending is always taken; descending only as the column's first key.
+        if (token->direction < 0 && taken) {
+            continue;
+        }
+        taken = true;
+        accepted.push_back(*token);
+    }
+    return accepted;
+}
+
+ColumnLinkQueries BuildColumnLinkQueries(std::string_view queryText, std::string_view pattern) {
+    std::array<std::string, 3> links;
+    std::array<int, 3> direction{};  // 0: not sorted
+    for (const SortToken& token : AcceptedSortTokens(queryText)) {
+        const auto own = static_cast<size_t>(token.column);
+        direction[own] = token.direction;
+        for (size_t column = 0; column < links.size(); ++column) {
+            if (column != own) {
+                links[column].append("?").append(TokenTextOf(token));
+            }
+        }
+    }
+    static constexpr std::array<std::string_view, 3> reverse = {"N", "S", "T"};
+    for (size_t column = 0; column < links.size(); ++column) {
+        links[column].append("?").append(reverse[column]);
+        links[column].append(direction[column] > 0 ? "=D" : "=A");
+        if (pattern != kAllNamesPattern) {
+            links[column].append("?Filter=").append(pattern);
+        }
+    }
+    return {std::move(links[0]), std::move(links[1]), std::move(links[2])};
+}
+
+std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
+                            std::string_view serverName, const ColumnLinkQueries* links) {
+    const Labels& labels = ByLanguage(language, kLabelsEnglish, kLabelsGerman);
+    std::string name(labels.name), size(labels.size), type(labels.type);
+    if (links != nullptr) {
+        name = ColumnCell(links->name, labels.name);
+        size = ColumnCell(links->size, labels.size);
+        type = ColumnCell(links->type, labels.type);
+    }
+    const std::string path = EscapeHtmlText(displayedPath);
+    return Fill(ByLanguage(language, kHeadEnglish, kHeadGerman),
+                {path, EscapeHtmlAttribute(kServerHeaderValue), EscapeHtmlText(serverName), path,
+                 name, size, type});
+}
+
+std::string ListingResponseHead(std::string_view authenticationInfo) {
+    return ResponseHead(kListingResponseCode, {.afterDate = authenticationInfo});
+}
+
+void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_view queryText) {
+    // Encoded paths and queries hold nothing an attribute must escape, so links go in as they are.
+    out.append(R"html(<TR><TD><A HREF=")html");
+    if (!entry.isFolder) {
+        AppendUrlPath(out, entry.name);
+    } else {
+        // A folder link keeps the sort keys and the filter; a drive link is absolute.
+        std::string path = entry.isDrive ? "/" + entry.name + "/" : entry.name + "/";
+        AppendUrlPath(out, path);
+        out.append(EncodeUrlQuery(queryText));
+    }
+    out.append(R"html(">)html");
+    AppendHtmlText(out, entry.name);
+    out.append(entry.isFolder ? R"html(/</A></TD><TD ALIGN="Right">)html"
+                              : R"html(</A></TD><TD ALIGN="Right">)html");
+    out.append(FormatByteSize(entry.size));
+    out.append(entry.isFolder ? R"html(</TD><TD>(DIR)</TD></TR>)html"
+                              : R"html(</TD><TD>FILE</TD></TR>)html");
+}
+
+std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
+                          std::optional<uint32_t> elapsedMillis, std::string_view productPageUrl) {
+    const std::string countText = std::to_string(count);
+    std::string_view ending = count == 1 ? "" : ByLanguage<std::string_view>(language, "s", "e");
+    const std::string total = FormatByteSize(totalBytes);
+    const std::string server = EscapeHtmlText(kServerHeaderValue);
+    const std::string productPage = ProductPageAttribute(productPageUrl);
+    if (!elapsedMillis) {
+        return Fill(ByLanguage(language, kQuickFooterEnglish, kQuickFooterGerman),
+                    {countText, ending, total, productPage, server});
+    }
+    return Fill(ByLanguage(language, kFooterEnglish, kFooterGerman),
+                {countText, ending, total, std::to_string(*elapsedMillis), productPage, server});
+}
+
+std::string EmptyListingTail(UiLanguage language, std::string_view productPageUrl) {
+    return Fill(ByLanguage(language, kEmptyEnglish, kEmptyGerman),
+                {ProductPageAttribute(productPageUrl), EscapeHtmlText(kServerHeaderValue)});
+}
+
+RowBuffer::RowBuffer(RowMemory memory) : memory_(std::move(memory)) {}
+
+RowBuffer::~RowBuffer() {
+    Release();
+}
+
+bool RowBuffer::Obtain() {
+    return Grow();
+}
+
+bool RowBuffer::Append(std::string_view row) {
+    // Encoded links can make a row longer than the reserve; grow until it fits.
+    while (length_ + row.size() > capacity_) {
+        if (!Grow()) {
+            return false;
+        }
+    }
+    std::memcpy(block_ + length_, row.data(), row.size());
+    length_ += row.size();
+    if (length_ > capacity_ - kReserve) {
+        return Grow();
+    }
+    return true;
+}
+
+void RowBuffer::Release() {
+    std::free(block_);
+    block_ = nullptr;
+    capacity_ = 0;
+    length_ = 0;
+}
+
+bool RowBuffer::Grow() {
+    void* larger = memory_(block_, capacity_ + kStep);
+    if (larger == nullptr) {
+        Release();
+        return false;
+    }
+    block_ = static_cast<char*>(larger);
+    capacity_ += kStep;
+    return true;
 }
 
 }  // namespace lf

@@ -1,18 +1,27 @@
 #pragma once
-// The generated HTML listing of a folder, or of the drives under the virtual root.
+// The generated HTML listing of a folder, or of the drives under the virtual root: what the
+// query asks for, the folder's entries, the page texts in English or German, and the growable
+// buffer that holds the rows. The order of the rows lives in listing_order.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "server/listing_row_buffer.h"
-#include "server/response.h"
+#include "platform/ui_language.h"
+#include "server/http_response.h"
+#include "server/listing_order.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
 namespace lf {
+
+// Where the row buffer's memory comes from: realloc's contract (nullptr on failure, the old
+// block then untouched). Tests pass one that fails.
+using RowMemory = std::function<void*(void* block, size_t bytes)>;
 
 struct ListingRequest {
     std::string servedFolder;  // engine form: "" (virtual root) or ending in one backslash
@@ -34,8 +43,8 @@ struct ListingMachine {
     static ListingMachine Real();
 };
 
-// Prepares the listing response (status line, headers, page) with ListingHeaderLength set.
-// Runs on the connection's worker thread. When the rows run out of memory the response has
+// Prepares the listing response (status line, headers, page) with its headLength set. Runs on
+// the connection's worker thread. When the rows run out of memory the response has
 // allocationFailed set and no text: nothing is to be sent, the user is to be told with
 // ListingAllocationNotice and the row's Status set to ListingAllocationStatus.
 Response BuildListing(const ListingRequest& request, const ServingOptions& options);
@@ -44,5 +53,80 @@ Response BuildListing(const ListingRequest& request, const ServingOptions& optio
 
 Notice ListingAllocationNotice(UiLanguage language);
 std::string_view ListingAllocationStatus(UiLanguage language);
+
+// --- What a listing reads from its folder path and query text. Pure; any thread.
+
+inline constexpr std::string_view kAllNamesPattern = "*.*";
+
+// "docs\sub\" reads "docs/sub": backslashes turned, every "./" removed, trailing "/" dropped.
+std::string DisplayedPath(std::string_view relativePath);
+
+// The text after the first "?Filter=" up to the next "?", or "*.*"; with path hacking refused,
+// a pattern holding ".." or any of :"<>| becomes "*.txt".
+std::string FilterPattern(std::string_view queryText, bool noPathHacking);
+
+// The sort keys of the query in their order. "N=A" is always taken, "N=D" only while no name
+// key has been taken; likewise S= and T=. Anything else is skipped.
+std::vector<SortToken> AcceptedSortTokens(std::string_view queryText);
+
+// The unencoded targets of the three column header links: each keeps the other columns' keys
+// and reverses its own column (ascending when it is not sorted), then carries the filter.
+struct ColumnLinkQueries {
+    std::string name;
+    std::string size;
+    std::string type;
+};
+ColumnLinkQueries BuildColumnLinkQueries(std::string_view queryText, std::string_view pattern);
+
+// --- The texts of a listing page. Pure; any thread.
+
+// The page up to the column headers; links == nullptr gives plain labels (no client sorting).
+std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
+                            std::string_view serverName, const ColumnLinkQueries* links);
+
+// Status line and headers, blank line included; the Authentication-Info line (without its line
+// end) follows the Date line when it is not empty.
+std::string ListingResponseHead(std::string_view authenticationInfo);
+
+// One row appended to `out`: a folder's or drive's link carries the query along, a file's is
+// its bare name.
+void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_view queryText);
+
+// Totals, build time and the product page link; no elapsed time reads "&lt;10 milliseconds".
+std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
+                          std::optional<uint32_t> elapsedMillis, std::string_view productPageUrl);
+
+// What follows the page head when there is nothing to list.
+std::string EmptyListingTail(UiLanguage language, std::string_view productPageUrl);
+
+// --- The growable text that holds a listing's rows after the first. Used by one thread.
+class RowBuffer {
+public:
+    static constexpr size_t kStep = 1'048'576;   // initial size and growth
+    static constexpr size_t kReserve = 131'072;  // room kept free after every row
+
+    explicit RowBuffer(RowMemory memory);
+    ~RowBuffer();
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
+
+    // Takes the first block; false when it cannot be had.
+    bool Obtain();
+    // Adds one row, then grows by one step when less than the reserve is left; false (with the
+    // buffer released) when it cannot grow.
+    bool Append(std::string_view row);
+    void Release();
+
+    std::string_view Text() const { return {block_, length_}; }
+    size_t Capacity() const { return capacity_; }
+
+private:
+    bool Grow();
+
+    RowMemory memory_;
+    char* block_ = nullptr;
+    size_t capacity_ = 0;
+    size_t length_ = 0;
+};
 
 }  // namespace lf

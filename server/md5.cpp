@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "server/hex.h"
+#include "platform/ascii.h"
 
 namespace lf {
 namespace {
@@ -136,6 +136,17 @@ Md5Digest Md5Raw(std::string_view bytes) {
 std::string Md5Hex(std::string_view bytes) {
     Md5Digest digest = Md5Raw(bytes);
     return HexEncode(digest.data(), digest.size(), false);
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    volatile unsigned char difference = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return difference == 0;
 }
 
 }  // namespace lf

@@ -1,5 +1,6 @@
 #pragma once
-// MD5 message digest (RFC 1321), our own routine. Any thread; an Md5 object is used by one.
+// MD5 message digest (RFC 1321), our own routine, and the comparison of digests. Any thread;
+// an Md5 object is used by one.
 
 #include <array>
 #include <cstddef>
@@ -35,5 +36,9 @@ private:
 Md5Digest Md5Raw(std::string_view bytes);
 // The digest as 32 lower-case hex digits.
 std::string Md5Hex(std::string_view bytes);
+
+// Compares without an early exit on the first differing byte, so the time taken does not tell
+// how much of a secret a guess got right. Lengths are not secret.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 }  // namespace lf

@@ -5,8 +5,7 @@
 #include <cerrno>
 #include <random>
 
-#include "server/digest_response.h"
-#include "server/hex.h"
+#include "platform/ascii.h"
 #include "server/md5.h"
 
 namespace lf {

@@ -1,15 +1,28 @@
 #pragma once
-// One received request and the values extracted from it.
+// One request from its first byte to its values: receiving it from the client, reading the
+// request line and headers, and decoding the target.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/socket.h"
 
 namespace lf {
 
 // The request buffer holds at most this many received bytes; one more byte stays 0.
 inline constexpr size_t kRequestBufferSize = 65535;
 inline constexpr size_t kMaxRequestBytes = kRequestBufferSize - 1;
+
+struct ReceivedRequest {
+    std::string bytes;
+    bool clientClosed = false;  // the last receive returned 0: the request never completed
+};
+
+// Receives until the text (up to its first 0 byte) holds "\r\n\r\n", the buffer is full, the
+// client closes, or the connection fails (also the effect of a termination request). Worker
+// thread.
+ReceivedRequest ReceiveRequest(platform::SocketHandle socket);
 
 struct Request {
     std::string text;  // the received bytes up to the first 0 byte
@@ -21,14 +34,28 @@ struct Request {
     bool IsHead() const { return method == Method::Head; }
 };
 
-// Extracts every value of a request from the received text (up to its first 0 byte).
+// Extracts every value of a request from the received text (up to its first 0 byte). A
+// header's value follows the first occurrence of its key, in any case, anywhere in the header
+// lines after the request line ("X-Referer:" counts for "Referer:"), blanks after it skipped,
+// up to CR or LF. Any thread.
 Request ParseRequest(std::string_view received, uint32_t clientAddress);
-
-// Finds a header's value: key in lower case with its colon ("host:"); the first occurrence
-// anywhere in the lower-cased text counts, blanks after it skipped, up to CR, LF or 0.
-bool GetHeaderValue(std::string_view key, std::string_view requestText, std::string& value);
 
 // True when the text is empty or holds only spaces and tabs.
 bool IsBlank(std::string_view text);
+
+// Decoding of a target: the query is split off at the first "?" as sent, then path and query
+// are each decoded once. Decoding once, after the split, is what lets a listing link reach any
+// name: "%3F" is a question mark in a name, and "%25" a percent sign.
+struct DecodedTarget {
+    std::string path;   // decoded, before the first "?"
+    std::string query;  // decoded, from the first "?" on ("?" included), or empty
+};
+
+// "%XY" with two hex digits (either case) becomes that byte, or nothing for byte 0; any other
+// "%" stays as it is. Plus signs stay. Any thread.
+std::string PercentDecode(std::string_view text);
+
+// Splits the raw target at its first "?" and decodes both parts. Any thread.
+DecodedTarget DecodeTarget(std::string_view rawTarget);
 
 }  // namespace lf

@@ -1,9 +1,13 @@
 #pragma once
-// Turns a parsed request into its response: method check, path mapping and access checks,
-// then a redirect, refusal, file or listing.
+// Turns a parsed request into its response, in a fixed order: method check, authentication,
+// mapping the decoded target onto the file system under the served folder with its access
+// checks, then a redirect, refusal, file or listing.
 
+#include <string>
+#include <string_view>
+
+#include "server/http_response.h"
 #include "server/request.h"
-#include "server/response.h"
 #include "server/serving_controls.h"
 
 namespace lf {
@@ -11,8 +15,41 @@ namespace lf {
 class DigestAuthenticator;
 
 // Prepares the response to a GET or HEAD request (any other method gets 501). Touches the file
-// system, never the socket; a file response comes back with its header and an open file.
+// system, never the socket; a file response comes back with its head and an open file. Worker
+// thread.
 Response PrepareResponse(const Request& request, const ServingOptions& options,
                          const DigestAuthenticator& authenticator);
+
+struct MappedPath {
+    enum class Kind {
+        Answered,  // `answer` holds the 301, 403 or 404 response
+        File,      // a file, or a folder's default document
+        Folder,    // a folder without a default document whose contents may be listed
+    };
+    Kind kind = Kind::Answered;
+    Response answer;
+    std::string servedFolder;  // engine form: "" (virtual root) or ending in one backslash
+    std::string relativePath;  // engine form; a folder's ends in a backslash ("\" for the root)
+    std::string queryText;     // from the first "?" on, or empty
+};
+
+// The served folder field (a native path) in engine form with exactly one trailing backslash;
+// empty stays empty (the virtual root).
+std::string ServedFolderFrom(std::string_view nativeFolder);
+
+// True when a path (query removed) must be refused while path hacking is not allowed: it holds
+// "..", ":" (except a drive colon as third character), "*", '"', "<", ">" or "|".
+bool IsRefusedPath(std::string_view path);
+
+// Maps a decoded target. host: the request's Host value for a redirect. Any thread; reads the
+// file system, never writes it.
+MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
+                          const ServingOptions& options);
+
+// Where a folder requested without its trailing slash is redirected to: "http://host/path/"
+// (or "http://host/" for an empty path) for an engine-form folder path; the path is not encoded
+// again, but bytes that cannot stand in a header value (controls, space, 0x7F, 0x80 and above)
+// are percent-encoded. Any thread.
+std::string FolderLocation(std::string_view host, std::string_view relativePath);
 
 }  // namespace lf

@@ -35,7 +35,7 @@ struct Server::Impl {
     };
 
     // Any thread that took a client: its number, row and helpers.
-    Admitted Register(const AcceptedConnection& client);
+    Admitted Register(AcceptedConnection& client);
     void Unregister(const ConnectionActivity& activity);
     // Listener or worker thread: lets a pool thread wait for clients.
     bool StartWaiter(const std::shared_ptr<Listener>& listener);
@@ -62,7 +62,7 @@ struct Server::Impl {
     WorkerPool pool;
 };
 
-Server::Impl::Admitted Server::Impl::Register(const AcceptedConnection& client) {
+Server::Impl::Admitted Server::Impl::Register(AcceptedConnection& client) {
     const ServingOptions& options = *client.options;
     if (options.connectSound) {
         connectSoundPending.store(true);
@@ -75,8 +75,8 @@ Server::Impl::Admitted Server::Impl::Register(const AcceptedConnection& client) 
         std::lock_guard lock(admissionMutex);
         uint32_t number = nextConnectionNumber++;
         parts.list.InsertRow(address, number, date);
-        activity =
-            std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(), client.socket);
+        activity = std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(),
+                                                        std::move(client.socket));
         active.emplace(number, activity);
     }
     ticker.Watch(activity);

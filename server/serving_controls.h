@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/program_identity.h"
 #include "platform/ui_language.h"
 
 namespace lf {
@@ -32,6 +33,9 @@ struct ServingOptions {
     bool noClientSorting = false;
     bool automaticLogging = false;  // queue a log entry for every finished connection
     std::string logLineFormat;
+
+    // Read once when the program starts.
+    std::string productPageUrl = std::string(kProductPageUrl);  // linked from every listing
 };
 
 // The published copy of the serving options. The UI thread (or the headless program) calls

@@ -1,6 +1,6 @@
 #include "ui/access_commands.h"
 
-#include "server/digest_response.h"
+#include "server/digest_auth.h"
 #include "ui/message_box.h"
 #include "ui/texts.h"
 

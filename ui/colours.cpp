@@ -1,6 +1,7 @@
 #include "ui/colours.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPalette>
 #include <QWidget>
 
@@ -22,6 +23,15 @@ void ApplyFieldColours(QWidget* field, bool dark) {
         // Read-only and disabled fields stay readable on the dark background.
         palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0, 60, 0));
         palette.setColor(QPalette::Disabled, QPalette::Text, QColor(170, 200, 170));
+    }
+    if (qobject_cast<QComboBox*>(field) != nullptr) {
+        // A drop-down list draws its closed face as a button.
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Button, kDarkGreen);
+            palette.setColor(group, QPalette::ButtonText, Qt::white);
+        }
+        palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0, 60, 0));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(170, 200, 170));
     }
     field->setPalette(palette);
     field->setAutoFillBackground(true);

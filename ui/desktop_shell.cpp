@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/language_dialog.h"
 #include "ui/message_box.h"
 #include "ui/texts.h"

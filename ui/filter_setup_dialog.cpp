@@ -17,10 +17,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/version.h"
 #include "filter/filter_profile.h"
 #include "filter/filter_setup.h"
 #include "platform/name_resolution.h"
+#include "platform/program_identity.h"
 #include "platform/socket.h"
 #include "ui/colours.h"
 #include "ui/filter_setup_texts.h"
@@ -347,30 +347,30 @@ void FilterSetupDialog::RemoveSelected() {
     RefreshLabels();
 }
 
-bool FilterSetupDialog::Resolve() {
+std::optional<uint32_t> FilterSetupDialog::Resolve() {
     std::optional<uint32_t> address;
     {
         WaitCursor wait;
         address = platform::LookUpAddress(resolver_->text().left(kMaxHostNameLength).toStdString());
     }
-    resolved_ = address.has_value();
     if (!address) {
         ShowBox(this, {QMessageBox::NoIcon, QString(), Text(texts::kUnableToResolve, Language()),
                        QMessageBox::Ok});
-        return false;
+        return std::nullopt;
     }
     resolver_->setText(FromStd(platform::FormatDottedIPv4(*address)));
-    return true;
+    return address;
 }
 
 void FilterSetupDialog::ReverseResolve() {
-    if (!Resolve()) {
+    std::optional<uint32_t> address = Resolve();
+    if (!address) {
         return;
     }
     std::optional<std::string> name;
     {
         WaitCursor wait;
-        name = platform::LookUpName(AddressOfEntry(resolver_->text()).value_or(0));
+        name = platform::LookUpName(*address);
     }
     if (!name) {
         ShowRefusal(texts::kErrorTitle, texts::kUnableToReverseResolve);
@@ -380,11 +380,10 @@ void FilterSetupDialog::ReverseResolve() {
 }
 
 void FilterSetupDialog::CopyToFilters() {
-    if (!Resolve()) {
-        return;
+    if (std::optional<uint32_t> address = Resolve()) {
+        from_->SetAddress(*address);
+        to_->SetAddress(*address);
     }
-    from_->setText(resolver_->text());
-    to_->setText(resolver_->text());
 }
 
 void FilterSetupDialog::ClearAllFields() {

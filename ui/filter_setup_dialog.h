@@ -59,7 +59,8 @@ public:
     // The buttons' commands.
     void AddThisRange();
     void RemoveSelected();
-    bool Resolve();
+    // The resolver box's host name looked up; on success the box shows the address.
+    std::optional<uint32_t> Resolve();
     void ReverseResolve();
     void CopyToFilters();
     void ClearAllFields();
@@ -98,7 +99,6 @@ private:
     std::array<QString, 4> entries_;  // the four hidden entry boxes, in TextList order
     ProfilePathChooser chooser_;
     bool applied_ = false;
-    bool resolved_ = false;
 
     QLineEdit* resolver_ = nullptr;
     QPushButton* resolve_ = nullptr;

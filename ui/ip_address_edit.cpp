@@ -22,7 +22,7 @@ bool PartsCanBecomeAddress(const QStringList& parts) {
             return false;
         }
         for (QChar c : part) {
-            if (!c.isDigit() || c.unicode() > '9') {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
                 return false;
             }
         }

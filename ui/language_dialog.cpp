@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/application_icon.h"
 #include "ui/texts.h"
 

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include "ui/message_box.h"
 #include "ui/text_window.h"
 #include "ui/texts.h"
+#include "ui/tray_icon.h"
 #include "ui/window_placement.h"
 
 namespace lf::ui {
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kOnceDelayMs = 10;
 constexpr int kSoundPollMs = 10;
+constexpr int kShortestLogPeriodMs = 10;
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
@@ -43,6 +46,15 @@ std::array<int, kColumnCount> FirstColumns(const std::array<int32_t, N>& stored)
 }
 
 }  // namespace
+
+int LogReleasePeriodMs(uint32_t intervalSeconds) {
+    if (intervalSeconds == 0) {
+        return kShortestLogPeriodMs;
+    }
+    // A timer cannot wait longer than its int milliseconds; the stored interval stays as it is.
+    const uint64_t milliseconds = uint64_t{intervalSeconds} * 1000;
+    return static_cast<int>(std::min<uint64_t>(milliseconds, std::numeric_limits<int>::max()));
+}
 
 MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     : QDialog(parent),
@@ -80,6 +92,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
         }
     });
     ArmLogTimer();
+    SetUpTray();
 
     resize(qMax(sizeHint().width(), 860), qMax(sizeHint().height(), 600));
     PublishControls();
@@ -155,10 +168,13 @@ void MainWindow::ApplyColours() {
 }
 
 void MainWindow::ApplySettingsChanged() {
+    tray_->RemoveUnlessAlwaysShown();
     ApplyColours();
-    ArmLogTimer();
     PublishControls();
     update();
+    if (tray_->AlwaysShown()) {
+        tray_->AddOrUpdate();
+    }
 }
 
 bool MainWindow::FilteringEnabled() const {
@@ -187,13 +203,11 @@ void MainWindow::PublishControls() {
     }
 }
 
+// Armed once at opening: turning logging on or changing the interval later takes effect at the
+// next start.
 void MainWindow::ArmLogTimer() {
     if (settings_.automaticLogging != 0 && logQueue_ != nullptr) {
-        // A zero interval would spin: one second is the shortest.
-        uint32_t seconds = std::clamp<uint32_t>(settings_.logInterval, 1, 86400);
-        logRelease_->start(static_cast<int>(seconds) * 1000);
-    } else {
-        logRelease_->stop();
+        logRelease_->start(LogReleasePeriodMs(settings_.logInterval));
     }
 }
 
@@ -341,10 +355,6 @@ void MainWindow::PollConnectSound() {
     }
 }
 
-void MainWindow::Minimise() {
-    showMinimized();
-}
-
 void MainWindow::Exit() {
     exitRequested_ = true;
     close();
@@ -383,6 +393,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (saveSettings_) {
         saveSettings_();
     }
+    tray_->Remove();
     event->accept();
     emit closedForGood();
 }

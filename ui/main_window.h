@@ -27,6 +27,7 @@ namespace lf::ui {
 
 class ConnectSound;
 class ConnectionView;
+class TrayIcon;
 
 // What the command line asked of the main window.
 struct StartFlags {
@@ -48,6 +49,9 @@ struct MainWindowParts {
     std::function<void()> settingsPublished{};
 };
 
+// The log queue's release period for a stored interval in seconds; 0 is the shortest period.
+int LogReleasePeriodMs(uint32_t intervalSeconds);
+
 class MainWindow : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +68,11 @@ public:
     void PressStop();
     // Every path that minimises the window comes here.
     virtual void Minimise();
+    // Every path that restores it: the taskbar, the tray menu and the icon.
+    void Restore();
+    bool Minimised() const { return minimised_; }
+    // Preferences, modal over the window; what it applies takes effect at once.
+    void OpenPreferences();
     // Closes the program from the tray menu's Exit: never minimises instead.
     void Exit();
     // Copies the controls, the placement and the list layout into the settings record.
@@ -80,6 +89,12 @@ public:
     void SetValuePrompter(ValuePrompter prompter) { prompter_ = std::move(prompter); }
     // True once the window has been restored and laid out after opening.
     bool LayoutReady() const { return layoutReady_; }
+    TrayIcon& Tray() { return *tray_; }
+    ConnectSound& Sound() { return *sound_; }
+    // Whether the About box is open, asked by the tray's clicks and menu. Until a query is set
+    // the answer is "not open".
+    void SetAboutOpenQuery(std::function<bool()> query) { aboutOpen_ = std::move(query); }
+    bool AboutOpen() const { return aboutOpen_ && aboutOpen_(); }
 
 signals:
     // The window has stored the settings and the program is to end.
@@ -89,6 +104,7 @@ signals:
     void setFiltersRequested();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
@@ -113,6 +129,9 @@ private:
     void NoReverseResolveToggled();
     void PollConnectSound();
     void ArmLogTimer();
+    void SetUpTray();
+    void NoteMinimised();
+    void TrayClicked();
     bool DarkFields() const;
     UiLanguage Language() const;
 
@@ -129,6 +148,9 @@ private:
     bool listening_ = false;
     bool exitRequested_ = false;
     bool layoutReady_ = false;
+    bool minimised_ = false;
+    bool wasMaximised_ = false;
+    std::function<bool()> aboutOpen_;
 
     ConnectionView* list_ = nullptr;
     QLabel* listLabel_ = nullptr;
@@ -164,6 +186,7 @@ private:
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
     QTimer* logRelease_ = nullptr;
+    TrayIcon* tray_ = nullptr;
     QPointer<TextWindow> helpWindow_;
 };
 

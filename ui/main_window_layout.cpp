@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/version.h"
+#include "platform/program_identity.h"
 #include "ui/connection_view.h"
 #include "ui/main_window.h"
 #include "ui/start_stop_bitmaps.h"

@@ -25,6 +25,24 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// The floods need minutes and gigabytes under ThreadSanitizer; the tests of how threads meet
+// (slow readers, Terminate, thread-creation failure) still run there.
+#define SKIP_UNDER_THREAD_SANITIZER()                                 \
+    if (kThreadSanitizer) {                                           \
+        GTEST_SKIP() << "a flood is too heavy under ThreadSanitizer"; \
+    }
+
 struct ProcessFigures {
     int threads = 0;
     int descriptors = 0;
@@ -137,6 +155,7 @@ protected:
 };
 
 TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
+    SKIP_UNDER_THREAD_SANITIZER();
     constexpr int kIdle = 1000;
     AllowDescriptors(4 * kIdle);
     StartServing(DefaultOptions(), 3s);
@@ -168,10 +187,13 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
     PrintFigures("after the idle ones went", after);
     EXPECT_LE(after.threads, base.threads);
     EXPECT_LE(after.descriptors, base.descriptors);
-    EXPECT_LT(after.rssKb, base.rssKb + 64 * 1024);
+    if (!kSanitized) {  // sanitizers keep freed memory in quarantine
+        EXPECT_LT(after.rssKb, base.rssKb + 64 * 1024);
+    }
 }
 
 TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
+    SKIP_UNDER_THREAD_SANITIZER();
     constexpr int kConnections = 10000;
     constexpr int kBatch = 1000;
     AllowDescriptors(4 * kBatch);
@@ -276,6 +298,7 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
 }
 
 TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
+    SKIP_UNDER_THREAD_SANITIZER();
     constexpr int kClients = 100;
     constexpr size_t kSize = 20 * 1024 * 1024;
     std::string content(kSize, '\0');
@@ -345,9 +368,10 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
         std::thread(std::move(body)).detach();
     };
     StartServing(DefaultOptions());
-    ProcessFigures base = WarmUp();
+    WarmUp();
 
     noThreads = true;
+    ProcessFigures before = MeasureProcess();
     std::vector<std::thread> clients;
     std::atomic<int> served{0};
     for (int i = 0; i < 20; ++i) {
@@ -363,7 +387,10 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     EXPECT_EQ(served.load(), 20);
     EXPECT_GT(refused.load(), 0);
     EXPECT_TRUE(server->Running());
-    EXPECT_LE(MeasureProcess().threads, base.threads);
+    ProcessFigures after = MeasureProcess();
+    PrintFigures("before, no threads to be had", before);
+    PrintFigures("after 20 clients", after);
+    EXPECT_LE(after.threads, before.threads);
 
     // Listening again while no thread can be had: the listener's own message, then it ends.
     server->Stop();

@@ -12,7 +12,7 @@
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
-#include "server/responses.h"
+#include "server/http_response.h"
 
 namespace lf::test {
 namespace {
@@ -61,7 +61,8 @@ TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
         "browser was not understood. The method is not implemented.</BODY></HTML>";
     const std::string notFoundHead =
         "HTTP/1.1 404 Not Found\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
+        "charset=utf-8\r\n\r\n";
     struct Case {
         const char* name;
         std::string request;

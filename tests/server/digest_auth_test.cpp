@@ -4,7 +4,6 @@
 
 #include <regex>
 
-#include "server/digest_response.h"
 #include "server/md5.h"
 #include "server/nonce.h"
 
@@ -77,7 +76,7 @@ protected:
     }
 
     AuthCheck Check(const Request& request) const {
-        return authenticator_.Authenticate(request, request.target, options_);
+        return authenticator_.Authenticate(request, options_);
     }
 
     AuthCheck Answer(const ClientAnswer& answer, const std::string& target = "/docs/") const {
@@ -140,8 +139,8 @@ TEST_F(DigestAuthTest, TheThreeRefusalsHaveTheirExactBytesInBothLanguages) {
                 EXPECT_EQ(WithoutDate(check.refusal.text),
                           ChallengeResponse(c.staleSuffix, isHead ? "" : kPage));
                 EXPECT_EQ(check.refusal.responseCode, c.code);
-                EXPECT_EQ(check.refusal.listingHeaderLength, 0);
-                EXPECT_LT(check.refusal.file.fd, 0);
+                EXPECT_EQ(check.refusal.headLength, 0);
+                EXPECT_LT(check.refusal.body.file.Descriptor(), 0);
             }
         }
     }

@@ -61,11 +61,11 @@ TEST_F(FileResponseTest, GetCarriesHeaderAndTheOpenFile) {
         BuildFileResponse(RequestFor("page.html", "<p>hello</p>"), UiLanguage::German);
     EXPECT_EQ(test::WithDateNormalised(response.text), Header("12", "text/html"));
     EXPECT_EQ(response.responseCode, "200 OK");
-    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
-    ASSERT_GE(response.file.fd, 0);
-    EXPECT_EQ(response.file.size, 12u);
-    EXPECT_EQ(ReadAll(response.file.fd), "<p>hello</p>");
-    EXPECT_TRUE(::fcntl(response.file.fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.size()));
+    ASSERT_GE(response.body.file.Descriptor(), 0);
+    EXPECT_EQ(response.body.size, 12u);
+    EXPECT_EQ(ReadAll(response.body.file.Descriptor()), "<p>hello</p>");
+    EXPECT_TRUE(::fcntl(response.body.file.Descriptor(), F_GETFD) & FD_CLOEXEC);
     test::CloseFile(response);
 }
 
@@ -74,14 +74,14 @@ TEST_F(FileResponseTest, HeadGetsTheSameHeaderAndNoFile) {
         BuildFileResponse(RequestFor("docs/notes.txt", "some notes", true), UiLanguage::English);
     EXPECT_EQ(test::WithDateNormalised(response.text), Header("10", "text/plain"));
     EXPECT_EQ(response.responseCode, "200 OK");
-    EXPECT_EQ(response.file.fd, -1);
-    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
+    EXPECT_EQ(response.body.file.Descriptor(), -1);
+    EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.size()));
 }
 
 TEST_F(FileResponseTest, EmptyFileHasLengthZero) {
     Response response = BuildFileResponse(RequestFor("empty.txt", ""), UiLanguage::English);
     EXPECT_EQ(test::WithDateNormalised(response.text), Header("0", "text/plain"));
-    EXPECT_EQ(response.file.size, 0u);
+    EXPECT_EQ(response.body.size, 0u);
     test::CloseFile(response);
 }
 
@@ -133,7 +133,45 @@ TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
         Response response = BuildFileResponse(request, UiLanguage::English);
         EXPECT_EQ(test::WithDateNormalised(response.text), english);
         EXPECT_EQ(response.responseCode, "404 Not Found");
-        EXPECT_EQ(response.file.fd, -1);
+        EXPECT_EQ(response.body.file.Descriptor(), -1);
+    }
+}
+
+TEST_F(FileResponseTest, FileGoneBetweenLookUpAndOpenIsAnsweredWhole) {
+    FileRequest request = RequestFor("fleeting.txt", "soon gone");
+    const std::string native = sandbox_.path() + "/www/fleeting.txt";
+    // Removed after the path mapping found it, just before it is opened.
+    FileOpener vanishFirst = [](const std::string& path) {
+        ::unlink(path.c_str());
+        return platform::OpenRegularFile(path);
+    };
+    Response gone = BuildFileResponse(request, UiLanguage::English, vanishFirst);
+    EXPECT_EQ(gone.responseCode, "404 Not Found");
+    EXPECT_TRUE(gone.text.starts_with("HTTP/1.1 404 Not Found\r\n"));
+    EXPECT_FALSE(gone.body.file.IsOpen());
+    EXPECT_NE(::access(native.c_str(), F_OK), 0);
+
+    // Opened, but its size cannot be had: 500 with the English page in both languages.
+    FileOpener sizeUnknown = [](const std::string&) {
+        platform::OpenedFile opened;
+        opened.outcome = platform::OpenedFile::Outcome::SizeUnknown;
+        return opened;
+    };
+    const std::string page =
+        "<HTML><HEAD><TITLE>500 - Internal Server Error</TITLE></HEAD><BODY>The server was unable "
+        "to determine the size of the requested file and therefore was unable to complete the "
+        "request.</BODY></HTML>";
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        for (bool isHead : {false, true}) {
+            SCOPED_TRACE(isHead ? "HEAD" : "GET");
+            request.isHead = isHead;
+            Response response = BuildFileResponse(request, language, sizeUnknown);
+            EXPECT_EQ(test::WithDateNormalised(response.text),
+                      test::GoldenHead("500 Internal Server Error") + (isHead ? "" : page));
+            EXPECT_EQ(response.responseCode, "500 Internal Server Error");
+            EXPECT_EQ(response.headLength, 0);
+            EXPECT_FALSE(response.body.file.IsOpen());
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "server/listing_query.h"
+#include "server/listing.h"
 
 #include <gtest/gtest.h>
 

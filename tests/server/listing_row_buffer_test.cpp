@@ -1,4 +1,4 @@
-#include "server/listing_row_buffer.h"
+#include "server/listing.h"
 
 #include <gtest/gtest.h>
 

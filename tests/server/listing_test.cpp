@@ -7,7 +7,8 @@
 
 #include "platform/directory.h"
 #include "platform/paths.h"
-#include "server/listing_sort.h"
+#include "server/listing_order.h"
+#include "server/reference_order.h"
 #include "support/test_support.h"
 
 namespace lf {
@@ -89,7 +90,7 @@ TEST_F(ListingTest, PageOfASmallFolder) {
     Response response = List(RequestFor("\\", "?N=A"));
     EXPECT_EQ(response.responseCode, "200 OK");
     EXPECT_FALSE(response.allocationFailed);
-    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.find("<HTML>")));
+    EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.find("<HTML>")));
     EXPECT_EQ(
         WithoutDate(response.text),
         std::string(kHead) +
@@ -182,7 +183,7 @@ TEST_F(ListingTest, HeadStopsAfterTheHeaders) {
     request.headComposed = [&](std::string_view code) { composed = code; };
     Response response = List(request);
     EXPECT_EQ(WithoutDate(response.text), kHead);
-    EXPECT_EQ(response.listingHeaderLength, static_cast<int64_t>(response.text.size()));
+    EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.size()));
     EXPECT_EQ(response.responseCode, "200 OK");
     EXPECT_EQ(composed, "200 OK");
     EXPECT_FALSE(clockRead);  // nothing was enumerated or timed
@@ -223,8 +224,10 @@ TEST_F(ListingTest, SortsByEachColumnBothWays) {
         std::vector<std::string> expected = c.expected;
         if (expected.empty()) {
             std::vector<ListingEntry> entries = enumerated;
-            RunSwapPass(entries, c.token.column == SortColumn::Size ? CompareSizes : CompareTypes,
-                        c.token.direction);
+            test::RunSwapPass(
+                entries,
+                c.token.column == SortColumn::Size ? test::CompareSizes : test::CompareTypes,
+                c.token.direction);
             expected = Names(entries);
         }
         EXPECT_EQ(RowNames(Page("\\", c.query)), expected);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "server/hex.h"
+#include "platform/ascii.h"
 
 namespace lf {
 namespace {

@@ -13,7 +13,8 @@ namespace {
 
 const char* const kNotImplemented =
     "HTTP/1.1 501 Not Implemented\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD>"
+    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
+    "charset=utf-8\r\n\r\n<HTML><HEAD>"
     "<TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser was not "
     "understood. The method is not implemented.</BODY></HTML>";
 
@@ -49,13 +50,13 @@ TEST_F(RequestHandlerTest, OtherMethodsAreNotImplemented) {
 TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
     Response get = Prepare("GET /my%20docs/a%2Etxt HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(get.responseCode, "200 OK");
-    EXPECT_EQ(get.file.size, 8u);
-    EXPECT_GE(get.file.fd, 0);
+    EXPECT_EQ(get.body.size, 8u);
+    EXPECT_GE(get.body.file.Descriptor(), 0);
     test::CloseFile(get);
 
     Response head = Prepare("HEAD /my%20docs/a.txt HTTP/1.1\r\n\r\n");
     EXPECT_EQ(head.responseCode, "200 OK");
-    EXPECT_EQ(head.file.fd, -1);
+    EXPECT_EQ(head.body.file.Descriptor(), -1);
     EXPECT_NE(head.text.find("\r\nContent-Length: 8\r\n"), std::string::npos);
     EXPECT_TRUE(head.text.ends_with("\r\n\r\n"));
 }
@@ -63,21 +64,23 @@ TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
 TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     options_.language = UiLanguage::German;
     Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(test::WithDateNormalised(refused.text),
-              "HTTP/1.1 403 Verboten\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-              "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-              "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
-              "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
-              "machen.</BODY></HTML>");
+    EXPECT_EQ(
+        test::WithDateNormalised(refused.text),
+        "HTTP/1.1 403 Verboten\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
+        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+        "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
+        "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
+        "machen.</BODY></HTML>");
     EXPECT_EQ(refused.responseCode, "403 Verboten");
 
     Response missing = Prepare("GET /nothing.txt HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(test::WithDateNormalised(missing.text),
-              "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
-              "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>404 - Nicht "
-              "gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die erbetene Akte wurde "
-              "nicht durch den Bediener gefunden.</BODY></HTML>");
+    EXPECT_EQ(
+        test::WithDateNormalised(missing.text),
+        "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
+        "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
+        "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>404 - Nicht "
+        "gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die erbetene Akte wurde "
+        "nicht durch den Bediener gefunden.</BODY></HTML>");
     EXPECT_EQ(missing.responseCode, "404 Nicht gefunden");
 
     Response redirect = Prepare("GET /my%20docs HTTP/1.1\r\nHost: example.test\r\n\r\n");

@@ -2,12 +2,11 @@
 // Helpers for comparing prepared responses byte for byte.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <regex>
 #include <string>
 
-#include "server/response.h"
+#include "server/http_response.h"
 
 namespace lf::test {
 
@@ -28,12 +27,38 @@ inline std::string WithDateNormalised(std::string text) {
     return text.replace(start, end - start, "<date>");
 }
 
+// The expected head of a response, its Date value written "<date>" as WithDateNormalised
+// leaves it. The lines that vary are given whole, without their line ends.
+struct GoldenLines {
+    std::string afterDate;    // Authentication-Info or WWW-Authenticate
+    std::string afterServer;  // Last-Modified or Location
+    bool acceptRanges = true;
+    std::string contentLength;  // empty: no Content-Length line
+    std::string contentType = "text/html; charset=utf-8";
+};
+
+inline std::string GoldenHead(const std::string& status, const GoldenLines& lines = {}) {
+    std::string head = "HTTP/1.1 " + status + "\r\nDate: <date>\r\n";
+    if (!lines.afterDate.empty()) {
+        head += lines.afterDate + "\r\n";
+    }
+    head += "Server: Lanternfield-Web-Server/1.0\r\n";
+    if (!lines.afterServer.empty()) {
+        head += lines.afterServer + "\r\n";
+    }
+    if (lines.acceptRanges) {
+        head += "Accept-Ranges: none\r\n";
+    }
+    head += "Connection: close\r\n";
+    if (!lines.contentLength.empty()) {
+        head += "Content-Length: " + lines.contentLength + "\r\n";
+    }
+    return head + "Content-Type: " + lines.contentType + "\r\n\r\n";
+}
+
 // Closes the file a response carries, if any.
 inline void CloseFile(Response& response) {
-    if (response.file.fd >= 0) {
-        ::close(response.file.fd);
-        response.file.fd = -1;
-    }
+    response.body.file.Close();
 }
 
 }  // namespace lf::test

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "server/digest_response.h"
+#include "server/digest_auth.h"
 #include "ui/access_commands.h"
 #include "ui/value_prompt.h"
 #include "ui_test_support.h"

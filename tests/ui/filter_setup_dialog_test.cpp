@@ -2,6 +2,8 @@
 // lists, Load/Save/Apply keeping every profile section, Cancel changing nothing, the resolver,
 // both languages and the colours.
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +74,7 @@ private slots:
     void boxesAreDarkGreenUnlessThemeColoursAreAsked();
     void addressEntryAcceptsFourOctetsOnly_data();
     void addressEntryAcceptsFourOctetsOnly();
+    void screenshots();
 
 private:
     std::unique_ptr<FilterSetupDialog> Open();
@@ -485,6 +488,33 @@ void FilterSetupDialogTest::addressEntryAcceptsFourOctetsOnly() {
     AddressValidator validator;
     int position = 0;
     QCOMPARE(int(validator.validate(text, position)), state);
+}
+
+// scripts/screenshots.sh runs this under Xvfb with LF_SCREENSHOT_DIR set; the PNGs are looked at.
+void FilterSetupDialogTest::screenshots() {
+    const QString folder = qEnvironmentVariable("LF_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        QSKIP("LF_SCREENSHOT_DIR is not set");
+    }
+    const QPalette themePalette = qApp->palette();
+    ApplyDialogColours(*qApp, false);
+    FilterProfileData shown;
+    shown.rangeLists[kSourceMust] = {"192.168.0.1 - 192.168.0.255", "10.0.0.1 - 10.0.0.9"};
+    shown.rangeLists[kSourceMustNot] = {"192.168.0.7 - 192.168.0.7"};
+    EmitFilterProfile(shown, currentProfile_.toStdString(), true);
+    for (auto [language, name] :
+         {std::pair{UiLanguage::English, "english"}, std::pair{UiLanguage::German, "german"}}) {
+        settings_.interfaceLanguage = language;
+        settings_.resolverText = "localhost";
+        settings_.rangeFromText = "192.168.0.1";
+        settings_.rangeToText = "192.168.0.255";
+        dialog_ = Open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        QTest::qWait(200);
+        QVERIFY(dialog_->grab().save(
+            QDir(folder).filePath(QString("06-filter-setup-%1.png").arg(name))));
+    }
+    qApp->setPalette(themePalette);
 }
 
 QTEST_MAIN(FilterSetupDialogTest)

@@ -115,7 +115,7 @@ void MainWindowTest::busyPortShowsTheBindMessageThenFocusesThePort() {
     QCOMPARE(port->selectedText(), QString::number(busy.port));
     QTRY_VERIFY(opened.Find<QPushButton>("start")->isEnabled());
     QVERIFY(!opened.Find<QPushButton>("stop")->isEnabled());
-    platform::CloseSocket(busy.socket);
+    busy.socket.Close();
 }
 
 void MainWindowTest::stopGivesTheControlsBack() {

@@ -1,5 +1,10 @@
 #include "ui_test_support.h"
 
+#include <QDataStream>
+#include <QFile>
+
+#include "ui/connect_sound.h"
+
 namespace lf::test {
 
 SettingsRecord TestSettings(UiLanguage language) {
@@ -47,6 +52,26 @@ bool BoxRecorder::Saw(const QString& title) const {
 Sandbox::Sandbox() {
     qputenv("XDG_CONFIG_HOME", (folder_.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (folder_.path() + "/data").toUtf8());
+}
+
+bool WriteToneWave(const QString& path) {
+    constexpr quint32 kRate = 22050;
+    const QByteArray samples = ui::ConnectSound::ToneSamples(kRate);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << kRate << quint32(kRate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    out.writeRawData(samples.constData(), samples.size());
+    return out.status() == QDataStream::Ok;
 }
 
 QAction* Action(QMenu& menu, const QString& name) {

@@ -35,6 +35,9 @@ private:
 // The menu's action with this object name, or nullptr.
 QAction* Action(QMenu& menu, const QString& name);
 
+// Writes the four connect tones as a 16-bit mono wave file.
+bool WriteToneWave(const QString& path);
+
 // Points the program's configuration and data folders into a temporary folder.
 class Sandbox {
 public:

@@ -1,0 +1,38 @@
+#pragma once
+// ASCII text helpers the whole engine shares: case folding and hexadecimal digits. Bytes
+// outside ASCII pass through unchanged, so UTF-8 text stays intact. Any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf {
+
+// 'A'..'Z' folded to 'a'..'z'; every other byte as it is.
+char LowerAscii(char c);
+
+// The text with 'A'..'Z' folded to lower case.
+std::string LowerCase(std::string_view text);
+
+// The text with 'a'..'z' raised to upper case.
+std::string UpperCase(std::string_view text);
+
+// True when both texts are equal with ASCII letters compared without regard to case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// The value of one hex digit of either case, or -1.
+int HexDigitValue(char c);
+
+// Two hex digits per byte, no separators.
+std::string HexEncode(const uint8_t* bytes, size_t count, bool upperCase);
+
+// "%XY" (upper-case digits) for one byte, appended to `out`.
+void AppendPercentEncoded(std::string& out, unsigned char byte);
+
+// Takes hex digits of either case two at a time and skips every other character; a final
+// single digit becomes the high half of one more byte.
+std::vector<uint8_t> HexDecode(std::string_view text);
+
+}  // namespace lf

@@ -1,0 +1,55 @@
+#pragma once
+// A file opened for reading, owned by one object: it is closed exactly once, when the owner
+// goes. Used by one thread at a time; it may be moved to another.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace lf::platform {
+
+class File {
+public:
+    File() = default;
+    explicit File(int descriptor) : descriptor_(descriptor) {}
+    ~File() { Close(); }
+    File(File&& other) noexcept : descriptor_(other.Release()) {}
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // The descriptor, for calls that take one (it stays owned here).
+    int Descriptor() const { return descriptor_; }
+    // One read; the count, 0 at the end, -1 on failure.
+    long Read(char* buffer, size_t capacity);
+    void Close();
+
+private:
+    int Release();
+
+    int descriptor_ = -1;
+};
+
+struct FileStatus {
+    uint64_t size = 0;
+    int64_t lastWriteSeconds = 0;  // seconds since 1970, UTC
+};
+
+struct OpenedFile {
+    enum class Outcome {
+        Opened,       // file and status are valid
+        NotOpened,    // missing, no rights, or not a regular file
+        SizeUnknown,  // opened, but its size could not be read
+    };
+    Outcome outcome = Outcome::NotOpened;
+    File file;
+    FileStatus status;
+};
+
+// Opens a regular file read-only and reads its size and last-write time with one stat of the
+// open file. Anything else (a folder, a device or a pipe, which could block or never end) is
+// not opened. A path holding a 0 byte names nothing. Any thread.
+OpenedFile OpenRegularFile(const std::string& nativePath);
+
+}  // namespace lf::platform

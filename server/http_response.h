@@ -1,0 +1,65 @@
+#pragma once
+// Every response head is composed here: generated pages, redirects, the 401 challenge,
+// listings and files. Also the HTTP date they carry.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/ui_language.h"
+
+namespace lf {
+
+// An open file that the worker streams after the head; it closes with its owner.
+struct FileBody {
+    platform::File file;
+    uint64_t size = 0;
+};
+
+struct Response {
+    std::string text;          // status line, headers and, unless the body is omitted, the page
+    std::string responseCode;  // text of the Response code column
+    // The head's length: a listing or a file counts only what follows it as transferred.
+    int64_t headLength = 0;
+    FileBody body;                  // open: stream this file after text
+    bool allocationFailed = false;  // a listing ran out of memory: the row keeps that status
+};
+
+inline constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
+
+// The header lines that differ between responses; every head has the status line, Date,
+// Server and "Connection: close", and ends with the Content-Type line and a blank line.
+struct HeadLines {
+    std::string_view afterDate;    // a whole line without its line end (Authentication-Info,
+                                   // WWW-Authenticate), or empty
+    std::string_view afterServer;  // likewise (Last-Modified, Location)
+    bool acceptRanges = true;      // "Accept-Ranges: none"; a redirect leaves it out
+    std::optional<uint64_t> contentLength;
+    std::string_view contentType = kHtmlContentType;
+    std::string_view encodingLine;  // "\r\nContent-Encoding: ..." or empty
+};
+
+// "HTTP/1.1 <status>" and the headers in the order every client of ours has seen them: Date,
+// afterDate, Server, afterServer, Accept-Ranges, Connection, Content-Length, Content-Type.
+std::string ResponseHead(std::string_view status, const HeadLines& lines);
+
+enum class ResponseKind {
+    PathRefused,            // 403, path check
+    FolderContentsRefused,  // 403, folder contents not allowed
+    NotFound,               // 404
+    InternalError,          // 500
+    NotImplemented,         // 501
+};
+
+// The response with its Response code text; the page is omitted for HEAD (not for 501).
+Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead);
+// The 301 response to a location.
+Response RedirectResponse(std::string_view location, bool isHead);
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" for the current time / a time in seconds since 1970.
+std::string HttpDateNow();
+std::string HttpDateFrom(int64_t secondsSince1970);
+
+}  // namespace lf

@@ -1,0 +1,42 @@
+#pragma once
+// The exact order of a listing's rows. The sorts are repeated exchange passes, whose order
+// among equal keys is part of what a client sees; the order they leave is worked out here
+// without running the passes. Pure; called on the connection's worker thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lf {
+
+// One row of a folder listing: an entry of the folder, or a drive under the virtual root.
+struct ListingEntry {
+    std::string name;       // as the file system gives it ("." and ".." included), or "C:"
+    uint64_t size = 0;      // 0 for folders and drives
+    bool isFolder = false;  // folders and drives
+    bool isDrive = false;
+};
+
+enum class SortColumn { Name, Size, Type };
+
+struct SortToken {
+    SortColumn column = SortColumn::Name;
+    int direction = +1;  // +1 ascending ("=A"), -1 descending ("=D")
+
+    bool operator==(const SortToken&) const = default;
+};
+
+// keys[i] is the sort key of the element at position i (equal keys compare equal); direction
+// +1 exchanges when a key is greater than the next one, -1 when it is smaller. Returns the
+// positions in the order the exchange passes end with, in O(n log n).
+std::vector<uint32_t> ExchangePassOrder(std::span<const uint32_t> keys, int direction);
+
+// Sorts by every token in turn, later keys reordering the result of earlier ones, into exactly
+// the order the exchange passes give with each key's comparisons (a name key runs on the first
+// characters, ASCII capitals folded, then on the whole names, ASCII letters folded; a size key
+// on the sizes; a type key puts folders before files). Returns false, leaving the entries in
+// their order, when the memory for sorting cannot be had.
+bool SortListing(std::vector<ListingEntry>& entries, std::span<const SortToken> tokens);
+
+}  // namespace lf

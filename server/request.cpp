@@ -1,0 +1,127 @@
+#include "server/request.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/ascii.h"
+
+namespace lf {
+namespace {
+
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The value of a header key: its first occurrence in the header lines, found in one
+// lower-cased copy of the request text. The request line is no header: a target such as
+// "/docs?host:evil.example/" must not stand in for the Host line.
+bool FindHeaderValue(std::string_view key, std::string_view text, std::string_view lower,
+                     std::string& value) {
+    size_t headers = text.find_first_of("\r\n");
+    size_t found = headers == std::string_view::npos ? headers : lower.find(key, headers);
+    if (found == std::string_view::npos) {
+        value.clear();
+        return false;
+    }
+    size_t start = found + key.size();
+    while (start < text.size() && IsBlankChar(text[start])) {
+        ++start;
+    }
+    size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
+    value.assign(text.substr(start, end == std::string_view::npos ? end : end - start));
+    return true;
+}
+
+std::string_view ExtractTarget(std::string_view text, size_t afterMethod) {
+    size_t start = afterMethod;
+    while (start < text.size() && IsBlankChar(text[start])) {
+        ++start;
+    }
+    size_t end = text.find_first_of(std::string_view(" \t\r\n\0", 5), start);
+    return text.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+}  // namespace
+
+ReceivedRequest ReceiveRequest(platform::SocketHandle socket) {
+    ReceivedRequest request;
+    std::array<char, kRequestBufferSize> buffer;
+    size_t received = 0;
+    size_t textEnd = 0;  // first 0 byte, or received
+    while (received < kMaxRequestBytes) {
+        long count =
+            platform::ReceiveSome(socket, buffer.data() + received, kMaxRequestBytes - received);
+        if (count < 1) {
+            request.clientClosed = count == 0;
+            break;
+        }
+        size_t searchFrom = textEnd >= 3 ? textEnd - 3 : 0;
+        bool sawZero = textEnd < received;
+        received += static_cast<size_t>(count);
+        if (!sawZero) {
+            std::string_view fresh(buffer.data() + textEnd, received - textEnd);
+            size_t zero = fresh.find('\0');
+            textEnd = zero == std::string_view::npos ? received : textEnd + zero;
+        }
+        std::string_view text(buffer.data() + searchFrom, textEnd - searchFrom);
+        if (text.find(kHeaderEnd) != std::string_view::npos) {
+            break;
+        }
+    }
+    request.bytes.assign(buffer.data(), received);
+    return request;
+}
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsBlankChar);
+}
+
+Request ParseRequest(std::string_view received, uint32_t clientAddress) {
+    Request request;
+    request.text.assign(received.substr(0, received.find('\0')));
+    request.clientAddress = clientAddress;
+    std::string_view text = request.text;
+    std::string lower = LowerCase(text);
+    FindHeaderValue("user-agent:", text, lower, request.userAgent);
+    FindHeaderValue("referer:", text, lower, request.referer);
+    FindHeaderValue("host:", text, lower, request.host);
+    FindHeaderValue("authorization:", text, lower, request.authorization);
+    if (text.starts_with("HEAD ")) {
+        request.method = Request::Method::Head;
+        request.target = ExtractTarget(text, 5);
+    } else if (text.starts_with("GET ")) {
+        request.method = Request::Method::Get;
+        request.target = ExtractTarget(text, 4);
+    }
+    return request;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        int high = text[at] == '%' && at + 2 < text.size() ? HexDigitValue(text[at + 1]) : -1;
+        int low = high >= 0 ? HexDigitValue(text[at + 2]) : -1;
+        if (low < 0) {
+            decoded += text[at];
+            continue;
+        }
+        if (int byte = high * 16 + low; byte != 0) {
+            decoded += static_cast<char>(byte);
+        }
+        at += 2;
+    }
+    return decoded;
+}
+
+DecodedTarget DecodeTarget(std::string_view rawTarget) {
+    size_t mark = rawTarget.find('?');
+    if (mark == std::string_view::npos) {
+        return {PercentDecode(rawTarget), {}};
+    }
+    return {PercentDecode(rawTarget.substr(0, mark)), PercentDecode(rawTarget.substr(mark))};
+}
+
+}  // namespace lf

@@ -1,0 +1,331 @@
+#include "server/request_handler.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/directory.h"
+#include "platform/paths.h"
+#include "server/request.h"
+#include "server/response_text.h"
+#include "support/test_support.h"
+
+namespace lf {
+namespace {
+
+using Kind = MappedPath::Kind;
+
+const char* const kNotFoundPage =
+    "<HTML><HEAD><TITLE>404 - Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The path "
+    "requested was not found by the server.</BODY></HTML>";
+
+std::string GeneratedHeader(const std::string& status) {
+    return "HTTP/1.1 " + status +
+           "\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
+           "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
+}
+
+std::string RedirectText(const std::string& location, const std::string& pageLocation) {
+    return "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
+           "Lanternfield-Web-Server/1.0\r\nLocation: " +
+           location +
+           "\r\nConnection: close\r\nContent-Type: text/html; "
+           "charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>301 Moved "
+           "Permanently</TITLE></HEAD><BODY><H1>Moved Permanently</H1>The document has moved <A "
+           "HREF=\"" +
+           pageLocation + "\">here</A>.<P></BODY></HTML>";
+}
+
+// Runs a test with the process's current folder moved, as virtual-root look-ups of relative
+// paths depend on it.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
+class PathMappingTest : public ::testing::Test {
+protected:
+    PathMappingTest() {
+        sandbox_.WriteFile("secret.txt", "outside");
+        sandbox_.WriteFile("www/file.txt", "file");
+        sandbox_.WriteFile("www/docs/a.txt", "a");
+        sandbox_.MakeFolder("www/docs/sub");
+        sandbox_.MakeFolder("www/my docs");
+        sandbox_.MakeFolder("www/\xC3\xA4");
+        sandbox_.MakeFolder(
+            "www/a\x01"
+            "b");
+        sandbox_.WriteFile("www/docs/what?.txt", "question");
+        sandbox_.WriteFile("www/docs/50%25.txt", "percent");
+        sandbox_.WriteFile("www/withindex/Index.HTML", "index");
+        sandbox_.WriteFile("www/both/Default.asp", "asp");
+        sandbox_.WriteFile("www/both/index.html", "html");
+        sandbox_.MakeFolder("www/decoy/index.html");
+        sandbox_.WriteFile("www/decoy/index.htm", "htm");
+        options_.servedFolder = www();
+    }
+
+    std::string www() const { return sandbox_.path() + "/www"; }
+
+    MappedPath Map(std::string_view target, std::string_view host = "example.test",
+                   bool isHead = false) const {
+        return MapRequestPath(DecodeTarget(target), host, isHead, options_);
+    }
+
+    test::TempFolder sandbox_;
+    ServingOptions options_;
+};
+
+TEST_F(PathMappingTest, MapsFilesAndFolders) {
+    struct Case {
+        const char* target;
+        Kind kind;
+        const char* relativePath;
+        const char* queryText;
+    };
+    const Case cases[] = {
+        {"/file.txt", Kind::File, "file.txt", ""},
+        {"/file.txt/", Kind::File, "file.txt", ""},
+        {"/", Kind::Folder, "\\", ""},
+        {"/docs/", Kind::Folder, "docs\\", ""},
+        {"//docs//sub//", Kind::Folder, "docs\\\\sub\\", ""},
+        {"\\docs\\a.txt", Kind::File, "docs\\a.txt", ""},
+        {"/docs/?N=A", Kind::Folder, "docs\\", "?N=A"},
+        {"/docs/what%3F.txt", Kind::File, "docs\\what?.txt", ""},
+        {"/docs/50%2525.txt", Kind::File, "docs\\50%25.txt", ""},
+        {"/docs/a.txt?x=1?y", Kind::File, "docs\\a.txt", "?x=1?y"},
+        {"/?Filter=*.txt", Kind::Folder, "\\", "?Filter=*.txt"},
+        {"/my%20docs/", Kind::Folder, "my docs\\", ""},
+        {"/docs/a%2Etxt", Kind::File, "docs\\a.txt", ""},
+        {"/withindex/", Kind::File, "withindex\\Index.HTML", ""},
+        {"/decoy/", Kind::File, "decoy\\index.htm", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        MappedPath mapped = Map(c.target);
+        EXPECT_EQ(mapped.kind, c.kind);
+        EXPECT_EQ(mapped.relativePath, c.relativePath);
+        EXPECT_EQ(mapped.queryText, c.queryText);
+        EXPECT_EQ(mapped.servedFolder, platform::EnginePathFromNative(www()) + "\\");
+    }
+}
+
+TEST_F(PathMappingTest, DefaultDocumentIsTheFirstTheFolderLists) {
+    std::string first;
+    platform::EnumerateFolder(www() + "/both", "*.*", [&](const platform::DirectoryEntry& e) {
+        if (e.name == "Default.asp" || e.name == "index.html") {
+            first = e.name;
+        }
+        return first.empty();
+    });
+    MappedPath mapped = Map("/both/");
+    EXPECT_EQ(mapped.kind, Kind::File);
+    EXPECT_EQ(mapped.relativePath, "both\\" + first);
+}
+
+TEST_F(PathMappingTest, MissingPathsAreNotFound) {
+    const std::string targets[] = {"/missing.txt", "/missing/", "/docs/missing/", "/docs/a.txt/x",
+                                   std::string("/file.txt\0.html", 15)};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        MappedPath mapped = Map(target);
+        ASSERT_EQ(mapped.kind, Kind::Answered);
+        EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
+                  GeneratedHeader("404 Not Found") + kNotFoundPage);
+        EXPECT_EQ(mapped.answer.responseCode, "404 Not Found");
+    }
+    options_.language = UiLanguage::German;
+    MappedPath german = Map("/missing.txt", "example.test", true);
+    EXPECT_EQ(test::WithDateNormalised(german.answer.text), GeneratedHeader("404 Nicht gefunden"));
+    EXPECT_EQ(german.answer.responseCode, "404 Nicht gefunden");
+}
+
+TEST(PathCheckTest, RefusesClimbingAndReservedCharacters) {
+    struct Case {
+        const char* path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/docs/a.txt", false},  {"/", false},        {"", false},
+        {"/C:/Windows/", false}, {"/a:", false},      {"\\back\\slash with space~", false},
+        {"/.hidden/.a.", false}, {"/..", true},       {"/docs/../../etc", true},
+        {"/...", true},          {"/docs/x:y", true}, {"/C::", true},
+        {"/ab:", true},          {"/*.txt", true},    {"/\"quoted\"", true},
+        {"/<b>", true},          {"/a>b", true},      {"/a|b", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsRefusedPath(c.path), c.refused);
+    }
+}
+
+TEST_F(PathMappingTest, RefusedPathsGetTheirOwnPage) {
+    const std::string english =
+        GeneratedHeader("403 Forbidden") +
+        "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">You are not "
+        "authorized to access above or out of the root serve directory.</BODY></HTML>";
+    for (const char* target : {"/../secret.txt", "/%2e%2E/secret.txt", "/docs/a.txt|x", "/xy:z"}) {
+        SCOPED_TRACE(target);
+        MappedPath mapped = Map(target);
+        ASSERT_EQ(mapped.kind, Kind::Answered);
+        EXPECT_EQ(test::WithDateNormalised(mapped.answer.text), english);
+        EXPECT_EQ(mapped.answer.responseCode, "403 Forbidden");
+    }
+}
+
+TEST_F(PathMappingTest, QueryIsNotPathChecked) {
+    EXPECT_EQ(Map("/file.txt?q=..:*").kind, Kind::File);
+}
+
+TEST_F(PathMappingTest, WithoutPathChecksDotsClimbOut) {
+    options_.noPathHacking = false;
+    MappedPath mapped = Map("/../secret.txt");
+    EXPECT_EQ(mapped.kind, Kind::File);
+    EXPECT_EQ(mapped.relativePath, "..\\secret.txt");
+}
+
+TEST_F(PathMappingTest, FolderWithoutSlashIsRedirected) {
+    struct Case {
+        const char* why;
+        const char* target;
+        const char* host;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"folder", "/docs", "example.test", "http://example.test/docs/"},
+        {"subfolder", "/docs/sub", "example.test:8080", "http://example.test:8080/docs/sub/"},
+        {"query dropped", "/docs?N=A", "example.test", "http://example.test/docs/"},
+        {"no Host header", "/docs", "", "http:///docs/"},
+        {"empty target", "", "example.test", "http://example.test/"},
+        {"encoded space", "/my%20docs", "example.test", "http://example.test/my%20docs/"},
+        {"UTF-8 name", "/%C3%A4", "example.test", "http://example.test/%C3%A4/"},
+        {"control character in the name", "/a%01b", "h", "http://h/a%01b/"},
+        {"controls in the host", "/docs", "evil\tname\x7F", "http://evil%09name%7F/docs/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MappedPath mapped = Map(c.target, c.host);
+        ASSERT_EQ(mapped.kind, Kind::Answered);
+        EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
+                  RedirectText(c.location, c.location));
+        EXPECT_EQ(mapped.answer.responseCode, "301 Moved Permanently");
+    }
+}
+
+TEST_F(PathMappingTest, RedirectPageEscapesTheLocation) {
+    MappedPath mapped = Map("/docs", "x\"><b>&");
+    EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
+              RedirectText("http://x\"><b>&/docs/", "http://x&quot;&gt;&lt;b&gt;&amp;/docs/"));
+}
+
+TEST_F(PathMappingTest, HeadRedirectHasNoPage) {
+    MappedPath mapped = Map("/docs", "example.test", true);
+    EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
+              "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
+              "Lanternfield-Web-Server/1.0\r\nLocation: http://example.test/docs/\r\nConnection: "
+              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+}
+
+TEST_F(PathMappingTest, FolderContentsCanBeRefused) {
+    options_.noFolderContents = true;
+    EXPECT_EQ(Map("/withindex/").kind, Kind::File);
+    const std::string english =
+        GeneratedHeader("403 Forbidden") +
+        "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY>You are not authorized to view "
+        "folder contents.</BODY></HTML>";
+    MappedPath mapped = Map("/docs/");
+    ASSERT_EQ(mapped.kind, Kind::Answered);
+    EXPECT_EQ(test::WithDateNormalised(mapped.answer.text), english);
+
+    options_.language = UiLanguage::German;
+    mapped = Map("/");
+    EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
+              GeneratedHeader("403 Verboten") +
+                  "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY>Sie werden nicht "
+                  "autorisiert, Heftinhalt zu sehen.</BODY></HTML>");
+    EXPECT_EQ(mapped.answer.responseCode, "403 Verboten");
+}
+
+TEST_F(PathMappingTest, TrailingSlashesOfTheServedFolderDoNotMatter) {
+    options_.servedFolder = www() + "///";
+    MappedPath mapped = Map("/docs/");
+    EXPECT_EQ(mapped.kind, Kind::Folder);
+    EXPECT_EQ(mapped.servedFolder, platform::EnginePathFromNative(www()) + "\\");
+    EXPECT_EQ(Map("/").relativePath, "\\");
+}
+
+TEST(ServedFolderTest, EngineFormWithOneTrailingBackslash) {
+    EXPECT_EQ(ServedFolderFrom("/srv/www"), "C:\\srv\\www\\");
+    EXPECT_EQ(ServedFolderFrom("/srv/www///"), "C:\\srv\\www\\");
+    EXPECT_EQ(ServedFolderFrom("/"), "C:\\");
+    EXPECT_EQ(ServedFolderFrom(""), "");
+}
+
+TEST_F(PathMappingTest, VirtualRootMapsDrivePaths) {
+    options_.servedFolder = "";
+    CurrentFolder current(www() + "/docs");
+    std::string engineFile = platform::EnginePathFromNative(www() + "/file.txt");
+    struct Case {
+        std::string target;
+        Kind kind;
+        std::string relativePath;
+    };
+    const Case cases[] = {
+        {"/", Kind::Folder, ""},
+        {"/C:/", Kind::Folder, "C:\\"},
+        {"/c:/", Kind::Folder, "c:\\"},
+        {"/D:/", Kind::Folder, "D:"},
+        {"/" + platform::EnginePathFromNative(www()) + "/", Kind::Folder,
+         platform::EnginePathFromNative(www()) + "\\"},
+        {"/C:" + www() + "/withindex/", Kind::File,
+         "C:" + platform::EnginePathFromNative(www()).substr(2) + "\\withindex\\Index.HTML"},
+        {"/" + engineFile, Kind::File, engineFile},
+        // Without a drive the path is relative to the current folder.
+        {"/a.txt", Kind::File, "a.txt"},
+        {"/sub/", Kind::Folder, "sub\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        MappedPath mapped = Map(c.target);
+        EXPECT_EQ(mapped.kind, c.kind);
+        EXPECT_EQ(mapped.relativePath, c.relativePath);
+        EXPECT_EQ(mapped.servedFolder, "");
+    }
+    MappedPath redirect = Map("/C:");
+    EXPECT_EQ(test::WithDateNormalised(redirect.answer.text),
+              RedirectText("http://example.test/C:/", "http://example.test/C:/"));
+}
+
+TEST_F(PathMappingTest, VirtualRootTopLooksForDefaultDocumentInCurrentFolder) {
+    options_.servedFolder = "";
+    CurrentFolder current(www() + "/withindex");
+    MappedPath mapped = Map("/");
+    EXPECT_EQ(mapped.kind, Kind::File);
+    EXPECT_EQ(mapped.relativePath, "Index.HTML");
+}
+
+TEST_F(PathMappingTest, ServedDriveRootIsAFolder) {
+    options_.servedFolder = "/";
+    std::string docs = www() + "/docs/";
+    MappedPath mapped = Map(docs);
+    EXPECT_EQ(mapped.kind, Kind::Folder);
+    EXPECT_EQ(mapped.servedFolder, "C:\\");
+    EXPECT_EQ(mapped.relativePath, platform::EnginePathFromNative(docs).substr(3));
+    if (!std::filesystem::exists("/index.html") && !std::filesystem::exists("/index.htm") &&
+        !std::filesystem::exists("/default.asp")) {
+        EXPECT_EQ(Map("/").kind, Kind::Folder);
+        EXPECT_EQ(Map("/").relativePath, "\\");
+    }
+}
+
+}  // namespace
+}  // namespace lf

@@ -1,0 +1,112 @@
+#include "server/request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lf {
+namespace {
+
+TEST(PercentDecodeTest, DecodesEachEscapeOnce) {
+    struct Case {
+        const char* why;
+        std::string text, decoded;
+    };
+    const Case cases[] = {
+        {"nothing to decode", "/docs/a.txt", "/docs/a.txt"},
+        {"empty", "", ""},
+        {"space", "/my%20docs/", "/my docs/"},
+        {"both cases of hex digits", "%2e%2E%2f", "../"},
+        {"plus signs stay", "/a+b%2B", "/a+b+"},
+        {"a decoded percent stays a percent", "%2541", "%41"},
+        {"an encoded question mark is part of the name", "/a%3Fb", "/a?b"},
+        {"byte 0 gives nothing", "a%00b", "ab"},
+        {"two-byte UTF-8", "/%C3%A4", "/\xC3\xA4"},
+        {"high byte", "%FF", "\xFF"},
+        {"lone percent stays", "%", "%"},
+        {"percent at the end stays", "/50%", "/50%"},
+        {"one hex digit at the end stays", "/%4", "/%4"},
+        {"one hex digit before another byte stays", "%4G", "%4G"},
+        {"percent before a non-hex digit stays", "%G1", "%G1"},
+        {"literal percent, then an escape", "%%41", "%A"},
+        {"many percents", std::string(65534, '%'), std::string(65534, '%')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(PercentDecode(c.text), c.decoded);
+    }
+}
+
+TEST(PercentDecodeTest, QueryIsSplitOffBeforeDecoding) {
+    struct Case {
+        const char* why;
+        std::string target, path, query;
+    };
+    const Case cases[] = {
+        {"no query", "/a%20b", "/a b", ""},
+        {"query decoded too", "/dir/?Filter=%2A.txt", "/dir/", "?Filter=*.txt"},
+        {"first question mark splits", "/a?N=A?S=D", "/a", "?N=A?S=D"},
+        {"encoded question mark does not split", "/what%3F.txt", "/what?.txt", ""},
+        {"empty query", "/a?", "/a", "?"},
+        {"empty target", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DecodedTarget decoded = DecodeTarget(c.target);
+        EXPECT_EQ(decoded.path, c.path);
+        EXPECT_EQ(decoded.query, c.query);
+    }
+}
+
+TEST(ParseRequestTest, HeaderValuesComeFromTheHeaderLinesOnly) {
+    struct Case {
+        const char* why;
+        std::string text;
+        Request::Method method;
+        std::string target, userAgent, referer, host, authorization;
+    };
+    using M = Request::Method;
+    const Case cases[] = {
+        {"plain GET", "GET /a.txt HTTP/1.1\r\nHost: h\r\nUser-Agent: ua\r\n\r\n", M::Get, "/a.txt",
+         "ua", "", "h", ""},
+        {"HEAD, keys in any case, blanks skipped",
+         "HEAD /x HTTP/1.0\r\nhOsT:  \tserver\r\nREFERER: r\r\n\r\n", M::Head, "/x", "", "r",
+         "server", ""},
+        {"other methods have no target", "POST /form HTTP/1.1\r\nHost: h\r\n\r\n", M::Other, "", "",
+         "", "h", ""},
+        {"a host key in the target is no Host line",
+         "GET /docs?host:evil.example/ HTTP/1.1\r\nHost: good.example\r\n\r\n", M::Get,
+         "/docs?host:evil.example/", "", "", "good.example", ""},
+        {"nor when the request has no Host line",
+         "GET /docs?host:evil.example/ HTTP/1.1\r\nAccept: */*\r\n\r\n", M::Get,
+         "/docs?host:evil.example/", "", "", "", ""},
+        {"every key is searched after the request line only",
+         "GET /?user-agent:u?referer:r?authorization:a HTTP/1.1\r\n\r\n", M::Get,
+         "/?user-agent:u?referer:r?authorization:a", "", "", "", ""},
+        {"a request line alone has no headers", "GET /?host:evil.example/ HTTP/1.1", M::Get,
+         "/?host:evil.example/", "", "", "", ""},
+        {"bare LF ends the request line too", "GET /?host:x HTTP/1.1\nHost: y\n\n", M::Get,
+         "/?host:x", "", "", "y", ""},
+        {"the first occurrence in the headers counts",
+         "GET / HTTP/1.1\r\nX-Referer: a\r\nReferer: b\r\n\r\n", M::Get, "/", "", "a", "", ""},
+        {"a value ends at the line end",
+         "GET / HTTP/1.1\r\nAuthorization: Digest uri=\"/\"\r\nHost: h\r\n\r\n", M::Get, "/", "",
+         "", "h", "Digest uri=\"/\""},
+        {"text after a 0 byte is not read", std::string("GET / HTTP/1.1\r\n\0Host: h\r\n\r\n", 28),
+         M::Get, "/", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Request request = ParseRequest(c.text, 0x7F000001);
+        EXPECT_EQ(request.method, c.method);
+        EXPECT_EQ(request.target, c.target);
+        EXPECT_EQ(request.userAgent, c.userAgent);
+        EXPECT_EQ(request.referer, c.referer);
+        EXPECT_EQ(request.host, c.host);
+        EXPECT_EQ(request.authorization, c.authorization);
+        EXPECT_EQ(request.clientAddress, 0x7F000001u);
+    }
+}
+
+}  // namespace
+}  // namespace lf

@@ -1,0 +1,230 @@
+// Preferences and its two option dialogs opened from the main window: what their Apply changes
+// in the running program at once, and what waits for the next start (the log timer).
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "integration/loopback_client.h"
+#include "ui/colours.h"
+#include "ui/connection_view.h"
+#include "ui/desktop_session.h"
+#include "ui/option_dialog.h"
+#include "ui/tray_icon.h"
+#include "ui_test_support.h"
+
+using namespace lf;
+using namespace lf::ui;
+
+namespace {
+
+std::unique_ptr<DesktopSession> Open(SettingsRecord& settings) {
+    auto session = std::make_unique<DesktopSession>(settings, SessionOptions{});
+    session->Window().show();
+    return session;
+}
+
+template <typename T>
+T* Find(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        qFatal("no control named %s", name);
+    }
+    return found;
+}
+
+// Clicks `button`, which opens a modal dialog, and runs `act` on that dialog while it is open.
+// `act` ends by closing it.
+void WithModal(QAbstractButton* button, const std::function<void(QWidget&)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal != nullptr);
+        act(*modal);
+        ran = true;
+    });
+    button->click();
+    QVERIFY(ran);
+}
+
+void Click(QWidget& dialog, const char* name) {
+    Find<QAbstractButton>(dialog, name)->click();
+}
+
+QColor Background(QWidget* widget, QPalette::ColorRole role = QPalette::Base) {
+    return widget->palette().color(QPalette::Active, role);
+}
+
+// One request on the window's server; waits for its row to finish.
+void ServeOneRequest(DesktopSession& session) {
+    session.Window().PressStart();
+    auto port = session.Engine().WaitUntilListening(std::chrono::seconds(5));
+    QVERIFY(port.has_value());
+    const std::string response = test::Exchange(*port, "GET /none HTTP/1.1\r\n\r\n");
+    QVERIFY(!response.empty());
+}
+
+}  // namespace
+
+class PreferencesFlowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void applyInEitherChildDialogReachesTheWindow();
+    void themeColoursRecolourTheListAndFieldsAtOnce();
+    void formatAndSortingReachTheEngineAtOnce();
+    void loggingTurnedOnWhileRunningWritesNothingUntilRestart();
+    void intervalZeroWritesAlmostAtOnce();
+    void logReleasePeriods();
+
+private:
+    test::Sandbox sandbox_;
+};
+
+void PreferencesFlowTest::applyInEitherChildDialogReachesTheWindow() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.automaticLogging = 1;
+    auto session = Open(settings);
+    MainWindow& window = session->Window();
+    QVERIFY(session->Controls().Current()->automaticLogging);
+    QVERIFY(!window.Tray().Present());
+
+    WithModal(Find<QPushButton>(window, "preferences"), [&](QWidget& preferences) {
+        QCOMPARE(preferences.objectName(), QString("preferencesDialog"));
+        WithModal(Find<QPushButton>(preferences, "minimizationOptions"), [&](QWidget& options) {
+            Click(options, "trayIcon");
+            Click(options, "trayOnlyWhenMinimized");
+            Click(options, "apply");
+            QVERIFY(window.Tray().Present());  // always shown now, at once
+            Click(options, "cancel");
+        });
+        WithModal(Find<QPushButton>(preferences, "loggingConfiguration"), [&](QWidget& logging) {
+            Click(logging, "automaticLogging");
+            Click(logging, "ok");
+            QVERIFY(!session->Controls().Current()->automaticLogging);  // off takes effect at once
+        });
+        // Turning the tray icon off removes a shown icon at Apply.
+        WithModal(Find<QPushButton>(preferences, "minimizationOptions"), [&](QWidget& options) {
+            Click(options, "trayIcon");
+            Click(options, "ok");
+            QVERIFY(!window.Tray().Present());
+        });
+        Click(preferences, "cancel");
+    });
+    QCOMPARE(settings.trayIcon, 0);
+    QCOMPARE(settings.trayOnlyWhenMinimized, 0);
+    QCOMPARE(settings.automaticLogging, 0);
+}
+
+void PreferencesFlowTest::themeColoursRecolourTheListAndFieldsAtOnce() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    auto session = Open(settings);
+    MainWindow& window = session->Window();
+    auto* interface = Find<QComboBox>(window, "interface");
+    auto* folder = Find<QLineEdit>(window, "folder");
+    // The interface box is drawn like the other fields: its closed face is a button.
+    QCOMPARE(Background(interface, QPalette::Button), kDarkGreen);
+    QCOMPARE(Background(interface, QPalette::ButtonText), QColor(Qt::white));
+    QCOMPARE(Background(folder), kDarkGreen);
+    QCOMPARE(Background(window.List()->viewport()), kDarkGreen);
+
+    WithModal(Find<QPushButton>(window, "preferences"), [&](QWidget& preferences) {
+        Click(preferences, "useWindowsColors");
+        Click(preferences, "ok");
+    });
+    QCOMPARE(settings.useWindowsColors, 1);
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{interface, folder, window.List()->viewport()}) {
+        QVERIFY2(Background(field) != kDarkGreen, qPrintable(field->objectName()));
+    }
+    QVERIFY(Background(interface, QPalette::Button) != kDarkGreen);
+}
+
+void PreferencesFlowTest::formatAndSortingReachTheEngineAtOnce() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    auto session = Open(settings);
+    WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
+        auto* format = Find<QLineEdit>(preferences, "dateTimeFormat");
+        format->selectAll();
+        format->insert("%Y");
+        Click(preferences, "noClientSorting");
+        Click(preferences, "apply");
+        Click(preferences, "cancel");
+    });
+    auto published = session->Controls().Current();
+    QCOMPARE(published->dateTimeFormat, std::string("%Y"));
+    QVERIFY(published->noClientSorting);
+
+    ServeOneRequest(*session);
+    ConnectionList& list = session->List();
+    QTRY_COMPARE(list.RowCount(), 1u);
+    const QString year = QString::number(QDate::currentDate().year());
+    QTRY_COMPARE(session->Window().List()->model()->index(0, 7).data().toString(), year);
+}
+
+void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart() {
+    test::BoxRecorder boxes;
+    const QString logPath = sandbox_.Path() + "/late.txt";
+    SettingsRecord settings = test::TestSettings();
+    settings.automaticLogging = 0;
+    settings.logInterval = 1;
+    settings.logFilePath = logPath.toStdString();
+    {
+        auto session = Open(settings);
+        WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
+            WithModal(Find<QPushButton>(preferences, "loggingConfiguration"),
+                      [&](QWidget& logging) {
+                          Click(logging, "automaticLogging");
+                          Click(logging, "ok");
+                      });
+            Click(preferences, "ok");
+        });
+        QCOMPARE(settings.automaticLogging, 1);
+        ServeOneRequest(*session);
+        QTRY_COMPARE(session->List().RowCount(), 1u);
+        QTest::qWait(2500);  // two intervals and more
+        QVERIFY(!QFile::exists(logPath));
+    }
+    QFile::remove(logPath);  // what the session wrote while ending
+    auto restarted = Open(settings);
+    ServeOneRequest(*restarted);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath), 3000);
+}
+
+void PreferencesFlowTest::intervalZeroWritesAlmostAtOnce() {
+    test::BoxRecorder boxes;
+    const QString logPath = sandbox_.Path() + "/zero.txt";
+    SettingsRecord settings = test::TestSettings();
+    settings.automaticLogging = 1;
+    settings.logInterval = 0;
+    settings.logFilePath = logPath.toStdString();
+    auto session = Open(settings);
+    ServeOneRequest(*session);
+    QElapsedTimer waited;
+    waited.start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath) && QFile(logPath).size() > 0, 2000);
+    // A period of a second would take up to a second and more; the shortest one takes the
+    // writer's 100 ms poll and little else.
+    QVERIFY2(waited.elapsed() < 700, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(settings.logInterval, 0u);
+}
+
+void PreferencesFlowTest::logReleasePeriods() {
+    const std::pair<uint32_t, int> cases[] = {
+        {0, 10}, {1, 1000}, {86400, 86400000}, {2147483, 2147483000}, {4294967295u, 2147483647}};
+    for (const auto& [seconds, period] : cases) {
+        QCOMPARE(LogReleasePeriodMs(seconds), period);
+    }
+}
+
+QTEST_MAIN(PreferencesFlowTest)
+#include "preferences_flow_test.moc"

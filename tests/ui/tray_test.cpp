@@ -1,0 +1,321 @@
+// The tray icon and the minimise and restore paths of the main window. Offscreen this checks the
+// icon's lifecycle as the window keeps it; started by tray_x11.sh under Xvfb with a tray host
+// (LF_TRAY_HOST=trayer) it also checks that the icon really shows in the host's panel, and
+// without one (LF_TRAY_HOST=none) that nothing breaks.
+
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <memory>
+
+#include "ui/desktop_session.h"
+#include "ui/tray_icon.h"
+#include "ui_test_support.h"
+
+using namespace lf;
+using namespace lf::ui;
+
+namespace {
+
+QByteArray TrayHost() {
+    return qgetenv("LF_TRAY_HOST");
+}
+
+// A figure of the tray host's panel as xwininfo reports it ("Width", "Absolute upper-left X").
+int PanelFigure(const QString& name) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("panel")});
+    info.waitForFinished(5000);
+    const auto match = QRegularExpression(QRegularExpression::escape(name) + ":\\s+(-?\\d+)")
+                           .match(QString::fromLocal8Bit(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The panel grows by an icon's width for every icon it holds.
+int PanelWidth() {
+    return PanelFigure(QStringLiteral("Width"));
+}
+
+// A real left click in the middle of the panel's first icon, through the X server.
+void ClickPanel() {
+    const int x = PanelFigure(QStringLiteral("Absolute upper-left X")) + PanelWidth() / 2;
+    const int y = PanelFigure(QStringLiteral("Absolute upper-left Y")) +
+                  PanelFigure(QStringLiteral("Height")) / 2;
+    const QString script = QStringLiteral(
+                               "import ctypes\n"
+                               "x11 = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
+                               "xtst = ctypes.cdll.LoadLibrary('libXtst.so.6')\n"
+                               "x11.XOpenDisplay.restype = ctypes.c_void_p\n"
+                               "d = ctypes.c_void_p(x11.XOpenDisplay(None))\n"
+                               "xtst.XTestFakeMotionEvent(d, -1, %1, %2, 0)\n"
+                               "xtst.XTestFakeButtonEvent(d, 1, True, 0)\n"
+                               "xtst.XTestFakeButtonEvent(d, 1, False, 0)\n"
+                               "x11.XFlush(d)\n"
+                               "x11.XCloseDisplay(d)\n")
+                               .arg(x)
+                               .arg(y);
+    QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+}
+
+constexpr int kIconWidth = 16;  // the smallest icon a panel gives room to
+
+// The icon as the window keeps it and, with a real tray host, as the panel shows it.
+void ExpectIcon(MainWindow& window, bool shown, const char* step) {
+    QVERIFY2(window.Tray().Present() == shown, step);
+    if (TrayHost() == "trayer") {
+        if (shown) {
+            QTRY_VERIFY2_WITH_TIMEOUT(PanelWidth() >= kIconWidth, step, 5000);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(PanelWidth() < kIconWidth, step, 5000);
+        }
+    }
+}
+
+std::unique_ptr<DesktopSession> Open(SettingsRecord& settings, StartFlags flags = {}) {
+    SessionOptions options;
+    options.flags = flags;
+    auto session = std::make_unique<DesktopSession>(settings, std::move(options));
+    session->Window().show();
+    return session;
+}
+
+// With a tray host, the icon is clicked where the panel shows it.
+void ClickIcon(MainWindow& window) {
+    if (TrayHost() == "trayer") {
+        QSignalSpy activated(&window.Tray().Icon(), &QSystemTrayIcon::activated);
+        ClickPanel();
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
+        return;
+    }
+    emit window.Tray().Icon().activated(QSystemTrayIcon::Trigger);
+}
+
+}  // namespace
+
+class TrayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void iconFollowsTheOptions();
+    void hideWhenMinimisedLeavesTheTaskbarUntilTheIconIsClicked();
+    void aMaximisedWindowComesBackMaximised();
+    void titleBarAndTaskbarGoThroughTheSameSteps();
+    void menuTextsAndGreying();
+    void clicksAndAboutWaitWhileTheAboutBoxIsOpen();
+    void exitFromTheMenuEndsTheProgramDespiteMinimiseOnClose();
+    void startMinimised();
+
+private:
+    test::Sandbox sandbox_;
+};
+
+void TrayTest::initTestCase() {
+    if (TrayHost() == "trayer") {
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+        QVERIFY(PanelWidth() >= 0);
+    } else if (TrayHost() == "none") {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    }
+}
+
+void TrayTest::iconFollowsTheOptions() {
+    struct Case {
+        const char* description;
+        uint8_t trayIcon;
+        uint8_t onlyWhenMinimized;
+        bool atOpening;
+        bool whileMinimised;
+        bool afterRestore;
+    };
+    const Case cases[] = {
+        {"tray icon off", 0, 1, false, false, false},
+        {"tray icon off, only-when-minimised off", 0, 0, false, false, false},
+        {"only while minimised", 1, 1, false, true, false},
+        {"always shown", 1, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings();
+        settings.trayIcon = c.trayIcon;
+        settings.trayOnlyWhenMinimized = c.onlyWhenMinimized;
+        auto session = Open(settings);
+        MainWindow& window = session->Window();
+        QTRY_VERIFY(window.LayoutReady());
+        ExpectIcon(window, c.atOpening, c.description);
+        window.Minimise();
+        QVERIFY2(window.Minimised(), c.description);
+        ExpectIcon(window, c.whileMinimised, c.description);
+        if (c.trayIcon != 0) {
+            ClickIcon(window);
+        } else {
+            window.Restore();
+        }
+        QVERIFY2(!window.Minimised() && !window.isMinimized(), c.description);
+        ExpectIcon(window, c.afterRestore, c.description);
+    }
+}
+
+void TrayTest::hideWhenMinimisedLeavesTheTaskbarUntilTheIconIsClicked() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    settings.hideWhenMinimized = 1;
+    auto session = Open(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY(window.LayoutReady());
+    window.Minimise();
+    QTRY_VERIFY(!window.isVisible());
+    ExpectIcon(window, true, "hidden");
+    ClickIcon(window);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    ExpectIcon(window, false, "restored");
+}
+
+void TrayTest::aMaximisedWindowComesBackMaximised() {
+    for (const bool fromMenu : {false, true}) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings();
+        settings.trayIcon = 1;
+        settings.hideWhenMinimized = 1;
+        auto session = Open(settings);
+        MainWindow& window = session->Window();
+        QTRY_VERIFY(window.LayoutReady());
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        window.Minimise();
+        QTRY_VERIFY(!window.isVisible());
+        if (fromMenu) {
+            window.Tray().PrepareMenu();
+            test::Action(window.Tray().Menu(), "trayRestore")->trigger();
+        } else {
+            ClickIcon(window);
+        }
+        QVERIFY(window.isVisible());
+        QTRY_VERIFY(window.isMaximized());
+        QVERIFY(!window.isMinimized());
+    }
+}
+
+void TrayTest::titleBarAndTaskbarGoThroughTheSameSteps() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    auto session = Open(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY(window.LayoutReady());
+    // What the title bar's button and the taskbar do: the platform changes the state.
+    window.setWindowState(Qt::WindowMinimized);
+    QVERIFY(window.Minimised());
+    ExpectIcon(window, true, "minimised from the title bar");
+    window.setWindowState(Qt::WindowNoState);
+    QVERIFY(!window.Minimised());
+    ExpectIcon(window, false, "restored from the taskbar");
+}
+
+void TrayTest::menuTextsAndGreying() {
+    struct Case {
+        bool minimised;
+        bool aboutOpen;
+        bool about;
+        bool restore;
+        bool minimise;
+    };
+    const Case cases[] = {
+        {false, false, true, false, true},
+        {true, false, true, true, false},
+        {false, true, false, false, true},
+        {true, true, false, false, false},
+    };
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings(language);
+        settings.trayIcon = 1;
+        auto session = Open(settings);
+        MainWindow& window = session->Window();
+        QTRY_VERIFY(window.LayoutReady());
+        bool aboutOpen = false;
+        window.SetAboutOpenQuery([&aboutOpen] { return aboutOpen; });
+        QMenu& menu = window.Tray().Menu();
+        for (const Case& c : cases) {
+            aboutOpen = c.aboutOpen;
+            c.minimised ? window.Minimise() : window.Restore();
+            window.Tray().PrepareMenu();
+            QCOMPARE(test::Action(menu, "trayAbout")->isEnabled(), c.about);
+            QCOMPARE(test::Action(menu, "trayRestore")->isEnabled(), c.restore);
+            QCOMPARE(test::Action(menu, "trayMinimize")->isEnabled(), c.minimise);
+            QVERIFY(test::Action(menu, "trayExit")->isEnabled());
+        }
+        const bool german = language == UiLanguage::German;
+        QCOMPARE(test::Action(menu, "trayAbout")->text(), german ? "&Über" : "&About");
+        QCOMPARE(test::Action(menu, "trayRestore")->text(),
+                 german ? "&Wiederherstellung" : "&Restore");
+        QCOMPARE(test::Action(menu, "trayMinimize")->text(), german ? "&Minimier" : "&Minimize");
+        QCOMPARE(test::Action(menu, "trayExit")->text(), german ? "&Ende" : "&Exit");
+        QCOMPARE(menu.actions().size(), 6);  // with the two separators
+    }
+}
+
+void TrayTest::clicksAndAboutWaitWhileTheAboutBoxIsOpen() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    auto session = Open(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY(window.LayoutReady());
+    bool aboutOpen = true;
+    window.SetAboutOpenQuery([&aboutOpen] { return aboutOpen; });
+    QSignalSpy about(&window, &MainWindow::aboutRequested);
+    window.Minimise();
+    ClickIcon(window);
+    QVERIFY(window.Minimised());
+    test::Action(window.Tray().Menu(), "trayAbout")->trigger();
+    QCOMPARE(about.count(), 0);
+
+    aboutOpen = false;
+    test::Action(window.Tray().Menu(), "trayAbout")->trigger();
+    QCOMPARE(about.count(), 1);
+    ClickIcon(window);
+    QVERIFY(!window.Minimised());
+}
+
+void TrayTest::exitFromTheMenuEndsTheProgramDespiteMinimiseOnClose() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    settings.trayOnlyWhenMinimized = 0;
+    settings.minimizeOnClose = 1;
+    auto session = Open(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY(window.LayoutReady());
+    QSignalSpy closed(&window, &MainWindow::closedForGood);
+    window.close();
+    QVERIFY(window.Minimised());
+    QCOMPARE(closed.count(), 0);
+    ExpectIcon(window, true, "minimised instead of closed");
+    test::Action(window.Tray().Menu(), "trayExit")->trigger();
+    QCOMPARE(closed.count(), 1);
+    ExpectIcon(window, false, "removed before the program ends");
+}
+
+void TrayTest::startMinimised() {
+    for (const bool fromCommandLine : {false, true}) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings();
+        settings.trayIcon = 1;
+        settings.startMinimized = fromCommandLine ? 0 : 1;
+        StartFlags flags;
+        flags.startMinimized = fromCommandLine;
+        auto session = Open(settings, flags);
+        MainWindow& window = session->Window();
+        QTRY_VERIFY(window.LayoutReady());
+        QVERIFY(window.Minimised());
+        ExpectIcon(window, true, "started minimised");
+    }
+}
+
+QTEST_MAIN(TrayTest)
+#include "tray_test.moc"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a desktop test on a real X server: a private Xvfb display, with or without a tray host.
+# Usage: tray_x11.sh trayer|none test-program [arguments...]
+set -euo pipefail
+host=$1
+shift
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 display <&"$displayfd"
+export DISPLAY=":$display"
+
+if [ "$host" = trayer ]; then
+    trayer --edge top --align right --widthtype request --height 24 >"$runtime/trayer.log" 2>&1 &
+    pids+=($!)
+fi
+
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" LF_TRAY_HOST="$host"
+"$@"

@@ -1,0 +1,34 @@
+#pragma once
+// The open and save choosers of the option dialogs, started in the folder and with the file name
+// of a field's current text. Tests put an answer of their own in place of the chooser.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace lf::ui {
+
+struct FileChoice {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString title;
+    QString startFolder;  // empty: the chooser's own choice
+    QString startName;
+    QString filter;            // Qt's "Name (*.ext);;..." form
+    QString defaultExtension;  // without the dot
+};
+
+// The chooser's start from a field's text: split at its last separator; a text without one is a
+// file name.
+void SetStart(FileChoice& choice, const QString& fieldText);
+
+// The chosen file's full path, or an empty text when the chooser was cancelled.
+QString ChooseFile(QWidget* owner, const FileChoice& choice);
+
+// Tests: answer every chooser with this instead of showing one; an empty function restores the
+// real chooser.
+using FileChooserAnswer = std::function<QString(const FileChoice&)>;
+void SetFileChooserAnswer(FileChooserAnswer answer);
+
+}  // namespace lf::ui

@@ -1,0 +1,67 @@
+#pragma once
+// The notification-area icon of the main window: when it exists for the six minimisation
+// options, and its menu (About, Restore, Minimize, Exit) with its greying. UI thread only.
+
+#include <QObject>
+#include <functional>
+
+#include "app/settings_record.h"
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace lf::ui {
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    // What the menu and the clicks look at, asked at the moment they happen.
+    struct WindowState {
+        bool minimised = false;
+        bool aboutOpen = false;
+    };
+
+    TrayIcon(const SettingsRecord& settings, std::function<WindowState()> windowState,
+             QObject* parent);
+    ~TrayIcon() override;
+
+    bool Present() const { return present_; }
+    // Tray icon on and not only while minimised.
+    bool AlwaysShown() const;
+    void AddOrUpdate();
+    void RemoveUnlessAlwaysShown();
+    void Remove();
+    // The periodic refresh: updates a present icon when it is meant to be there; never adds it.
+    void Refresh();
+
+    bool MenuOpen() const { return menuOpen_; }
+    // Texts in the interface language and the greying for the window's state at this moment.
+    void PrepareMenu();
+    QMenu& Menu() { return *menu_; }
+    QSystemTrayIcon& Icon() { return *icon_; }
+
+signals:
+    // A left click or double click that is not ignored.
+    void clicked();
+    void aboutChosen();
+    void restoreChosen();
+    void minimiseChosen();
+    void exitChosen();
+
+private:
+    void Activated(int reason);
+
+    const SettingsRecord& settings_;
+    std::function<WindowState()> windowState_;
+    QSystemTrayIcon* icon_;
+    QMenu* menu_;
+    QAction* about_;
+    QAction* restore_;
+    QAction* minimise_;
+    QAction* exit_;
+    bool present_ = false;
+    bool menuOpen_ = false;
+};
+
+}  // namespace lf::ui
