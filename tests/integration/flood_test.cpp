@@ -353,10 +353,10 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
               kClients);
 }
 
-// No thread to be had (the system's thread limit, or memory): the clients already waiting for
-// a worker are served one after another by the threads there are, never an abort; a listener
-// that cannot start its first waiter ends with its message; and once threads can be had again,
-// serving goes on as before.
+// No thread to be had (the system's thread limit, or memory): clients wait in the backlog until
+// a worker is free, never an abort; here three silent clients hold every worker there is until
+// they time out, then the twenty others are served. A listener that cannot start its first
+// waiter ends with its message; once threads can be had again, serving goes on as before.
 TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     std::atomic<bool> noThreads{false};
     std::atomic<int> refused{0};
@@ -367,11 +367,15 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
         }
         std::thread(std::move(body)).detach();
     };
-    StartServing(DefaultOptions());
+    StartServing(DefaultOptions(), 1s);
     WarmUp();
 
     noThreads = true;
     ProcessFigures before = MeasureProcess();
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(ConnectLoopback(port));
+    }
     std::vector<std::thread> clients;
     std::atomic<int> served{0};
     for (int i = 0; i < 20; ++i) {
@@ -384,12 +388,21 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     for (auto& client : clients) {
         client.join();
     }
+    for (int fd : silent) {
+        ::close(fd);
+    }
     EXPECT_EQ(served.load(), 20);
     EXPECT_GT(refused.load(), 0);
     EXPECT_TRUE(server->Running());
+    // The silent ones that held a worker timed out; one still waiting may have been closed.
+    auto done = WaitForFinishedCount(24, 5s);
+    EXPECT_EQ(done.size(), 24u);
+    EXPECT_GE(std::count_if(done.begin(), done.end(),
+                            [](const FinishedConnection& c) { return c.status == "Timed out"; }),
+              1);
     ProcessFigures after = MeasureProcess();
     PrintFigures("before, no threads to be had", before);
-    PrintFigures("after 20 clients", after);
+    PrintFigures("after 23 clients", after);
     EXPECT_LE(after.threads, before.threads);
 
     // Listening again while no thread can be had: the listener's own message, then it ends.
