@@ -71,6 +71,7 @@ void LogWriter::Run() {
         if (queue_.FlushRequested() && settings_.automaticLogging()) {
             WriteTaken();
         }
+        passesMade_.fetch_add(1);
     }
 }
 

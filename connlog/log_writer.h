@@ -41,6 +41,8 @@ public:
 
     // Any thread: how many releases the writer has finished with, written or lost.
     uint64_t ReleasesTaken() const { return releasesTaken_.load(); }
+    // Any thread: how many times the writer has looked at the queue, whatever it found.
+    uint64_t PassesMade() const { return passesMade_.load(); }
 
 private:
     void Run();
@@ -53,6 +55,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;  // under wakeLock_
     std::atomic<uint64_t> releasesTaken_{0};
+    std::atomic<uint64_t> passesMade_{0};
     std::thread thread_;
 };
 

@@ -2,11 +2,11 @@
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
 # Usage: scripts/screenshots.sh [path/to/lanternfield]
-# The filter setup dialog is shot by its test program beside it (build/tests/ui), when built.
+# The filter setup dialog is shot by its test program (build/tests/ui), when that is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/ui/lanternfield}")
-filter_shots="$(dirname "$program")/../tests/ui/ui_filter_setup_dialog_test"
+filter_shots=$PWD/build/tests/ui/ui_filter_setup_dialog_test
 out="$PWD/screenshots"
 mkdir -p "$out"
 

@@ -19,8 +19,12 @@ namespace {
 
 constexpr size_t kBlockSize = 4096;
 
-// Streams the file in blocks, publishing progress for the helper ticker. Returns the body
-// bytes sent.
+}  // namespace
+
+uint32_t PercentSent(uint64_t sent, uint64_t size) {
+    return size == 0 ? 0 : static_cast<uint32_t>(sent * 100 / size);
+}
+
 uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity) {
     std::array<char, kBlockSize> block;
     uint64_t remaining = body.size;
@@ -33,16 +37,14 @@ uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionA
         }
         sent += static_cast<uint64_t>(count);
         activity.bytesSent.store(sent);
+        activity.percent.store(PercentSent(sent, body.size));
         remaining -= static_cast<uint64_t>(count);
-        if (remaining == 0) {
-            break;
-        }
-        double done = static_cast<double>(body.size - remaining) / static_cast<double>(body.size);
-        activity.percent.store(static_cast<uint32_t>(done * 100.0));
     }
     activity.sendingFile.store(false);
     return sent;
 }
+
+namespace {
 
 struct Outcome {
     std::string responseCode;
@@ -50,11 +52,9 @@ struct Outcome {
 };
 
 Outcome SendResponse(platform::SocketHandle socket, Response& response,
-                     ConnectionActivity& activity, const WorkerContext& context) {
+                     ConnectionActivity& activity) {
     Outcome outcome{response.responseCode, 0};
     if (response.body.file.IsOpen()) {
-        // The row shows the code while the file is on its way.
-        context.list.SetCell(activity.connectionNumber, kColumnResponseCode, outcome.responseCode);
         if (platform::SendAll(socket, response.text)) {
             outcome.bytesSent = SendFileBody(socket, response.body, activity);
         }
@@ -131,17 +131,23 @@ void RunConnectionWorker(const WorkerContext& context,
             if (request.method != Request::Method::Other) {
                 context.list.SetCell(number, kColumnFileRequested, request.target);
             }
-            Response response = PrepareResponse(request, *options, context.authenticator);
+            // The row shows the code from the moment the head is composed.
+            PrepareHooks hooks{[&](std::string_view code) {
+                                   context.list.SetCell(number, kColumnResponseCode, code);
+                               },
+                               context.listingMachine};
+            Response response = PrepareResponse(request, *options, context.authenticator, hooks);
             if (response.allocationFailed) {
-                // The row keeps its allocation status and is never finished.
+                // The row keeps its allocation status and is never finished; the client waits
+                // until the message is dismissed.
                 context.list.SetCell(number, kColumnStatus,
                                      ListingAllocationStatus(options->language));
+                context.notifier.Show(ListingAllocationNotice(options->language));
                 activity->CloseSocket();
                 activity->finished.store(true);
-                context.notifier.Show(ListingAllocationNotice(options->language));
                 return;
             }
-            outcome = SendResponse(socket, response, *activity, context);
+            outcome = SendResponse(socket, response, *activity);
         }
     }
     activity->CloseSocket();

@@ -15,7 +15,9 @@ namespace lf {
 
 class DigestAuthenticator;
 class LogQueue;
+struct FileBody;
 struct FinishedConnection;
+struct ListingMachine;
 
 struct WorkerContext {
     ConnectionList& list;
@@ -26,7 +28,17 @@ struct WorkerContext {
     LogQueue* logQueue;
     // The client's name for a log entry, looked up afresh (any worker thread).
     std::function<std::optional<std::string>(uint32_t)> lookUpName;
+    // What listings take from the machine; nullptr: the real one.
+    const ListingMachine* listingMachine = nullptr;
 };
+
+// The share of a file sent, in whole percent, truncated: 64-bit integers, so that no rounding
+// shows 28 where 29 is due.
+uint32_t PercentSent(uint64_t sent, uint64_t size);
+
+// Streams the file in blocks after its head, publishing the bytes and the percentage sent
+// after every block, the last one (100) included. Returns the body bytes sent. Worker thread.
+uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity);
 
 // Runs on a pool thread: reads one request, sends one response, closes the socket and finishes
 // the connection's row.

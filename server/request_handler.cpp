@@ -137,7 +137,7 @@ bool NeedsHeaderEncoding(unsigned char c) {
 }  // namespace
 
 Response PrepareResponse(const Request& request, const ServingOptions& options,
-                         const DigestAuthenticator& authenticator) {
+                         const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
     if (request.method == Request::Method::Other) {
         return GeneratedResponse(ResponseKind::NotImplemented, options.language, false);
     }
@@ -154,17 +154,24 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
     switch (mapped.kind) {
         case MappedPath::Kind::Answered:
             break;
-        case MappedPath::Kind::File:
-            return BuildFileResponse(
+        case MappedPath::Kind::File: {
+            Response response = BuildFileResponse(
                 FileRequest{std::move(mapped.servedFolder), std::move(mapped.relativePath),
                             request.IsHead(), std::move(authenticationInfo)},
                 options.language);
-        case MappedPath::Kind::Folder:
-            return BuildListing(
-                ListingRequest{std::move(mapped.servedFolder), std::move(mapped.relativePath),
-                               std::move(mapped.queryText), request.IsHead(),
-                               std::move(authenticationInfo)},
-                options);
+            if (response.headLength > 0 && hooks.headComposed) {
+                hooks.headComposed(response.responseCode);
+            }
+            return response;
+        }
+        case MappedPath::Kind::Folder: {
+            ListingRequest listing{std::move(mapped.servedFolder), std::move(mapped.relativePath),
+                                   std::move(mapped.queryText),    request.IsHead(),
+                                   std::move(authenticationInfo),  hooks.headComposed};
+            return hooks.listingMachine != nullptr
+                       ? BuildListing(listing, options, *hooks.listingMachine)
+                       : BuildListing(listing, options);
+        }
     }
     return std::move(mapped.answer);
 }

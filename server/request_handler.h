@@ -3,6 +3,7 @@
 // mapping the decoded target onto the file system under the served folder with its access
 // checks, then a redirect, refusal, file or listing.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,22 @@
 namespace lf {
 
 class DigestAuthenticator;
+struct ListingMachine;
+
+// What the worker hands in besides the request; every part may be left empty.
+struct PrepareHooks {
+    // Called with the Response code ("200 OK") as soon as the head of a file or listing is
+    // composed, before a listing reads its folder, so that the row can show it at once.
+    std::function<void(std::string_view responseCode)> headComposed{};
+    // What a listing takes from the machine; nullptr: the real one.
+    const ListingMachine* listingMachine = nullptr;
+};
 
 // Prepares the response to a GET or HEAD request (any other method gets 501). Touches the file
 // system, never the socket; a file response comes back with its head and an open file. Worker
 // thread.
 Response PrepareResponse(const Request& request, const ServingOptions& options,
-                         const DigestAuthenticator& authenticator);
+                         const DigestAuthenticator& authenticator, const PrepareHooks& hooks = {});
 
 struct MappedPath {
     enum class Kind {

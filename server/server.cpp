@@ -10,6 +10,7 @@
 #include "server/connection_worker.h"
 #include "server/digest_auth.h"
 #include "server/listener.h"
+#include "server/listing.h"
 #include "server/worker_pool.h"
 
 namespace lf {
@@ -19,15 +20,19 @@ struct Server::Impl {
         : parts(std::move(engineParts)),
           ticker(parts.list, parts.requestTimeout),
           resolver(parts.list),
-          workerContext{
-              .list = parts.list,
-              .controls = parts.controls,
-              .authenticator = authenticator,
-              .notifier = parts.notifier,
-              .connectionFinished = parts.connectionFinished,
-              .logQueue = parts.logQueue,
-              .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); }},
-          pool(parts.idleWorkerLifetime, parts.startThread) {}
+          workerContext{.list = parts.list,
+                        .controls = parts.controls,
+                        .authenticator = authenticator,
+                        .notifier = parts.notifier,
+                        .connectionFinished = parts.connectionFinished,
+                        .logQueue = parts.logQueue,
+                        .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
+                        .listingMachine = &listingMachine},
+          pool(parts.idleWorkerLifetime, parts.startThread) {
+        if (parts.listingRowMemory) {
+            listingMachine.rowMemory = parts.listingRowMemory;
+        }
+    }
 
     struct Admitted {
         std::shared_ptr<ConnectionActivity> activity;
@@ -45,6 +50,7 @@ struct Server::Impl {
 
     EngineParts parts;
     DigestAuthenticator authenticator;
+    ListingMachine listingMachine = ListingMachine::Real();
     HelperTicker ticker;
     ReverseResolver resolver;
     WorkerContext workerContext;

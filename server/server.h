@@ -47,6 +47,9 @@ struct EngineParts {
     // Starts a detached worker thread, or throws std::system_error when the system has none to
     // give. Empty: std::thread. Tests make thread creation fail through it.
     std::function<void(std::function<void()>)> startThread{};
+    // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
+    // Tests make it fail.
+    std::function<void*(void* block, size_t bytes)> listingRowMemory{};
 };
 
 class Server {

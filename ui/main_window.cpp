@@ -222,6 +222,8 @@ void MainWindow::ArmStartupTimers() {
             QTimer::singleShot(kOnceDelayMs, this, &MainWindow::ShowImportantNotice);
         }
     }
+    // Armed last, so it fires after the others.
+    QTimer::singleShot(kOnceDelayMs, this, [this] { openingDone_ = true; });
 }
 
 void MainWindow::RestoreWindow() {

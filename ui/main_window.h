@@ -89,6 +89,8 @@ public:
     void SetValuePrompter(ValuePrompter prompter) { prompter_ = std::move(prompter); }
     // True once the window has been restored and laid out after opening.
     bool LayoutReady() const { return layoutReady_; }
+    // True once every one-shot of the opening (restore, auto start, first-run notice) has run.
+    bool OpeningDone() const { return openingDone_; }
     TrayIcon& Tray() { return *tray_; }
     ConnectSound& Sound() { return *sound_; }
     // Whether the About box is open, asked by the tray's clicks and menu. Until a query is set
@@ -147,6 +149,7 @@ private:
 
     bool listening_ = false;
     bool exitRequested_ = false;
+    bool openingDone_ = false;
     bool layoutReady_ = false;
     bool minimised_ = false;
     bool wasMaximised_ = false;

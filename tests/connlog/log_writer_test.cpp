@@ -42,6 +42,19 @@ struct Settings {
     }
 };
 
+// Waits (bounded) until the writer has looked at the queue twice more, so that whatever it was
+// to do with what stood there before has been done.
+bool WaitForTwoPasses(const LogWriter& writer) {
+    const uint64_t before = writer.PassesMade();
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        if (writer.PassesMade() >= before + 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Waits (bounded) until the writer has finished with more releases than before.
 bool WaitForRelease(const LogWriter& writer, uint64_t before) {
     for (auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -175,7 +188,7 @@ TEST(LogWriterTest, NothingIsWrittenWithoutARelease) {
     LogQueue queue;
     LogWriter writer(queue, settings.ForWriter());
     queue.Add("waiting\n");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForTwoPasses(writer));
     EXPECT_FALSE(std::filesystem::exists(settings.path));
     EXPECT_EQ(writer.ReleasesTaken(), 0u);
 }
@@ -189,7 +202,7 @@ TEST(LogWriterTest, LoggingOffKeepsTheReleasePending) {
     LogWriter writer(queue, settings.ForWriter());
     queue.Add("held\n");
     queue.Release();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForTwoPasses(writer));
     EXPECT_FALSE(std::filesystem::exists(settings.path));
     EXPECT_TRUE(queue.FlushRequested());
 

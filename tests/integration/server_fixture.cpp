@@ -20,6 +20,7 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     parts.requestTimeout = requestTimeout;
     parts.idleWorkerLifetime = idleWorkerLifetime;
     parts.startThread = startThread;
+    parts.listingRowMemory = listingRowMemory;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);
         finished.push_back(connection);

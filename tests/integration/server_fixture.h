@@ -21,8 +21,13 @@ namespace lf::test {
 class RecordingNotifier : public UserNotifier {
 public:
     void Show(const Notice& notice) override {
-        std::lock_guard lock(mutex);
-        notices.push_back(notice);
+        {
+            std::lock_guard lock(mutex);
+            notices.push_back(notice);
+        }
+        if (whileShowing) {
+            whileShowing();  // the box is open until this returns
+        }
     }
     void FocusPortField() override {
         std::lock_guard lock(mutex);
@@ -31,6 +36,7 @@ public:
     std::mutex mutex;
     std::vector<Notice> notices;
     int focusRequests = 0;
+    std::function<void()> whileShowing;  // set before serving starts
 };
 
 class ServerFixture : public ::testing::Test {
@@ -51,6 +57,7 @@ protected:
     ServingControls controls;
     RecordingNotifier notifier;
     FilterRuleSet filter;
+    std::function<void*(void* block, size_t bytes)> listingRowMemory;  // empty: realloc
     std::unique_ptr<Server> server;
     uint16_t port = 0;
     // Handed to the engine by StartServing; tests shorten or replace them.

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <set>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 #include "server/http_response.h"
+#include "server/listing.h"
 
 namespace lf::test {
 namespace {
@@ -132,6 +135,33 @@ TEST_F(ServingTest, ClientClosingEarlyGetsNothingAndAnEmptyCode) {
         EXPECT_EQ(done.back().responseCode, "");
         EXPECT_EQ(done.back().status, "Done");
     }
+}
+
+TEST_F(ServingTest, ListingAllocationFailureHoldsTheClientUntilTheMessageIsDismissed) {
+    folder.WriteFile("a.txt", "a");
+    listingRowMemory = [](void*, size_t) -> void* { return nullptr; };
+    // Atomics: the socket orders these accesses, which a race detector cannot see.
+    std::atomic<int> client{-1};
+    std::atomic<int> whileShown{1};  // what a peek at the client's socket gave while shown
+    notifier.whileShowing = [&] {
+        char byte;
+        auto peeked = static_cast<int>(::recv(client.load(), &byte, 1, MSG_PEEK | MSG_DONTWAIT));
+        whileShown = peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? -2 : peeked;
+    };
+    StartServing(DefaultOptions());
+    client = ConnectLoopback(port);
+    ASSERT_GE(client.load(), 0);
+    const std::string request = "GET / HTTP/1.1\r\nHost: test\r\n\r\n";
+    ASSERT_EQ(::send(client.load(), request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    // Closed once the box is dismissed, with nothing sent.
+    EXPECT_EQ(ReadUntilClosed(client.load(), 10000), "");
+    ::close(client.load());
+    EXPECT_EQ(whileShown.load(), -1)
+        << "0: the connection was closed before the message was dismissed";
+    std::lock_guard lock(notifier.mutex);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, ListingAllocationNotice(UiLanguage::English).text);
 }
 
 TEST_F(ServingTest, OversizedRequestIsCutAtTheBufferAndAnswered) {

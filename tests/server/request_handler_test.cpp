@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "server/digest_auth.h"
+#include "server/listing.h"
 #include "server/response_text.h"
 #include "support/test_support.h"
 
@@ -44,6 +46,43 @@ TEST_F(RequestHandlerTest, OtherMethodsAreNotImplemented) {
             EXPECT_EQ(test::WithDateNormalised(response.text), kNotImplemented);
             EXPECT_EQ(response.responseCode, "501 Not Implemented");
         }
+    }
+}
+
+TEST_F(RequestHandlerTest, ResponseCodeIsHandedOnAsSoonAsTheHeadIsComposed) {
+    struct Case {
+        const char* request;
+        std::vector<std::string> handedOn;  // what headComposed receives
+        bool bodyRead;                      // GET of a listing: read after the code is handed on
+    };
+    const Case cases[] = {
+        {"HEAD /my%20docs/a.txt HTTP/1.1\r\n\r\n", {"200 OK"}, false},
+        {"GET /my%20docs/a.txt HTTP/1.1\r\n\r\n", {"200 OK"}, false},
+        {"HEAD /my%20docs/ HTTP/1.1\r\n\r\n", {"200 OK"}, false},
+        {"GET /my%20docs/ HTTP/1.1\r\n\r\n", {"200 OK"}, true},
+        {"GET /missing.txt HTTP/1.1\r\n\r\n", {}, false},
+        {"GET /my%20docs HTTP/1.1\r\nHost: h\r\n\r\n", {}, false},
+        {"POST / HTTP/1.1\r\n\r\n", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        std::vector<std::string> handedOn;
+        bool readBeforeHandedOn = false;
+        ListingMachine machine = ListingMachine::Real();
+        // The folder's rows are counted by the clock: it is read once the head is handed on.
+        machine.millis = [&] {
+            readBeforeHandedOn = readBeforeHandedOn || handedOn.empty();
+            return 7u;
+        };
+        PrepareHooks hooks{[&](std::string_view code) { handedOn.emplace_back(code); }, &machine};
+        Response response =
+            PrepareResponse(ParseRequest(c.request, 0x7F000001), options_, authenticator_, hooks);
+        EXPECT_EQ(handedOn, c.handedOn);
+        if (c.bodyRead) {
+            EXPECT_FALSE(readBeforeHandedOn);
+            EXPECT_NE(response.text.find("a.txt"), std::string::npos);
+        }
+        test::CloseFile(response);
     }
 }
 

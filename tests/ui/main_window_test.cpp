@@ -252,16 +252,14 @@ void MainWindowTest::importantNoticeOnTheFirstStartOnly() {
         settings.firstRunDone = 0;
         {
             Opened opened = Open(settings, c.flags);
-            QTRY_VERIFY(opened.window().LayoutReady());
-            QTest::qWait(50);
+            QTRY_VERIFY(opened.window().OpeningDone());
             QVERIFY2(boxes.Saw("Important notice") == c.notice, c.description);
             opened.window().close();
         }
         QCOMPARE(settings.firstRunDone, 1);
         test::BoxRecorder again;
         Opened reopened = Open(settings, c.flags);
-        QTRY_VERIFY(reopened.window().LayoutReady());
-        QTest::qWait(50);
+        QTRY_VERIFY(reopened.window().OpeningDone());
         QVERIFY2(again.Boxes().empty(), c.description);
     }
 }
