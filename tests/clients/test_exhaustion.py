@@ -10,7 +10,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Results, start, stop  # noqa: E402
+from harness import Results, exchange, start, stop  # noqa: E402
 
 LIMIT = 64
 IDLE = 150
@@ -23,14 +23,7 @@ def descriptors(pid):
 def fetch(port, timeout):
     """The response to a plain GET, or None when nothing came within the time."""
     try:
-        with socket.create_connection(("127.0.0.1", port), timeout=timeout) as client:
-            client.sendall(b"GET /small.txt HTTP/1.1\r\nHost: t\r\n\r\n")
-            received = b""
-            while True:
-                part = client.recv(65536)
-                if not part:
-                    return received
-                received += part
+        return exchange(port, b"GET /small.txt HTTP/1.1\r\nHost: t\r\n\r\n", timeout)
     except OSError:
         return None
 
