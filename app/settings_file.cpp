@@ -303,7 +303,7 @@ bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& 
     if (!reader.Bytes(signature.data(), signature.size())) {
         return reject(kNoSignature);
     }
-    if (signature != FilterProfileSignature) {
+    if (signature != kProgramFileSignature) {
         return reject(kForeignSignature);
     }
     std::string programName;
@@ -332,7 +332,7 @@ bool SaveSettings(const SettingsRecord& record, const std::string& path) {
         return false;
     }
     FieldWriter writer;
-    for (uint8_t byte : FilterProfileSignature) {
+    for (uint8_t byte : kProgramFileSignature) {
         writer.Field(byte);
     }
     writer.Field(std::string(kProgramName));

@@ -34,12 +34,8 @@ void HelperTicker::Watch(std::shared_ptr<ConnectionActivity> activity) {
 }
 
 void HelperTicker::RequestTermination(uint32_t connectionNumber, bool timedOut) {
-    // The kind first, then the number: a reader of the number sees the kind that goes with it.
-    terminateTimedOut_.store(timedOut);
-    terminateId_.store(connectionNumber);
     std::lock_guard lock(mutex_);
-    requests_.emplace_back(connectionNumber,
-                           timedOut ? TerminationKind::TimedOut : TerminationKind::Terminated);
+    requests_.push_back(TerminateRequest{connectionNumber, timedOut});
 }
 
 void HelperTicker::Run() {
@@ -75,13 +71,13 @@ void HelperTicker::TakeArrivals() {
 }
 
 void HelperTicker::CarryOutRequests() {
-    std::vector<std::pair<uint32_t, TerminationKind>> requests;
+    std::vector<TerminateRequest> requests;
     {
         std::lock_guard lock(mutex_);
         requests.swap(requests_);
     }
-    for (const auto& [number, kind] : requests) {
-        auto found = watched_.find(number);
+    for (const auto& [terminateId, terminateTimedOut] : requests) {
+        auto found = watched_.find(terminateId);
         // A connection whose row is gone or finished is no longer updated, and as with its own
         // updater that has left its loop, the request is not carried out.
         if (found == watched_.end() || !found->second.updatingElapsed) {
@@ -91,7 +87,8 @@ void HelperTicker::CarryOutRequests() {
         if (activity.finished.load()) {
             continue;
         }
-        activity.termination.store(kind);
+        activity.termination.store(terminateTimedOut ? TerminationKind::TimedOut
+                                                     : TerminationKind::Terminated);
         activity.ShutDownSocket();
         found->second.updatingElapsed = false;
         found->second.updatingProgress = false;

@@ -33,14 +33,10 @@ public:
     // The worker that took the client: starts watching a newly admitted connection.
     void Watch(std::shared_ptr<ConnectionActivity> activity);
 
-    // Any thread ("Terminate" on the UI thread, the watchdog on the ticker): records the request
-    // with the connection and in TerminateId/TerminateTimedOut. The ticker shuts the socket
-    // down within one period; the worker then finishes as usual.
+    // Any thread ("Terminate" on the UI thread, the watchdog on the ticker): queues the request;
+    // none is lost when two come at once. The ticker records it with the connection and shuts
+    // the socket down within one period; the worker then finishes as usual.
     void RequestTermination(uint32_t connectionNumber, bool timedOut);
-
-    // The latest request, as the process-wide values show it.
-    uint32_t TerminateId() const { return terminateId_.load(); }
-    bool TerminateTimedOut() const { return terminateTimedOut_.load(); }
 
 private:
     struct Watched {
@@ -71,14 +67,16 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::shared_ptr<ConnectionActivity>> arrived_;
-    std::vector<std::pair<uint32_t, TerminationKind>> requests_;
+    // One request each: which connection, and whether the watchdog asked.
+    struct TerminateRequest {
+        uint32_t terminateId;
+        bool terminateTimedOut;
+    };
+    std::vector<TerminateRequest> requests_;
     size_t watchedCount_ = 0;
     bool stopping_ = false;
 
     std::unordered_map<uint32_t, Watched> watched_;
-
-    std::atomic<uint32_t> terminateId_{0};
-    std::atomic<bool> terminateTimedOut_{false};
 
     std::thread thread_;
 };

@@ -10,7 +10,7 @@
 
 namespace lf::profile_format {
 
-inline constexpr const std::array<uint8_t, 16>& kSignature = FilterProfileSignature;
+inline constexpr const std::array<uint8_t, 16>& kSignature = kProgramFileSignature;
 inline constexpr std::string_view kFormatName = "Lanternfield Filter Profile";
 inline constexpr uint32_t kVersionMajor = 1;
 inline constexpr uint32_t kVersionMinor = 0;

@@ -2,11 +2,13 @@
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
 # Usage: scripts/screenshots.sh [path/to/lanternfield]
-# The filter setup dialog is shot by its test program (build/tests/ui), when that is built.
+# The filter setup dialog and the option dialogs are shot by their test programs (build/tests/ui),
+# when those are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/ui/lanternfield}")
 filter_shots=$PWD/build/tests/ui/ui_filter_setup_dialog_test
+option_shots=$PWD/build/tests/ui/ui_option_dialogs_test
 out="$PWD/screenshots"
 mkdir -p "$out"
 
@@ -67,6 +69,11 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash "$sandbox/session.sh"
 if [ -x "$filter_shots" ]; then
     LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
         "$filter_shots" screenshots >/dev/null
+fi
+# Preferences, Minimization options and the logging configuration, by their test program.
+if [ -x "$option_shots" ]; then
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+        "$option_shots" screenshots >/dev/null
 fi
 echo "Screenshots in $out:"
 ls "$out"

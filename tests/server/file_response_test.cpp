@@ -33,10 +33,11 @@ std::string ReadAll(int fd) {
 
 std::string Header(const std::string& length, const std::string& type,
                    const std::string& authenticationLine = "") {
-    return "HTTP/1.1 200 OK\r\nDate: <date>\r\n" + authenticationLine +
-           "Server: Lanternfield-Web-Server/1.0\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 "
-           "GMT\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Length: " +
-           length + "\r\nContent-Type: " + type + "\r\n\r\n";
+    return test::GoldenHead("200 OK",
+                            {.afterDate = authenticationLine,
+                             .afterServer = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT",
+                             .contentLength = length,
+                             .contentType = type});
 }
 
 class FileResponseTest : public ::testing::Test {
@@ -112,7 +113,7 @@ TEST_F(FileResponseTest, AuthenticatedResponseCarriesAuthenticationInfo) {
     request.authenticationInfo = "Authentication-Info: qop=auth, rspauth=\"00\"";
     Response response = BuildFileResponse(request, UiLanguage::English);
     EXPECT_EQ(test::WithDateNormalised(response.text),
-              Header("1", "text/plain", "Authentication-Info: qop=auth, rspauth=\"00\"\r\n"));
+              Header("1", "text/plain", "Authentication-Info: qop=auth, rspauth=\"00\""));
     test::CloseFile(response);
 }
 
@@ -120,9 +121,8 @@ TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
     FileRequest request = RequestFor("present.txt", "x");
     sandbox_.MakeFolder("www/folder.txt");
     ASSERT_EQ(::mkfifo((sandbox_.path() + "/www/pipe.txt").c_str(), 0600), 0);
-    const char* english =
-        "HTTP/1.1 404 Not Found\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+    const std::string english =
+        test::GoldenHead("404 Not Found") +
         "<HTML><HEAD><TITLE>404 - Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The path "
         "requested was not found by the server.</BODY></HTML>";
     const std::string relatives[] = {"missing.txt", "folder.txt", "pipe.txt",

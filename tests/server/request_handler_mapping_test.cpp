@@ -23,9 +23,7 @@ const char* const kNotFoundPage =
     "requested was not found by the server.</BODY></HTML>";
 
 std::string GeneratedHeader(const std::string& status) {
-    return "HTTP/1.1 " + status +
-           "\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
-           "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
+    return test::GoldenHead(status);
 }
 
 std::string RedirectText(const std::string& location, const std::string& pageLocation) {

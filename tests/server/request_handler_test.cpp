@@ -13,11 +13,10 @@
 namespace lf {
 namespace {
 
-const char* const kNotImplemented =
-    "HTTP/1.1 501 Not Implemented\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-    "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
-    "charset=utf-8\r\n\r\n<HTML><HEAD>"
-    "<TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser was not "
+const std::string kNotImplemented =
+    test::GoldenHead("501 Not Implemented") +
+    "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser "
+    "was not "
     "understood. The method is not implemented.</BODY></HTML>";
 
 class RequestHandlerTest : public ::testing::Test {
@@ -105,11 +104,10 @@ TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
     EXPECT_EQ(
         test::WithDateNormalised(refused.text),
-        "HTTP/1.1 403 Verboten\r\nDate: <date>\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-        "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
-        "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
-        "machen.</BODY></HTML>");
+        test::GoldenHead("403 Verboten") +
+            "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
+            "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
+            "machen.</BODY></HTML>");
     EXPECT_EQ(refused.responseCode, "403 Verboten");
 
     Response missing = Prepare("GET /nothing.txt HTTP/1.1\r\n\r\n");
