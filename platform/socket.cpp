@@ -8,10 +8,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace lf::platform {
 namespace {
+
+// How long accept rests after running out of descriptors or memory, as nginx does.
+constexpr std::chrono::milliseconds kOutOfResourcesPause{100};
+
+bool IsOutOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 // accept honours the receive timeout of a blocking listening socket.
 bool SetAcceptWait(SocketHandle listener, std::chrono::milliseconds wait) {
@@ -102,11 +111,20 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
         if (fd >= 0) {
             int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            // A client's socket inherits the listener's receive timeout, which is the accept
+            // wait; its reads are timed by the request watchdog alone.
+            timeval none{};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
             client = AcceptedClient{Socket(fd), ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};
             return AcceptResult::Accepted;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             return AcceptResult::NoneWaiting;
+        }
+        if (IsOutOfResources(errno)) {
+            // Clients wait in the backlog until descriptors or memory come back.
+            std::this_thread::sleep_for(kOutOfResourcesPause);
+            continue;
         }
         // A client that gave up before we took it is no reason to stop listening.
         if (errno != EINTR && errno != ECONNABORTED && errno != EPROTO) {

@@ -65,7 +65,8 @@ struct AcceptedClient {
 enum class AcceptResult { Accepted, NoneWaiting, Failed };
 
 // Takes a client from a listening socket opened by OpenListeningSocket: NoneWaiting when no
-// client came within the accept wait, Failed when the socket was shut down or failed.
+// client came within the accept wait, Failed when the socket was shut down or failed. Out of
+// descriptors or memory, it pauses briefly and tries again until they come back.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
 
 // One receive; returns the count, 0 when the peer closed, -1 on error.

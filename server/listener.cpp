@@ -8,8 +8,9 @@ namespace {
 // Clients waiting to be accepted. A burst of new connections would overflow a short queue and
 // make clients wait for a SYN retransmission.
 constexpr int kListenBacklog = 511;
-// A waiting worker idle this long leaves, unless it is the last one waiting.
-constexpr std::chrono::seconds kWaiterIdleLifetime{30};
+// A thread blocked in accept holds a descriptor slot the whole time it waits; more waiters than
+// this after a burst would keep files from opening once descriptors run short.
+constexpr int kMostWorkersWaiting = 8;
 
 Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
     bool german = language == UiLanguage::German;
@@ -41,11 +42,12 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
 }  // namespace
 
 Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-                   StartWaiter startWaiter)
+                   StartWaiter startWaiter, std::chrono::milliseconds waiterIdleLifetime)
     : controls_(controls),
       notifier_(notifier),
       filter_(filter),
-      startWaiter_(std::move(startWaiter)) {}
+      startWaiter_(std::move(startWaiter)),
+      waiterIdleLifetime_(waiterIdleLifetime) {}
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
     std::shared_ptr<const ServingOptions> options = controls_.Current();
@@ -100,7 +102,7 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
     }
     auto port = static_cast<uint16_t>(options.port & 0xFFFF);
     platform::ListeningSocket opened =
-        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog, kWaiterIdleLifetime);
+        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog, waiterIdleLifetime_);
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
         notifier_.Show(StartFailureNotice(opened.failure, options.language));
@@ -144,7 +146,7 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
 std::optional<AcceptedConnection> Listener::WaitForClient() {
     {
         std::lock_guard lock(useMutex_);
-        if (closing_ || acceptFailed_) {
+        if (closing_ || acceptFailed_ || workersWaiting_ >= kMostWorkersWaiting) {
             return std::nullopt;
         }
         ++workersWaiting_;

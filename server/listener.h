@@ -33,8 +33,10 @@ public:
 
     // startWaiter runs on the listener thread once listening, and on a worker that took a
     // client while no other worker waited. Owned by a shared_ptr, so workers can keep waiting.
+    // A waiting worker idle for waiterIdleLifetime leaves, unless it is the last one waiting.
     Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-             StartWaiter startWaiter);
+             StartWaiter startWaiter,
+             std::chrono::milliseconds waiterIdleLifetime = std::chrono::seconds(30));
 
     // The listener thread's body: binds, then serves until Stop or an accept failure. Clears
     // serverRunning when it ends (before a start-up failure is shown).
@@ -62,6 +64,7 @@ private:
     UserNotifier& notifier_;
     const FilterRuleSet* filter_;
     StartWaiter startWaiter_;
+    const std::chrono::milliseconds waiterIdleLifetime_;
 
     platform::Socket listening_;  // the listener thread opens and closes it
     // Its handle for the workers' accepts and for Stop; kNoSocket before and after.

@@ -27,7 +27,8 @@ struct Server::Impl {
                         .connectionFinished = parts.connectionFinished,
                         .logQueue = parts.logQueue,
                         .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
-                        .listingMachine = &listingMachine} {
+                        .listingMachine = &listingMachine},
+          pool(parts.idleWorkerLifetime, parts.startThread) {
         if (parts.listingRowMemory) {
             listingMachine.rowMemory = parts.listingRowMemory;
         }
@@ -151,7 +152,8 @@ void Server::Start() {
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
         [impl = impl_.get()](const std::shared_ptr<Listener>& listener) {
             return impl->StartWaiter(listener);
-        });
+        },
+        impl_->parts.idleWorkerLifetime);
     impl_->listenerThread = std::thread(
         [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
 }

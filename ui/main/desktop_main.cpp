@@ -9,6 +9,7 @@
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "platform/paths.h"
+#include "platform/process_limits.h"
 #include "platform/registry_store.h"
 #include "ui/application_icon.h"
 #include "ui/colours.h"
@@ -16,6 +17,7 @@
 #include "ui/desktop_shell.h"
 
 int main(int argc, char** argv) {
+    lf::platform::RaiseDescriptorLimit();
     QApplication application(argc, argv);  // takes Qt's own options out of argv
     application.setWindowIcon(lf::ui::ApplicationIcon());
     application.setApplicationName(QStringLiteral("Lanternfield Web Server"));
