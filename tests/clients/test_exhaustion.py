@@ -62,6 +62,10 @@ def main(binary):
         results.check("served again once the idle clients went", response is not None)
         print("[figures] served again %.0f ms after the idle clients closed"
               % ((time.monotonic() - started) * 1000))
+        # Clients still queued behind the idle ones are taken and closed after the first answer.
+        settled = time.monotonic() + 5
+        while descriptors(server.pid) > base + 2 and time.monotonic() < settled:
+            time.sleep(0.1)
         results.check("descriptors back to the base line", descriptors(server.pid) <= base + 2,
                       str(descriptors(server.pid)))
     finally:
