@@ -29,4 +29,29 @@ inline std::string HelpPageUrl() {
     return EndpointOr("LF_HELP_URL", "https://lanternfield.example/webserver/help/");
 }
 
+// The maker, as the about box and the uninstall entry name it.
+inline constexpr std::string_view kMakerName = "Lanternfield Software";
+
+// The maker's web host: the about box's button shows it, and the version check asks it.
+inline std::string MakerHost() {
+    return EndpointOr("LF_MAKER_HOST", "www.lanternfield.example");
+}
+
+inline std::string HomePageUrl() {
+    return EndpointOr("LF_HOME_URL", "http://www.lanternfield.example/");
+}
+
+// Opened when the version check finds a newer version.
+inline std::string DescriptionPageUrl() {
+    return EndpointOr("LF_DESCRIPTION_URL", "http://www.lanternfield.example/webserver/about/");
+}
+
+// Where the version check connects; the Host header still names MakerHost().
+inline std::string VersionCheckHost() {
+    return EndpointOr("LF_VERSION_HOST", MakerHost());
+}
+inline std::string VersionCheckPort() {
+    return EndpointOr("LF_VERSION_PORT", "80");
+}
+
 }  // namespace lf

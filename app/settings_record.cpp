@@ -1,7 +1,5 @@
 #include "app/settings_record.h"
 
-#include <sys/stat.h>
-
 #include "app/endpoints.h"
 #include "platform/paths.h"
 
@@ -9,17 +7,6 @@ namespace lf {
 namespace {
 
 constexpr size_t kMaxLoginNameBytes = 256;
-
-// The connect sound a fresh installation suggests, looked for in this order.
-constexpr const char* kSystemSoundCandidates[] = {
-    "/usr/share/sounds/freedesktop/stereo/message-new-instant.oga",
-    "/usr/share/sounds/freedesktop/stereo/bell.oga",
-};
-
-bool IsRegularFile(const char* path) {
-    struct stat info {};
-    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
 std::string CutUtf8(const std::string& text, size_t limit) {
@@ -37,12 +24,7 @@ std::string CutUtf8(const std::string& text, size_t limit) {
 
 SettingsEnvironment SettingsEnvironment::OfThisMachine() {
     SettingsEnvironment environment;
-    for (const char* candidate : kSystemSoundCandidates) {
-        if (IsRegularFile(candidate)) {
-            environment.systemSoundFile = candidate;
-            break;
-        }
-    }
+    environment.systemSoundFile = kBuiltInSoundFile;
     environment.desktopFolder = platform::DesktopFolder();
     environment.loginName = platform::LoginName();
     return environment;

@@ -17,6 +17,9 @@ namespace lf {
 inline constexpr const char* kDefaultLogLineFormat =
     "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T";
 inline constexpr uint16_t kDefaultPort = 80;
+// The connect sound a fresh installation suggests: a wave file built into the desktop program
+// (a Qt resource path), so that it plays wherever the program is copied.
+inline constexpr const char* kBuiltInSoundFile = ":/sounds/connect.wav";
 inline constexpr size_t kColumnSlots = 20;  // only the first ten are used
 
 struct WindowRect {
@@ -88,7 +91,7 @@ struct SettingsRecord {
 
 // What the defaults take from the machine.
 struct SettingsEnvironment {
-    std::string systemSoundFile;  // empty when the system has none
+    std::string systemSoundFile;  // the default connect sound
     std::string desktopFolder;    // without a trailing separator; empty when there is none
     std::string loginName;        // empty when it cannot be read
 

@@ -135,5 +135,8 @@ std::string ConfigHome() {
 std::string DataHome() {
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
+std::string HomeFolder() {
+    return Home();
+}
 
 }  // namespace lf::platform

@@ -32,5 +32,7 @@ std::string DesktopFolder();
 // $XDG_CONFIG_HOME or ~/.config; $XDG_DATA_HOME or ~/.local/share.
 std::string ConfigHome();
 std::string DataHome();
+// $HOME, or the account's home folder; empty when there is none.
+std::string HomeFolder();
 
 }  // namespace lf::platform

@@ -8,9 +8,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace lf::platform {
+namespace {
+
+// How long accept rests after running out of descriptors or memory, as nginx does.
+constexpr std::chrono::milliseconds kOutOfResourcesPause{100};
+
+bool IsOutOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+}  // namespace
+
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
         Close();
@@ -88,6 +101,11 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
             return AcceptResult::Accepted;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return AcceptResult::NoneWaiting;
+        }
+        if (IsOutOfResources(errno)) {
+            // Clients wait in the backlog until descriptors or memory come back.
+            std::this_thread::sleep_for(kOutOfResourcesPause);
             return AcceptResult::NoneWaiting;
         }
         // A client that gave up before we took it is no reason to stop listening.

@@ -62,7 +62,8 @@ enum class AcceptResult { Accepted, NoneWaiting, Failed };
 
 // Takes a waiting client from a listening socket opened by OpenListeningSocket: NoneWaiting
 // when no client waits, Failed when the socket was shut down or failed. The client's socket
-// does not block either.
+// does not block either. Out of descriptors or memory, it pauses briefly and answers
+// NoneWaiting: the client stays in the backlog until they come back.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
 
 // What ReceiveSome, SendSome and SendFileSome answer when the call would have to wait.

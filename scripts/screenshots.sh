@@ -2,11 +2,13 @@
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
 # Usage: scripts/screenshots.sh [path/to/lanternfield]
-# The filter setup dialog is shot by its test program (build/tests/ui), when that is built.
+# The filter setup dialog and the option dialogs are shot by their test programs (build/tests/ui),
+# when those are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/ui/lanternfield}")
 filter_shots=$PWD/build/tests/ui/ui_filter_setup_dialog_test
+option_shots=$PWD/build/tests/ui/ui_option_dialogs_test
 out="$PWD/screenshots"
 mkdir -p "$out"
 
@@ -23,18 +25,36 @@ printf '[HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Lanternfield\\\\WebServer]\n1.0EXENam
     "$(printf '%s' "$sandbox/lanternfield" | sed 's/\\/\\\\/g')" >"$XDG_CONFIG_HOME/Lanternfield/registry"
 
 cat >"$sandbox/press.py" <<'PYTHON'
-# Presses one key on the X display (XTest), at the screen's centre where the dialogs open.
-import ctypes, sys
+# Presses keys on the X display (XTest): "Return", "ctrl+End", "click:X,Y" for a left click, or
+# "wheel:N" for N turns of the mouse wheel downwards where the pointer is.
+import ctypes, sys, time
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
 display = ctypes.c_void_p(x11.XOpenDisplay(None))
-keysym = x11.XStringToKeysym(sys.argv[1].encode())
-keycode = x11.XKeysymToKeycode(display, keysym)
+def code(name):
+    return x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
 xtst.XTestFakeMotionEvent(display, -1, 640, 450, 0)
-xtst.XTestFakeKeyEvent(display, keycode, True, 0)
-xtst.XTestFakeKeyEvent(display, keycode, False, 0)
-x11.XFlush(display)
+for step in sys.argv[1:]:
+    if step.startswith("click:"):
+        x, y = (int(v) for v in step[6:].split(","))
+        xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+        xtst.XTestFakeButtonEvent(display, 1, True, 0)
+        xtst.XTestFakeButtonEvent(display, 1, False, 0)
+    elif step.startswith("wheel:"):
+        for _ in range(int(step[6:])):
+            xtst.XTestFakeButtonEvent(display, 5, True, 0)
+            xtst.XTestFakeButtonEvent(display, 5, False, 0)
+            x11.XFlush(display)
+            time.sleep(0.02)
+    else:
+        keys = [{"ctrl": "Control_L", "alt": "Alt_L"}.get(k, k) for k in step.split("+")]
+        for key in keys:
+            xtst.XTestFakeKeyEvent(display, code(key), True, 0)
+        for key in reversed(keys):
+            xtst.XTestFakeKeyEvent(display, code(key), False, 0)
+    x11.XFlush(display)
+    time.sleep(0.3)
 x11.XCloseDisplay(display)
 PYTHON
 
@@ -61,12 +81,50 @@ stop
 run -deutsch
 shot 05-main-window-german 2
 stop
+
+# The main window's About button on this screen, by language.
+about_button() { case $1 in english) echo 651,676 ;; *) echo 583,676 ;; esac; }
+
+# The shell's dialogs in both languages, as a copy that is not installed meets them.
+rm -f "$XDG_CONFIG_HOME/Lanternfield/registry"
+for language in english deutsch; do
+    run -$language                  # the install question; No runs in place, after the agreement
+    sleep 2
+    python3 "$sandbox/press.py" n
+    shot 12-agreement-$language 2
+    stop
+    run -$language                  # Yes: the agreement, read to its end, then the installer
+    sleep 2
+    python3 "$sandbox/press.py" Return
+    sleep 3
+    python3 "$sandbox/press.py" click:640,330 wheel:60
+    sleep 1
+    python3 "$sandbox/press.py" click:630,617   # the accept button, enabled now
+    shot 13-install-splash-$language 0.2
+    shot 14-installer-$language 3
+    python3 "$sandbox/press.py" Escape
+    shot 15-installer-quit-question-$language 1
+    stop
+    run -uninstall -$language
+    shot 16-uninstaller-$language 2
+    stop
+    run -noinstall -$language       # About, where the main window shows its button
+    sleep 2
+    python3 "$sandbox/press.py" "click:$(about_button $language)"
+    shot 17-about-$language 2
+    stop
+done
 SESSION
 export out sandbox
 xvfb-run -a -s "-screen 0 1280x900x24" bash "$sandbox/session.sh"
 if [ -x "$filter_shots" ]; then
     LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
         "$filter_shots" screenshots >/dev/null
+fi
+# Preferences, Minimization options and the logging configuration, by their test program.
+if [ -x "$option_shots" ]; then
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+        "$option_shots" screenshots >/dev/null
 fi
 echo "Screenshots in $out:"
 ls "$out"

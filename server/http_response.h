@@ -32,13 +32,13 @@ inline constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
 // The header lines that differ between responses; every head has the status line, Date,
 // Server and "Connection: close", and ends with the Content-Type line and a blank line.
 struct HeadLines {
-    std::string_view afterDate;    // a whole line without its line end (Authentication-Info,
-                                   // WWW-Authenticate), or empty
-    std::string_view afterServer;  // likewise (Last-Modified, Location)
-    bool acceptRanges = true;      // "Accept-Ranges: none"; a redirect leaves it out
-    std::optional<uint64_t> contentLength;
+    std::string_view afterDate{};    // a whole line without its line end (Authentication-Info,
+                                     // WWW-Authenticate), or empty
+    std::string_view afterServer{};  // likewise (Last-Modified, Location)
+    bool acceptRanges = true;        // "Accept-Ranges: none"; a redirect leaves it out
+    std::optional<uint64_t> contentLength{};
     std::string_view contentType = kHtmlContentType;
-    std::string_view encodingLine;  // "\r\nContent-Encoding: ..." or empty
+    std::string_view encodingLine{};  // "\r\nContent-Encoding: ..." or empty
 };
 
 // "HTTP/1.1 <status>" and the headers in the order every client of ours has seen them: Date,

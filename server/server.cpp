@@ -40,7 +40,8 @@ struct Server::Impl {
                                ReceivedRequest received) {
                             RunConnectionWorker(workerContext, std::move(activity), clientAddress,
                                                 std::move(received));
-                        }} {
+                        }},
+          pool(parts.idleWorkerLifetime, parts.startThread) {
         if (parts.listingRowMemory) {
             listingMachine.rowMemory = parts.listingRowMemory;
         }

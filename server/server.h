@@ -42,6 +42,11 @@ struct EngineParts {
     std::function<void(const FinishedConnection&)> connectionFinished{};
     // How long a client may take to send its request; tests shorten it.
     std::chrono::milliseconds requestTimeout{60000};
+    // How long a worker with no client stays for the next one; tests shorten it.
+    std::chrono::milliseconds idleWorkerLifetime{30000};
+    // Starts a detached worker thread, or throws std::system_error when the system has none to
+    // give. Empty: std::thread. Tests make thread creation fail through it.
+    std::function<void(std::function<void()>)> startThread{};
     // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
     // Tests make it fail.
     std::function<void*(void* block, size_t bytes)> listingRowMemory{};

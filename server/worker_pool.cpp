@@ -5,7 +5,11 @@
 
 namespace lf {
 
-WorkerPool::WorkerPool(std::chrono::milliseconds idleLifetime) : idleLifetime_(idleLifetime) {}
+WorkerPool::WorkerPool(std::chrono::milliseconds idleLifetime, ThreadStarter startThread)
+    : idleLifetime_(idleLifetime),
+      startThread_(startThread ? std::move(startThread) : [](std::function<void()> body) {
+          std::thread(std::move(body)).detach();
+      }) {}
 
 WorkerPool::~WorkerPool() {
     std::unique_lock lock(mutex_);
@@ -25,9 +29,7 @@ bool WorkerPool::Run(std::function<void()> job) {
         ++threads_;
     }
     try {
-        std::thread([this, first = std::move(job)]() mutable {
-            ThreadMain(std::move(first));
-        }).detach();
+        startThread_([this, first = std::move(job)]() mutable { ThreadMain(std::move(first)); });
         return true;
     } catch (const std::system_error&) {
         std::lock_guard lock(mutex_);

@@ -13,7 +13,13 @@ namespace lf {
 
 class WorkerPool {
 public:
-    explicit WorkerPool(std::chrono::milliseconds idleLifetime = std::chrono::seconds(30));
+    // Starts a detached thread running the given function; throws std::system_error when none
+    // can be had.
+    using ThreadStarter = std::function<void(std::function<void()>)>;
+
+    // An empty starter means std::thread.
+    explicit WorkerPool(std::chrono::milliseconds idleLifetime = std::chrono::seconds(30),
+                        ThreadStarter startThread = {});
     ~WorkerPool();  // waits until every job has ended
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -25,6 +31,7 @@ private:
     void ThreadMain(std::function<void()> first);
 
     const std::chrono::milliseconds idleLifetime_;
+    const ThreadStarter startThread_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable allEnded_;

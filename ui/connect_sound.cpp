@@ -1,17 +1,16 @@
 #include "ui/connect_sound.h"
 
 #include <QBuffer>
-#include <QFileInfo>
-#include <QUrl>
 #include <QtMath>
 #include <cstdint>
+
+#include "ui/wave_file.h"
 
 #ifdef LF_HAVE_MULTIMEDIA
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
-#include <QSoundEffect>
 #endif
 
 namespace lf::ui {
@@ -31,13 +30,29 @@ bool IsBlank(const QString& text) {
     return true;
 }
 
+#ifdef LF_HAVE_MULTIMEDIA
+QAudioFormat::SampleFormat FormatOf(WaveSound::Samples samples) {
+    switch (samples) {
+        case WaveSound::Samples::UInt8:
+            return QAudioFormat::UInt8;
+        case WaveSound::Samples::Int16:
+            return QAudioFormat::Int16;
+        case WaveSound::Samples::Int32:
+            return QAudioFormat::Int32;
+        case WaveSound::Samples::Float:
+            return QAudioFormat::Float;
+    }
+    return QAudioFormat::Unknown;
+}
+#endif
+
 }  // namespace
 
 ConnectSound::ConnectSound(QObject* parent) : QObject(parent) {}
 
 ConnectSound::~ConnectSound() {
 #ifdef LF_HAVE_MULTIMEDIA
-    if (sink_ != nullptr && !sink_->isNull()) {
+    if (sink_ != nullptr) {
         sink_->stop();
     }
 #endif
@@ -61,75 +76,58 @@ QByteArray ConnectSound::ToneSamples(int sampleRate) {
 }
 
 void ConnectSound::Play(const QString& waveFile) {
-    if (IsBlank(waveFile) || !QFileInfo(waveFile).isFile()) {
+    if (IsBlank(waveFile)) {
+        PlayTones();
+        return;
+    }
+    // Read whole before playing, so a file that is not a wave we can play gives the tones.
+    const std::optional<WaveSound> sound = ReadWave(waveFile);
+    if (!sound || !PlaySamples(*sound)) {
         PlayTones();
         return;
     }
     lastChoice_ = Choice::File;
-#ifdef LF_HAVE_MULTIMEDIA
-    const QUrl source = QUrl::fromLocalFile(waveFile);
-    if (effect_ == nullptr) {
-        effect_ = new QSoundEffect(this);
-        connect(effect_, &QSoundEffect::statusChanged, this, [this] {
-            if (effect_->status() == QSoundEffect::Error) {
-                PlayTones();
-            } else if (effect_->status() == QSoundEffect::Ready && playWhenReady_) {
-                playWhenReady_ = false;
-                effect_->play();
-            }
-        });
-    }
-    if (effect_->source() == source && effect_->status() == QSoundEffect::Ready) {
-        effect_->play();
-        return;
-    }
-    if (effect_->source() == source && effect_->status() == QSoundEffect::Error) {
-        PlayTones();
-        return;
-    }
-    // Loading is asynchronous: play once it is ready.
-    playWhenReady_ = true;
-    effect_->setSource(source);
-#endif
 }
 
 void ConnectSound::PlayTones() {
     lastChoice_ = Choice::Tones;
+    WaveSound tones{WaveSound::Samples::Int16, kToneSampleRate, 1, ToneSamples(kToneSampleRate)};
+    PlaySamples(tones);
+}
+
+bool ConnectSound::PlaySamples(const WaveSound& sound) {
 #ifdef LF_HAVE_MULTIMEDIA
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        return;
+        return true;  // no audio device: silence, and no tones either
     }
     QAudioFormat format;
-    format.setSampleRate(kToneSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
+    format.setSampleRate(sound.sampleRate);
+    format.setChannelCount(sound.channels);
+    format.setSampleFormat(FormatOf(sound.samples));
     if (!device.isFormatSupported(format)) {
-        return;
+        return false;
     }
+    // A new sound cuts the one still playing short.
     if (sink_ != nullptr) {
-        if (!sink_->isNull()) {
-            sink_->stop();
-        }
+        sink_->stop();
         sink_->deleteLater();
-        sink_ = nullptr;
+        playing_->deleteLater();
     }
-    if (tones_ == nullptr) {
-        tones_ = new QBuffer(this);
-        tones_->setData(ToneSamples(kToneSampleRate));
-        tones_->open(QIODevice::ReadOnly);
-    }
-    tones_->seek(0);
+    playing_ = new QBuffer(this);
+    playing_->setData(sound.data);
+    playing_->open(QIODevice::ReadOnly);
     sink_ = new QAudioSink(device, format, this);
-    if (sink_->isNull()) {
-        return;  // the audio system could not be reached: silence, no message
-    }
     connect(sink_, &QAudioSink::stateChanged, this, [sink = sink_](QAudio::State state) {
         if (state == QAudio::IdleState) {
             sink->stop();
         }
     });
-    sink_->start(tones_);  // without a working output this ends in an error, silently
+    sink_->start(playing_);  // without a working output this ends in an error, silently
+    return true;
+#else
+    (void)sound;
+    return true;
 #endif
 }
 

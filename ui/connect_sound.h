@@ -8,9 +8,10 @@
 
 class QAudioSink;
 class QBuffer;
-class QSoundEffect;
 
 namespace lf::ui {
+
+struct WaveSound;
 
 class ConnectSound : public QObject {
     Q_OBJECT
@@ -30,13 +31,13 @@ public:
 
 private:
     void PlayTones();
+    // False when the audio output cannot take these samples.
+    bool PlaySamples(const WaveSound& sound);
 
     Choice lastChoice_ = Choice::None;
     // Declared with or without sound support, so that every user of this header sees one layout.
-    QSoundEffect* effect_ = nullptr;
     QAudioSink* sink_ = nullptr;
-    QBuffer* tones_ = nullptr;
-    bool playWhenReady_ = false;
+    QBuffer* playing_ = nullptr;
 };
 
 }  // namespace lf::ui

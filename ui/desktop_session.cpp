@@ -5,7 +5,9 @@
 namespace lf::ui {
 
 DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
-    : controls_(ServingOptionsFrom(settings)), logFilePath_(settings.logFilePath) {
+    : controls_(ServingOptionsFrom(settings)),
+      logFilePath_(settings.logFilePath),
+      settings_(settings) {
     logWriter_ = std::make_unique<LogWriter>(
         logQueue_, LogWriterSettings{[this] { return controls_.Current()->automaticLogging; },
                                      [this] { return LogFilePath(); }});
@@ -27,6 +29,9 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
     };
     window_ = std::make_unique<MainWindow>(std::move(windowParts));
     notifier_.SetWindow(window_.get());
+    QObject::connect(window_.get(), &MainWindow::aboutRequested, window_.get(),
+                     [this] { ShowAbout(); });
+    window_->SetAboutOpenQuery([this] { return AboutBoxOpen(); });
     filterSetup_ = new FilterSetupLauncher(*window_, settings, filter_,
                                            std::move(options.currentFilterProfile));
 }
@@ -38,6 +43,15 @@ DesktopSession::~DesktopSession() {
     window_.reset();
     server_.reset();
     logWriter_.reset();
+}
+
+void DesktopSession::ShowAbout() {
+    if (about_ != nullptr) {
+        return;
+    }
+    about_ = new AboutBox(settings_.interfaceLanguage, window_.get());
+    about_->setAttribute(Qt::WA_DeleteOnClose);
+    about_->open();
 }
 
 std::string DesktopSession::LogFilePath() const {

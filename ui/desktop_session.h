@@ -2,6 +2,7 @@
 // Everything one run of the desktop program serves with: the connection list, the published
 // serving controls, the filter rule set, the engine and its main window.
 
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "filter/filter_rule_set.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
+#include "ui/about_box.h"
 #include "ui/filter_setup_launcher.h"
 #include "ui/main_window.h"
 #include "ui/window_notifier.h"
@@ -48,6 +50,11 @@ public:
     LogQueue& Log() { return logQueue_; }
     FilterSetupLauncher& FilterSetup() { return *filterSetup_; }
 
+    // Opens the about box; a request while it is open does nothing. UI thread.
+    void ShowAbout();
+    // Whether the about box is open (the tray menu greys its About meanwhile).
+    bool AboutBoxOpen() const { return about_ != nullptr; }
+
 private:
     // The log file path as the writer thread reads it; the UI thread sets it.
     std::string LogFilePath() const;
@@ -62,6 +69,8 @@ private:
     std::unique_ptr<LogWriter> logWriter_;
     std::unique_ptr<Server> server_;
     std::unique_ptr<MainWindow> window_;
+    SettingsRecord& settings_;
+    QPointer<AboutBox> about_;
     FilterSetupLauncher* filterSetup_ = nullptr;  // owned by the window
 };
 

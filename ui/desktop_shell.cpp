@@ -2,18 +2,19 @@
 
 #include <QProcess>
 
-#include "platform/program_identity.h"
+#include "platform/paths.h"
+#include "ui/agreement_dialog.h"
+#include "ui/install_splash.h"
+#include "ui/installer_dialog.h"
 #include "ui/language_dialog.h"
 #include "ui/message_box.h"
+#include "ui/shell_texts.h"
 #include "ui/texts.h"
+#include "ui/uninstaller_dialog.h"
 
 namespace lf::ui {
 
 namespace {
-
-QString ProgramName() {
-    return QString::fromUtf8(kProgramName.data(), kProgramName.size());
-}
 
 QString FromView(std::string_view text) {
     return PlainText(std::string(text));
@@ -51,20 +52,22 @@ StartupShell::Answer DesktopStartupShell::AskYesNoCancel(std::string_view text) 
 }
 
 bool DesktopStartupShell::ShowAgreement() {
-    // Stands for the agreement dialog until it exists: the same question, accepted or not.
-    return ShowBox(nullptr, {QMessageBox::Question, ProgramName(),
-                             Text(texts::kAgreementQuestion, settings_.language).arg(ProgramName()),
-                             QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+    return ui::ShowAgreement(settings_.language);
 }
 
 void DesktopStartupShell::RunInstaller() {
-    ShowBox(nullptr, {QMessageBox::Information, ProgramName(),
-                      Text(texts::kInstallerMissing, settings_.language), QMessageBox::Ok});
+    // The agreement has just been accepted; the installed copy need not ask again.
+    SettingsRecord installed = record_;
+    installed.interfaceLanguage = settings_.language;
+    installed.agreementAccepted = 1;
+    InstallSplash(settings_.language).Run();
+    InstallerDialog dialog({installed, platform::ExecutablePath()});
+    dialog.exec();
 }
 
 void DesktopStartupShell::RunUninstaller() {
-    ShowBox(nullptr, {QMessageBox::Information, ProgramName(),
-                      Text(texts::kUninstallerMissing, settings_.language), QMessageBox::Ok});
+    UninstallerDialog dialog({settings_.language, platform::ExecutableFolder()});
+    dialog.exec();
 }
 
 bool DesktopStartupShell::LaunchInstalledCopy(const std::string& executablePath) {

@@ -2,6 +2,7 @@
 // The boxes and dialogs start-up and the settings load ask through, for the desktop program.
 
 #include "app/settings_prompts.h"
+#include "app/settings_record.h"
 #include "app/startup.h"
 
 namespace lf::ui {
@@ -17,7 +18,9 @@ public:
 // Start-up's boxes, in the language start-up has settled on at the moment of asking.
 class DesktopStartupShell : public StartupShell {
 public:
-    explicit DesktopStartupShell(const StartupSettings& settings) : settings_(settings) {}
+    // `record` is what the installer saves beside the installed copy.
+    DesktopStartupShell(const StartupSettings& settings, const SettingsRecord& record)
+        : settings_(settings), record_(record) {}
 
     void ShowInformation(std::string_view text) override;
     Answer AskYesNoCancel(std::string_view text) override;
@@ -28,6 +31,7 @@ public:
 
 private:
     const StartupSettings& settings_;
+    const SettingsRecord& record_;
 };
 
 }  // namespace lf::ui

@@ -123,16 +123,6 @@ inline constexpr Bilingual kTextFileFilter{"Text Files (*.txt);;All Files (*)",
 // Start-up.
 inline constexpr Bilingual kLanguagePrompt{"Please choose your language below (if available)",
                                            "Wählen Sie bitte Ihre Sprache unter (wenn vorhanden)"};
-inline constexpr Bilingual kInstallerMissing{
-    "The installer is not available in this version. Please start the program with -noinstall "
-    "to run it without installing.",
-    "Das Installationsprogramm ist in dieser Version nicht vorhanden. Bitte starten Sie das "
-    "Programm mit -noinstall, um es ohne Installation auszuführen."};
-inline constexpr Bilingual kUninstallerMissing{
-    "The uninstaller is not available in this version.",
-    "Das Deinstallationsprogramm ist in dieser Version nicht vorhanden."};
-inline constexpr Bilingual kAgreementQuestion{"Do you accept the end user agreement of %1?",
-                                              "Nehmen Sie die Endbenutzer-Vereinbarung von %1 an?"};
 
 }  // namespace texts
 }  // namespace lf::ui

@@ -7,6 +7,7 @@
 
 #include "app/headless_options.h"
 #include "app/headless_run.h"
+#include "platform/process_limits.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::fputs(lf::HeadlessUsage().c_str(), stdout);
         return 0;
     }
+    lf::platform::RaiseDescriptorLimit();
     // Blocked before any thread starts, so that only the main thread takes the signals.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

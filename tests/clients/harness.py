@@ -57,6 +57,18 @@ def headless(binary, folder, *flags, timeout=10):
         yield base
 
 
+def exchange(port, request, timeout=10):
+    """Sends raw request bytes to the loopback port and returns everything until the close."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as client:
+        client.sendall(request)
+        received = b""
+        while True:
+            part = client.recv(65536)
+            if not part:
+                return received
+            received += part
+
+
 def private_program(binary):
     """A link to the program in a fresh folder, so that it reads no settings file of another run
     (the settings file lives next to the executable)."""

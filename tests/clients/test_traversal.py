@@ -12,12 +12,11 @@ inside the served folder serves what it points to, in both modes, the way a fold
 would. Path checks look at the request, not at the owner's links."""
 
 import os
-import socket
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Results, headless  # noqa: E402
+from harness import Results, exchange, headless  # noqa: E402
 
 SECRET = b"TOP-SECRET-7f3a9c"
 INSIDE = b"inside-file-bytes"
@@ -75,14 +74,7 @@ def table(root):
 
 
 def fetch(port, target):
-    with socket.create_connection(("127.0.0.1", port), timeout=10) as client:
-        client.sendall(b"GET " + target.encode("latin-1") + b" HTTP/1.1\r\nHost: t\r\n\r\n")
-        received = b""
-        while True:
-            part = client.recv(65536)
-            if not part:
-                return received
-            received += part
+    return exchange(port, b"GET " + target.encode("latin-1") + b" HTTP/1.1\r\nHost: t\r\n\r\n")
 
 
 def outcome(response):

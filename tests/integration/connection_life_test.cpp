@@ -29,19 +29,11 @@ constexpr milliseconds kTickWithSlack{400};
 // reader drains in bursts seconds apart. A segment size and receive buffer as over a real
 // network keep the sender's queue small, so progress can be seen every tick.
 int ConnectLikeARemoteClient(uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int segment = 1460, receiveBuffer = 64 * 1024;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return ConnectLoopback(port, [](int fd) {
+        int segment = 1460, receiveBuffer = 64 * 1024;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    });
 }
 
 class ConnectionLifeTest : public ServerFixture {

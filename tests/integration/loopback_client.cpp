@@ -10,8 +10,11 @@
 
 namespace lf::test {
 
-int ConnectLoopback(uint16_t port) {
+int ConnectLoopback(uint16_t port, const std::function<void(int)>& beforeConnect) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (beforeConnect) {
+        beforeConnect(fd);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -22,6 +22,8 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     controls.Publish(std::move(options));
     EngineParts parts{.list = list, .controls = controls, .notifier = notifier, .filter = &filter};
     parts.requestTimeout = requestTimeout;
+    parts.idleWorkerLifetime = idleWorkerLifetime;
+    parts.startThread = startThread;
     parts.listingRowMemory = listingRowMemory;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);

@@ -60,6 +60,9 @@ protected:
     std::function<void*(void* block, size_t bytes)> listingRowMemory;  // empty: realloc
     std::unique_ptr<Server> server;
     uint16_t port = 0;
+    // Handed to the engine by StartServing; tests shorten or replace them.
+    std::chrono::milliseconds idleWorkerLifetime = std::chrono::seconds(30);
+    std::function<void(std::function<void()>)> startThread;
 
     std::mutex finishedMutex;
     std::condition_variable finishedChanged;

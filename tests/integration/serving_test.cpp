@@ -143,10 +143,16 @@ TEST_F(ServingTest, ListingAllocationFailureHoldsTheClientUntilTheMessageIsDismi
     // Atomics: the socket orders these accesses, which a race detector cannot see.
     std::atomic<int> client{-1};
     std::atomic<int> whileShown{1};  // what a peek at the client's socket gave while shown
+    std::mutex peekMutex;
+    std::condition_variable peekChanged;
+    bool peekDone = false;
     notifier.whileShowing = [&] {
         char byte;
         auto peeked = static_cast<int>(::recv(client.load(), &byte, 1, MSG_PEEK | MSG_DONTWAIT));
         whileShown = peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? -2 : peeked;
+        std::lock_guard lock(peekMutex);
+        peekDone = true;
+        peekChanged.notify_all();
     };
     StartServing(DefaultOptions());
     client = ConnectLoopback(port);
@@ -156,6 +162,11 @@ TEST_F(ServingTest, ListingAllocationFailureHoldsTheClientUntilTheMessageIsDismi
               static_cast<ssize_t>(request.size()));
     // Closed once the box is dismissed, with nothing sent.
     EXPECT_EQ(ReadUntilClosed(client.load(), 10000), "");
+    {
+        // The peek is over before the socket it looked at goes.
+        std::unique_lock lock(peekMutex);
+        EXPECT_TRUE(peekChanged.wait_for(lock, std::chrono::seconds(10), [&] { return peekDone; }));
+    }
     ::close(client.load());
     EXPECT_EQ(whileShown.load(), -1)
         << "0: the connection was closed before the message was dismissed";

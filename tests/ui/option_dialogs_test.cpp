@@ -88,6 +88,7 @@ private slots:
     void minimisationApplyStoresAllSix();
     void textsFollowTheLanguage();
     void fieldsAreDarkUnlessThemeColours();
+    void screenshots();
 };
 
 void OptionDialogsTest::loggingApplyFollowsTheComparisons() {
@@ -489,6 +490,36 @@ void OptionDialogsTest::fieldsAreDarkUnlessThemeColours() {
     for (const char* name : {"logFilePath", "logInterval", "logLineFormat"}) {
         QCOMPARE(Find<QLineEdit>(dark, name)->palette().color(QPalette::Active, QPalette::Base),
                  kDarkGreen);
+    }
+}
+
+// scripts/screenshots.sh runs this under Xvfb with LF_SCREENSHOT_DIR set; the PNGs are looked at.
+void OptionDialogsTest::screenshots() {
+    const QString folder = qEnvironmentVariable("LF_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        QSKIP("LF_SCREENSHOT_DIR is not set");
+    }
+    ConnectSound sound;
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        const QString suffix = language == UiLanguage::German ? "german" : "english";
+        SettingsRecord settings = test::TestSettings(language);
+        settings.automaticLogging = 1;
+        settings.logFilePath = "/home/user/Desktop/Lanternfield Web Server Connection Log.txt";
+        settings.soundFile = kBuiltInSoundFile;
+        std::vector<std::pair<QString, std::unique_ptr<QDialog>>> dialogs;
+        dialogs.emplace_back("preferences",
+                             std::make_unique<PreferencesDialog>(settings, sound, nullptr));
+        dialogs.emplace_back("minimization-options",
+                             std::make_unique<MinimisationDialog>(settings, nullptr));
+        dialogs.emplace_back("logging-configuration",
+                             std::make_unique<LoggingDialog>(settings, nullptr));
+        for (auto& [name, dialog] : dialogs) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            QTest::qWait(100);
+            QVERIFY(dialog->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, suffix)));
+            dialog->hide();
+        }
     }
 }
 

@@ -54,9 +54,14 @@ Sandbox::Sandbox() {
     qputenv("XDG_DATA_HOME", (folder_.path() + "/data").toUtf8());
 }
 
-bool WriteToneWave(const QString& path) {
-    constexpr quint32 kRate = 22050;
-    const QByteArray samples = ui::ConnectSound::ToneSamples(kRate);
+bool WriteToneWave(const QString& path, quint32 sampleRate, quint16 channels) {
+    const QByteArray mono = ui::ConnectSound::ToneSamples(int(sampleRate));
+    QByteArray samples;
+    for (qsizetype i = 0; i + 1 < mono.size(); i += 2) {
+        for (quint16 channel = 0; channel < channels; ++channel) {
+            samples.append(mono.mid(i, 2));
+        }
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
@@ -66,8 +71,8 @@ bool WriteToneWave(const QString& path) {
     out.writeRawData("RIFF", 4);
     out << quint32(36 + samples.size());
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << kRate << quint32(kRate * 2) << quint16(2)
-        << quint16(16);
+    out << quint32(16) << quint16(1) << channels << sampleRate << quint32(sampleRate * 2 * channels)
+        << quint16(2 * channels) << quint16(16);
     out.writeRawData("data", 4);
     out << quint32(samples.size());
     out.writeRawData(samples.constData(), samples.size());

@@ -35,8 +35,8 @@ private:
 // The menu's action with this object name, or nullptr.
 QAction* Action(QMenu& menu, const QString& name);
 
-// Writes the four connect tones as a 16-bit mono wave file.
-bool WriteToneWave(const QString& path);
+// Writes the four connect tones as a 16-bit wave file (every channel the same).
+bool WriteToneWave(const QString& path, quint32 sampleRate = 22050, quint16 channels = 1);
 
 // Points the program's configuration and data folders into a temporary folder.
 class Sandbox {

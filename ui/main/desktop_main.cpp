@@ -9,6 +9,7 @@
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "platform/paths.h"
+#include "platform/process_limits.h"
 #include "platform/registry_store.h"
 #include "ui/application_icon.h"
 #include "ui/colours.h"
@@ -16,6 +17,7 @@
 #include "ui/desktop_shell.h"
 
 int main(int argc, char** argv) {
+    lf::platform::RaiseDescriptorLimit();
     QApplication application(argc, argv);  // takes Qt's own options out of argv
     application.setWindowIcon(lf::ui::ApplicationIcon());
     application.setApplicationName(QStringLiteral("Lanternfield Web Server"));
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
     lf::LoadSettings(settings, settingsPath, prompts);
 
     lf::StartupSettings startup{settings.interfaceLanguage, settings.agreementAccepted != 0};
-    lf::ui::DesktopStartupShell shell(startup);
+    lf::ui::DesktopStartupShell shell(startup, settings);
     lf::StartupDecision decision =
         lf::DecideStartup(lf::JoinArguments(argc, argv), startup, lf::platform::RegistryStore(),
                           lf::platform::ExecutablePath(), shell);

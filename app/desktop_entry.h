@@ -1,0 +1,21 @@
+#pragma once
+// The freedesktop desktop entry that stands for a shortcut to the installed program.
+
+#include <string>
+#include <string_view>
+
+namespace lf {
+
+// "Lanternfield Web Server 1.0.desktop": the same name in every folder that holds one.
+std::string DesktopEntryFileName();
+
+// A whole entry starting `executablePath` with no arguments, shown with the icon file.
+std::string DesktopEntryText(std::string_view executablePath, std::string_view iconPath);
+
+// One argument of an Exec line: double-quoted, with the characters the Exec rules reserve
+// escaped; then the whole escaped once more as a desktop-entry string value.
+std::string ExecArgument(std::string_view argument);
+// A desktop-entry string value: backslash, line breaks and tabs as escape sequences.
+std::string DesktopStringValue(std::string_view text);
+
+}  // namespace lf

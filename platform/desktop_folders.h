@@ -1,0 +1,30 @@
+#pragma once
+// The folders that hold desktop entries, for the current user and for every user, and the
+// temporary folder. Each may be empty when the machine has no such folder.
+
+#include <string>
+
+namespace lf::platform {
+
+struct DesktopFolders {
+    std::string userDesktop;           // the XDG desktop folder, when it exists
+    std::string userApplications;      // $XDG_DATA_HOME/applications
+    std::string allUsersDesktop;       // shown on the desktop of accounts created from now on
+    std::string allUsersApplications;  // the first folder of $XDG_DATA_DIRS, then /applications
+};
+
+// The folders as the environment names them now. LF_ALL_USERS_DESKTOP overrides the all-users
+// desktop (/etc/skel/Desktop), so that tests stay inside a sandbox.
+DesktopFolders CurrentDesktopFolders();
+
+// $TMPDIR when it names a folder, else /tmp; without a trailing slash.
+std::string TemporaryFolder();
+
+// Whether the running user may create files in the folder, creating it first where allowed.
+bool MayWriteInto(const std::string& folder);
+
+// Creates every folder along the path, one prefix per slash; failures are ignored, because the
+// prefixes that exist (or belong to others) are expected to fail.
+void CreateFolderChain(const std::string& folderWithTrailingSlash);
+
+}  // namespace lf::platform

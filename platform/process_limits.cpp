@@ -1,0 +1,21 @@
+#include "platform/process_limits.h"
+
+#include <sys/resource.h>
+
+namespace lf::platform {
+
+unsigned long RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 0;
+    }
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised{limit.rlim_max, limit.rlim_max};
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    return static_cast<unsigned long>(limit.rlim_cur);
+}
+
+}  // namespace lf::platform

@@ -1,0 +1,11 @@
+#pragma once
+// Limits of the running process that a server must stretch before it serves.
+
+namespace lf::platform {
+
+// Raises the soft limit on open descriptors to the hard limit, so that a few hundred idle
+// clients cannot use up what the desktop's usual soft limit of 1,024 allows. Main thread, at
+// start, before any other thread. Returns the soft limit now in force (0 when unknown).
+unsigned long RaiseDescriptorLimit();
+
+}  // namespace lf::platform

@@ -1,0 +1,436 @@
+// Hostile clients against the real engine on loopback: floods of idle and of short-lived
+// connections, clients that read slowly or not at all, and many downloads of one file at once.
+// Each test prints the process figures it compares, for the record.
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "integration/loopback_client.h"
+#include "integration/server_fixture.h"
+
+namespace lf::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// The floods need minutes and gigabytes under ThreadSanitizer; the tests of how threads meet
+// (slow readers, Terminate, thread-creation failure) still run there.
+#define SKIP_UNDER_THREAD_SANITIZER()                                 \
+    if (kThreadSanitizer) {                                           \
+        GTEST_SKIP() << "a flood is too heavy under ThreadSanitizer"; \
+    }
+
+struct ProcessFigures {
+    int threads = 0;
+    int descriptors = 0;
+    long rssKb = 0;
+};
+
+ProcessFigures MeasureProcess() {
+    ProcessFigures figures;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Threads:")) {
+            figures.threads = std::stoi(line.substr(8));
+        } else if (line.starts_with("VmRSS:")) {
+            figures.rssKb = std::stol(line.substr(6));
+        }
+    }
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++figures.descriptors;
+    }
+    return figures;
+}
+
+void PrintFigures(const char* when, const ProcessFigures& figures) {
+    std::printf("[figures] %-28s threads %5d  descriptors %6d  RSS %7ld KiB\n", when,
+                figures.threads, figures.descriptors, figures.rssKb);
+}
+
+// Waits until the process is back to its base line of threads and descriptors (idle workers end
+// by themselves after a while); returns what it saw last.
+ProcessFigures WaitForBaseLine(const ProcessFigures& base, std::chrono::seconds limit) {
+    ProcessFigures now = MeasureProcess();
+    for (auto deadline = Clock::now() + limit;
+         (now.threads > base.threads || now.descriptors > base.descriptors) &&
+         Clock::now() < deadline;
+         now = MeasureProcess()) {
+        std::this_thread::sleep_for(100ms);
+    }
+    return now;
+}
+
+// Both ends of every connection live in this process.
+void AllowDescriptors(rlim_t wanted) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
+        GTEST_SKIP() << "needs " << wanted << " descriptors, the hard limit is " << limit.rlim_max;
+    }
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, wanted);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
+
+void SendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+}
+
+class FloodTest : public ServerFixture {
+protected:
+    // Workers left over from a flood go within a second, so the base line comes back quickly.
+    FloodTest() { idleWorkerLifetime = 500ms; }
+
+    // A served file and one exchange, so the base line includes a warmed-up listener.
+    ProcessFigures WarmUp() {
+        folder.WriteFile("small.txt", "small");
+        EXPECT_NE(Get("/small.txt").find("\r\n\r\nsmall"), std::string::npos);
+        WaitForFinished(1);
+        return WaitForBaseLine(MeasureProcess(), 0s);
+    }
+
+    // A normal client's whole exchange, timed.
+    void ExpectServedWithin(std::chrono::milliseconds limit) {
+        auto started = Clock::now();
+        std::string response = Get("/small.txt");
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\n")) << response;
+        EXPECT_LT(took, limit);
+        std::printf("[figures] normal client served in %lld ms\n",
+                    static_cast<long long>(took.count()));
+    }
+
+    std::vector<FinishedConnection> WaitForFinishedCount(size_t count, std::chrono::seconds limit) {
+        std::unique_lock lock(finishedMutex);
+        finishedChanged.wait_for(lock, limit, [&] { return finished.size() >= count; });
+        return finished;
+    }
+
+    std::optional<FinishedConnection> WaitForConnection(uint32_t number,
+                                                        std::chrono::seconds limit) {
+        std::unique_lock lock(finishedMutex);
+        auto isIt = [number](const FinishedConnection& c) { return c.connectionNumber == number; };
+        finishedChanged.wait_for(
+            lock, limit, [&] { return std::any_of(finished.begin(), finished.end(), isIt); });
+        auto found = std::find_if(finished.begin(), finished.end(), isIt);
+        return found == finished.end() ? std::nullopt : std::optional(*found);
+    }
+
+    void WaitForRows(size_t count) {
+        for (auto deadline = Clock::now() + 20s;
+             list.RowCount() < count && Clock::now() < deadline;) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GE(list.RowCount(), count);
+    }
+};
+
+TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kIdle = 1000;
+    AllowDescriptors(4 * kIdle);
+    StartServing(DefaultOptions(), 3s);
+    ProcessFigures base = WarmUp();
+    PrintFigures("base", base);
+
+    std::vector<int> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0) << "connection " << i;
+        idle.push_back(fd);
+    }
+    WaitForRows(1 + kIdle);
+    PrintFigures("with 1000 idle", MeasureProcess());
+    ExpectServedWithin(1s);
+
+    auto done = WaitForFinishedCount(2 + kIdle, 30s);
+    ASSERT_EQ(done.size(), 2u + kIdle);
+    int timedOut = std::count_if(done.begin(), done.end(), [](const FinishedConnection& c) {
+        return c.status == "Timed out" && c.responseCode == "None";
+    });
+    EXPECT_EQ(timedOut, kIdle);
+    for (int fd : idle) {
+        EXPECT_EQ(ReadUntilClosed(fd, 1000), "");  // cut without a word
+        ::close(fd);
+    }
+
+    ProcessFigures after = WaitForBaseLine(base, 10s);
+    PrintFigures("after the idle ones went", after);
+    EXPECT_LE(after.threads, base.threads);
+    EXPECT_LE(after.descriptors, base.descriptors);
+    if (!kSanitized) {  // sanitizers keep freed memory in quarantine
+        EXPECT_LT(after.rssKb, base.rssKb + 64 * 1024);
+    }
+}
+
+TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kConnections = 10000;
+    constexpr int kBatch = 1000;
+    AllowDescriptors(4 * kBatch);
+    StartServing(DefaultOptions());
+    ProcessFigures base = WarmUp();
+    PrintFigures("base", base);
+
+    // In batches that are all open at once; every other one is reset rather than closed, which
+    // also keeps the loopback ports free of lingering closes.
+    for (int opened = 0; opened < kConnections; opened += kBatch) {
+        std::vector<int> batch;
+        for (int i = 0; i < kBatch; ++i) {
+            int fd = ConnectLoopback(port);
+            ASSERT_GE(fd, 0) << "connection " << opened + i;
+            batch.push_back(fd);
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            linger reset{1, 0};
+            if (i % 2 == 0) {
+                ::setsockopt(batch[i], SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            ::close(batch[i]);
+        }
+    }
+    ExpectServedWithin(1s);
+    auto done = WaitForFinishedCount(2 + kConnections, 60s);
+    EXPECT_EQ(done.size(), 2u + kConnections);
+    PrintFigures("right after the flood", MeasureProcess());
+
+    ProcessFigures after = WaitForBaseLine(base, 10s);
+    PrintFigures("after the flood", after);
+    EXPECT_LE(after.threads, base.threads);
+    EXPECT_LE(after.descriptors, base.descriptors);
+    ExpectServedWithin(1s);
+}
+
+// A client that pauses longer than a worker waits for the next client: its connection must not
+// take over the listener's accept wait as a receive limit of its own.
+TEST_F(FloodTest, ClientPausingLongerThanTheAcceptWaitIsStillServed) {
+    StartServing(DefaultOptions(), 10s);
+    WarmUp();
+    int fd = ConnectLoopback(port);
+    SendAll(fd, "GET /sm");
+    std::this_thread::sleep_for(3 * idleWorkerLifetime);
+    SendAll(fd, "all.txt HTTP/1.1\r\nHost: test\r\n\r\n");
+    std::string response = ReadUntilClosed(fd, 5000);
+    ::close(fd);
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\n")) << response;
+    EXPECT_TRUE(response.ends_with("\r\n\r\nsmall"));
+}
+
+// A client that reads a large file at a trickle and one that has stopped reading hold their
+// workers, not the server: others are served normally, and Terminate ends both at once.
+TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
+    folder.WriteFile("large.bin", std::string(32 * 1024 * 1024, 'L'));
+    StartServing(DefaultOptions());
+    WarmUp();
+    const std::string request = "GET /large.bin HTTP/1.1\r\nHost: test\r\n\r\n";
+
+    int trickle = ConnectLoopback(port);
+    int small = 4096;
+    ::setsockopt(trickle, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    SendAll(trickle, request);
+    WaitForRows(2);
+    int stopped = ConnectLoopback(port);
+    SendAll(stopped, request);
+    WaitForRows(3);
+
+    std::atomic<bool> reading{true};
+    std::atomic<size_t> trickled{0};
+    std::thread reader([&] {
+        char buffer[512];
+        while (reading) {
+            ssize_t count = ::recv(trickle, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (count == 0) {
+                break;
+            }
+            trickled += count > 0 ? static_cast<size_t>(count) : 0;
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        ExpectServedWithin(1s);
+    }
+    EXPECT_GT(trickled.load(), 0u);
+
+    for (uint32_t number : {2u, 3u}) {
+        auto asked = Clock::now();
+        server->RequestTermination(number);
+        std::optional<FinishedConnection> ended = WaitForConnection(number, 5s);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_EQ(ended->status, "Terminated");
+        EXPECT_LT(took, 500ms);
+        std::printf("[figures] connection %u terminated after %lld ms\n", number,
+                    static_cast<long long>(took.count()));
+    }
+    reading = false;
+    reader.join();
+    ::close(trickle);
+    ::close(stopped);
+}
+
+TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kClients = 100;
+    constexpr size_t kSize = 20 * 1024 * 1024;
+    std::string content(kSize, '\0');
+    std::mt19937 random(12);
+    std::generate(content.begin(), content.end(), [&] { return static_cast<char>(random()); });
+    folder.WriteFile("twenty.bin", content);
+    AllowDescriptors(4 * kClients);
+    StartServing(DefaultOptions());
+
+    std::atomic<int> identical{0};
+    std::vector<std::thread> clients;
+    auto started = Clock::now();
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&] {
+            int fd = ConnectLoopback(port);
+            SendAll(fd, "GET /twenty.bin HTTP/1.1\r\nHost: test\r\n\r\n");
+            // Compared while it arrives, so the test never holds a hundred copies.
+            std::string header;
+            size_t matched = 0;
+            bool same = true;
+            char buffer[65536];
+            for (ssize_t count; (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+                std::string_view part(buffer, static_cast<size_t>(count));
+                if (header.find("\r\n\r\n") == std::string::npos) {
+                    header.append(part);
+                    size_t end = header.find("\r\n\r\n");
+                    if (end == std::string::npos) {
+                        continue;
+                    }
+                    part = std::string_view(header).substr(end + 4);
+                }
+                same = same && matched + part.size() <= kSize &&
+                       std::memcmp(content.data() + matched, part.data(), part.size()) == 0;
+                matched += part.size();
+            }
+            ::close(fd);
+            if (same && matched == kSize && header.starts_with("HTTP/1.1 200 OK\r\n")) {
+                ++identical;
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    std::printf("[figures] %d x 20 MiB in %lld ms\n", kClients,
+                static_cast<long long>(took.count()));
+    EXPECT_EQ(identical.load(), kClients);
+    auto done = WaitForFinishedCount(kClients, 10s);
+    EXPECT_EQ(std::count_if(done.begin(), done.end(),
+                            [](const FinishedConnection& c) { return c.status == "Done"; }),
+              kClients);
+}
+
+// No thread to be had (the system's thread limit, or memory): clients wait in the backlog until
+// a worker is free, never an abort; here three silent clients hold every worker there is until
+// they time out, then the twenty others are served. A listener that cannot start its first
+// waiter ends with its message; once threads can be had again, serving goes on as before.
+TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
+    std::atomic<bool> noThreads{false};
+    std::atomic<int> refused{0};
+    startThread = [&](std::function<void()> body) {
+        if (noThreads) {
+            ++refused;
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+        std::thread(std::move(body)).detach();
+    };
+    StartServing(DefaultOptions(), 1s);
+    WarmUp();
+
+    noThreads = true;
+    ProcessFigures before = MeasureProcess();
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(ConnectLoopback(port));
+    }
+    std::vector<std::thread> clients;
+    std::atomic<int> served{0};
+    for (int i = 0; i < 20; ++i) {
+        clients.emplace_back([&] {
+            if (Get("/small.txt").starts_with("HTTP/1.1 200 OK\r\n")) {
+                ++served;
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    for (int fd : silent) {
+        ::close(fd);
+    }
+    EXPECT_EQ(served.load(), 20);
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_TRUE(server->Running());
+    // The silent ones that held a worker timed out; one still waiting may have been closed.
+    auto done = WaitForFinishedCount(24, 5s);
+    EXPECT_EQ(done.size(), 24u);
+    EXPECT_GE(std::count_if(done.begin(), done.end(),
+                            [](const FinishedConnection& c) { return c.status == "Timed out"; }),
+              1);
+    ProcessFigures after = MeasureProcess();
+    PrintFigures("before, no threads to be had", before);
+    PrintFigures("after 23 clients", after);
+    EXPECT_LE(after.threads, before.threads);
+
+    // Listening again while no thread can be had: the listener's own message, then it ends.
+    server->Stop();
+    for (auto deadline = Clock::now() + 5s; server->Running() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(1s);  // the idle workers of the first start go
+    server->Start();
+    for (auto deadline = Clock::now() + 5s; server->Running() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(server->Running());
+    {
+        std::lock_guard lock(notifier.mutex);
+        ASSERT_FALSE(notifier.notices.empty());
+        EXPECT_EQ(notifier.notices.back().text, "Error, WSAGetLastError() after accept()");
+    }
+
+    noThreads = false;
+    server->Start();
+    std::optional<uint16_t> bound = server->WaitUntilListening(5s);
+    ASSERT_TRUE(bound.has_value());
+    port = *bound;
+    int stalled = ConnectLoopback(port);  // holds one worker; others must still be served
+    ExpectServedWithin(1s);
+    ::close(stalled);
+}
+
+}  // namespace
+}  // namespace lf::test
