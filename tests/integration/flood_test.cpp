@@ -230,9 +230,9 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
     ExpectServedWithin(1s);
 }
 
-// A client that pauses longer than a worker waits for the next client: its connection must not
-// take over the listener's accept wait as a receive limit of its own.
-TEST_F(FloodTest, ClientPausingLongerThanTheAcceptWaitIsStillServed) {
+// A client that pauses mid-request, longer than an idle thread lives, is still served: nothing
+// but the request time limit ends a request that is slow to come.
+TEST_F(FloodTest, ClientPausingMidRequestIsStillServed) {
     StartServing(DefaultOptions(), 10s);
     WarmUp();
     int fd = ConnectLoopback(port);
@@ -353,10 +353,10 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
               kClients);
 }
 
-// No thread to be had (the system's thread limit, or memory): clients wait in the backlog until
-// a worker is free, never an abort; here three silent clients hold every worker there is until
-// they time out, then the twenty others are served. A listener that cannot start its first
-// waiter ends with its message; once threads can be had again, serving goes on as before.
+// No thread to be had (the system's thread limit, or memory): what would go to a thread of its
+// own (here listings) is answered by the threads that take clients, more slowly, never an
+// abort; silent clients still time out. A listener that cannot start a single thread to take
+// clients ends with its message; once threads can be had again, serving goes on as before.
 TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     std::atomic<bool> noThreads{false};
     std::atomic<int> refused{0};
@@ -380,7 +380,9 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     std::atomic<int> served{0};
     for (int i = 0; i < 20; ++i) {
         clients.emplace_back([&] {
-            if (Get("/small.txt").starts_with("HTTP/1.1 200 OK\r\n")) {
+            std::string listing = Get("/");
+            if (listing.starts_with("HTTP/1.1 200 OK\r\n") &&
+                listing.find("small.txt") != std::string::npos) {
                 ++served;
             }
         });
@@ -388,18 +390,19 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     for (auto& client : clients) {
         client.join();
     }
-    for (int fd : silent) {
-        ::close(fd);
-    }
     EXPECT_EQ(served.load(), 20);
     EXPECT_GT(refused.load(), 0);
     EXPECT_TRUE(server->Running());
-    // The silent ones that held a worker timed out; one still waiting may have been closed.
     auto done = WaitForFinishedCount(24, 5s);
+    for (int fd : silent) {
+        ::close(fd);
+    }
     EXPECT_EQ(done.size(), 24u);
-    EXPECT_GE(std::count_if(done.begin(), done.end(),
-                            [](const FinishedConnection& c) { return c.status == "Timed out"; }),
-              1);
+    EXPECT_EQ(std::count_if(done.begin(), done.end(),
+                            [](const FinishedConnection& c) {
+                                return c.status == "Timed out" && c.responseCode == "None";
+                            }),
+              3);
     ProcessFigures after = MeasureProcess();
     PrintFigures("before, no threads to be had", before);
     PrintFigures("after 23 clients", after);
@@ -427,7 +430,7 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     std::optional<uint16_t> bound = server->WaitUntilListening(5s);
     ASSERT_TRUE(bound.has_value());
     port = *bound;
-    int stalled = ConnectLoopback(port);  // holds one worker; others must still be served
+    int stalled = ConnectLoopback(port);  // sends nothing; others must still be served
     ExpectServedWithin(1s);
     ::close(stalled);
 }
