@@ -42,9 +42,9 @@ struct EngineParts {
     std::function<void(const FinishedConnection&)> connectionFinished{};
     // How long a client may take to send its request; tests shorten it.
     std::chrono::milliseconds requestTimeout{60000};
-    // How long a worker with no client stays for the next one; tests shorten it.
+    // How long a pool thread with nothing to do stays for the next job; tests shorten it.
     std::chrono::milliseconds idleWorkerLifetime{30000};
-    // Starts a detached worker thread, or throws std::system_error when the system has none to
+    // Starts a detached pool thread, or throws std::system_error when the system has none to
     // give. Empty: std::thread. Tests make thread creation fail through it.
     std::function<void(std::function<void()>)> startThread{};
     // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
