@@ -115,9 +115,14 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
     }
 }
 
-long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
+namespace {
+
+// Runs one socket call again after a signal; maps "would block" to kWouldWait and any other
+// failure to -1.
+template <typename Call>
+long Retrying(Call call) {
     for (;;) {
-        ssize_t count = ::recv(socket, buffer, capacity, 0);
+        ssize_t count = call();
         if (count >= 0) {
             return count;
         }
@@ -128,39 +133,28 @@ long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
             return -1;
         }
     }
+}
+
+}  // namespace
+
+long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
+    return Retrying([&] { return ::recv(socket, buffer, capacity, 0); });
 }
 
 long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows) {
     const int flags = MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0);
-    for (;;) {
-        ssize_t count = ::send(socket, data, length, flags);
-        if (count >= 0) {
-            return count;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return kWouldWait;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
+    return Retrying([&] { return ::send(socket, data, length, flags); });
 }
 
 long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count) {
-    for (;;) {
+    return Retrying([&] {
         auto position = static_cast<off_t>(offset);
         ssize_t sent = ::sendfile(socket, file, &position, count);
         if (sent >= 0) {
             offset = static_cast<uint64_t>(position);
-            return sent;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return kWouldWait;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
+        return sent;
+    });
 }
 
 bool WaitUntilWritable(SocketHandle socket) {
