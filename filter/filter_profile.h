@@ -12,16 +12,10 @@
 
 #include "filter/filter_profile_data.h"
 #include "filter/filter_rule_set.h"
+#include "platform/notice.h"
 #include "platform/ui_language.h"
 
 namespace lf {
-
-struct ProfileMessage {
-    enum class Icon { Error, Information };
-    std::string text;   // empty: nothing to show
-    std::string title;  // empty: the box has no title
-    Icon icon = Icon::Information;
-};
 
 enum class ProfileReadResult {
     Loaded,              // the file's sections are in the data (a short section ends quietly)
@@ -37,7 +31,7 @@ enum class ProfileReadResult {
 
 struct ProfileReadOutcome {
     ProfileReadResult result = ProfileReadResult::Loaded;
-    ProfileMessage message;  // empty when loaded or quiet
+    Notice message;  // empty text when loaded or quiet
 };
 
 // Reads a profile into data. Except when the file cannot be opened, data is cleared first (the
@@ -52,7 +46,7 @@ enum class ProfileWriteResult { Written, AlreadyExists, CannotCreate };
 
 struct ProfileWriteOutcome {
     ProfileWriteResult result = ProfileWriteResult::Written;
-    ProfileMessage message;  // empty when written
+    Notice message;  // empty text when written
 };
 
 // Writes data as a profile file; an existing file is refused unless overwrite is set.

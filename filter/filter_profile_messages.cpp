@@ -1,79 +1,64 @@
 #include "filter/filter_profile_messages.h"
 
+#include "platform/engine_texts.h"
 #include "platform/program_identity.h"
 
 namespace lf {
+namespace {
 
-ProfileMessage ReadRefusalMessage(ProfileReadResult result, UiLanguage language) {
-    auto pick = [language](const char* english, const char* german) {
-        return std::string(ByLanguage<const char*>(language, english, german));
-    };
-    ProfileMessage message;
+const Bilingual* RefusalText(ProfileReadResult result) {
+    namespace texts = engine_texts;
     switch (result) {
         case ProfileReadResult::Loaded:
-            return message;
-        case ProfileReadResult::CannotOpen: {
-            std::string name(kProgramName);
-            message.text =
-                name + pick(" was unable to open the file.", " konnte die Datei nicht öffnen.");
-            message.title = pick("Error", "Störung");
-            message.icon = ProfileMessage::Icon::Error;
-            return message;
-        }
+        case ProfileReadResult::CannotOpen:
+            return nullptr;
         case ProfileReadResult::NotValid:
-            message.text = pick("The chosen file is not valid, or is corrupt.",
-                                "Die gewählte Datei ist ungültig oder verdorben.");
-            break;
+            return &texts::kProfileNotValid;
         case ProfileReadResult::NotSavedFile:
-            message.text = pick("The chosen file is not a Lanternfield saved file.",
-                                "Die gewählte Datei ist keine gespeicherte Lanternfield Datei.");
-            break;
+            return &texts::kProfileNotSavedFile;
         case ProfileReadResult::Misformatted:
-            message.text = pick("The file may be corrupt or misformatted.",
-                                "Die Datei kann verdorben oder falsch formatiert sein.");
-            break;
+            return &texts::kProfileMisformatted;
         case ProfileReadResult::AllocationFailed:
-            message.text = pick(
-                "There was an allocation error, the file may be corrupt or misformatted.",
-                "Es gab einen Zuteilungsfehler, die Datei kann verdorben oder falsch formatiert "
-                "sein.");
-            break;
+            return &texts::kProfileAllocationFailed;
         case ProfileReadResult::NotAProfile:
-            message.text = pick("The chosen file is not a Lanternfield Filter Profile.",
-                                "Die gewählte Datei ist kein Lanternfield Filter-Profil.");
-            break;
+            return &texts::kProfileNotAProfile;
         case ProfileReadResult::CorruptProfile:
-            message.text =
-                pick("The chosen file is a corrupt Lanternfield Filter Profile.",
-                     "Die gewählte Datei ist ein verdorbenes Lanternfield Filter-Profil.");
-            break;
+            return &texts::kProfileCorrupt;
         case ProfileReadResult::UnsupportedVersion:
-            message.text = pick(
-                "The chosen file is a Lanternfield Filter Profile. This profile can not be used "
-                "because it is of an unsupported version.",
-                "Die gewählte Datei ist ein Lanternfield Filter-Profil. Dieses Profil kann nicht "
-                "benutzt werden, weil es von einer nicht unterstützten Version ist.");
-            break;
+            return &texts::kProfileUnsupportedVersion;
     }
-    message.icon = ProfileMessage::Icon::Information;
-    return message;
+    return nullptr;
 }
 
-ProfileMessage WriteRefusalMessage(ProfileWriteResult result) {
-    ProfileMessage message;
+}  // namespace
+
+Notice ReadRefusalMessage(ProfileReadResult result, UiLanguage language) {
+    if (result == ProfileReadResult::CannotOpen) {
+        Notice notice = NoticeIn(language, engine_texts::kErrorTitle,
+                                 engine_texts::kProfileCannotOpen, NoticeIcon::Error);
+        notice.text.insert(0, kProgramName);
+        return notice;
+    }
+    const Bilingual* text = RefusalText(result);
+    if (text == nullptr) {
+        return {};
+    }
+    return Notice{{}, std::string(text->In(language)), NoticeIcon::Information};
+}
+
+Notice WriteRefusalMessage(ProfileWriteResult result) {
+    namespace texts = engine_texts;
     switch (result) {
         case ProfileWriteResult::Written:
-            return message;
+            return {};
         case ProfileWriteResult::AlreadyExists:
-            message.text = "Unable to save filter profile, the specified path already exists.";
-            break;
+            return Notice{std::string(texts::kProfileWriteErrorTitle),
+                          std::string(texts::kProfileAlreadyExists)};
         case ProfileWriteResult::CannotCreate:
-            message.text = "Lanternfield VELDRA was unable to create/open the file.";
             break;
     }
-    message.title = "Error";
-    message.icon = ProfileMessage::Icon::Error;
-    return message;
+    return Notice{std::string(texts::kProfileWriteErrorTitle),
+                  std::string(texts::kProfileCannotCreate)};
 }
 
 }  // namespace lf

@@ -6,9 +6,9 @@
 namespace lf {
 
 // Why a profile was not (wholly) read, in the interface language; empty text when loaded.
-ProfileMessage ReadRefusalMessage(ProfileReadResult result, UiLanguage language);
+Notice ReadRefusalMessage(ProfileReadResult result, UiLanguage language);
 
 // Why a profile was not written; these exist in English only. Empty text when written.
-ProfileMessage WriteRefusalMessage(ProfileWriteResult result);
+Notice WriteRefusalMessage(ProfileWriteResult result);
 
 }  // namespace lf
