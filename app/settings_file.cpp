@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/ascii.h"
 #include "platform/engine_texts.h"
 #include "platform/file_signature.h"
 #include "platform/paths.h"
@@ -248,19 +249,6 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
-    }
-    return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
     }
     return true;
 }

@@ -1,24 +1,16 @@
 #include "app/startup.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/engine_texts.h"
 #include "platform/program_identity.h"
 
 namespace lf {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // Fills each "%s" of the pattern with the next value.
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
@@ -126,7 +118,7 @@ std::string VersionValueName() {
 
 CommandLineOptions ParseCommandLine(std::string_view commandLine) {
     CommandLineOptions options;
-    const std::string lower = Lower(commandLine);
+    const std::string lower = LowerCase(commandLine);
     auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
     auto flag = [&](std::string_view word, bool& target) {
         if (has(word)) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "server/digest_auth.h"
 
 namespace {
@@ -94,10 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!QuotableValue(target) || !QuotableValue(received.cnonce)) {
         return 0;
     }
-    std::string ha1 = options.passwordDigest;
-    for (char& c : ha1) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    std::string ha1 = lf::LowerCase(options.passwordDigest);
     std::string nonce = authenticator.MakeNonce(kClient);
     std::string method = request.IsHead() ? "HEAD" : "GET";
     std::string response =

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include "platform/ascii.h"
 
 namespace lf::platform {
 namespace {
@@ -17,11 +17,6 @@ DirectoryEntry EntryFromStat(std::string name, const struct stat& info) {
     entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(info.st_size);
     entry.lastWriteSeconds = info.st_mtim.tv_sec;
     return entry;
-}
-
-bool SameLetter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
 }
 
 }  // namespace
@@ -86,7 +81,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

@@ -7,26 +7,20 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 
 namespace lf::platform {
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 // True when `key` is `parent` itself or lies below it.
 bool IsAtOrBelow(std::string_view key, std::string_view parent) {
-    if (SameText(key, parent)) {
+    if (EqualsIgnoringCase(key, parent)) {
         return true;
     }
     return key.size() > parent.size() && key[parent.size()] == '\\' &&
-           SameText(key.substr(0, parent.size()), parent);
+           EqualsIgnoringCase(key.substr(0, parent.size()), parent);
 }
 
 // Position of the first "=" that is not escaped, or npos.
@@ -154,18 +148,19 @@ bool RegistryStore::Save(const std::vector<Key>& keys) const {
 
 bool RegistryStore::KeyExists(std::string_view key) const {
     auto keys = Load();
-    return std::any_of(keys.begin(), keys.end(),
-                       [&](const Key& candidate) { return SameText(candidate.path, key); });
+    return std::any_of(keys.begin(), keys.end(), [&](const Key& candidate) {
+        return EqualsIgnoringCase(candidate.path, key);
+    });
 }
 
 std::optional<std::string> RegistryStore::ReadValue(std::string_view key,
                                                     std::string_view name) const {
     for (const Key& candidate : Load()) {
-        if (!SameText(candidate.path, key)) {
+        if (!EqualsIgnoringCase(candidate.path, key)) {
             continue;
         }
         for (const Value& value : candidate.values) {
-            if (SameText(value.name, name)) {
+            if (EqualsIgnoringCase(value.name, name)) {
                 return value.data;
             }
         }
@@ -175,15 +170,16 @@ std::optional<std::string> RegistryStore::ReadValue(std::string_view key,
 
 bool RegistryStore::WriteValue(std::string_view key, std::string_view name, std::string_view data) {
     auto keys = Load();
-    auto found = std::find_if(keys.begin(), keys.end(),
-                              [&](const Key& candidate) { return SameText(candidate.path, key); });
+    auto found = std::find_if(keys.begin(), keys.end(), [&](const Key& candidate) {
+        return EqualsIgnoringCase(candidate.path, key);
+    });
     if (found == keys.end()) {
         keys.push_back({std::string(key), {}});
         found = std::prev(keys.end());
     }
-    auto value =
-        std::find_if(found->values.begin(), found->values.end(),
-                     [&](const Value& candidate) { return SameText(candidate.name, name); });
+    auto value = std::find_if(
+        found->values.begin(), found->values.end(),
+        [&](const Value& candidate) { return EqualsIgnoringCase(candidate.name, name); });
     if (value == found->values.end()) {
         found->values.push_back({std::string(name), std::string(data)});
     } else {
@@ -195,9 +191,9 @@ bool RegistryStore::WriteValue(std::string_view key, std::string_view name, std:
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
     auto keys = Load();
     for (Key& candidate : keys) {
-        if (SameText(candidate.path, key)) {
+        if (EqualsIgnoringCase(candidate.path, key)) {
             std::erase_if(candidate.values,
-                          [&](const Value& value) { return SameText(value.name, name); });
+                          [&](const Value& value) { return EqualsIgnoringCase(value.name, name); });
         }
     }
     return Save(keys);

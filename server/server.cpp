@@ -64,6 +64,7 @@ struct Server::Impl {
     // Replaced by Start, on the UI thread only; workers keep the one they take clients from.
     std::shared_ptr<Listener> listener;
     std::thread listenerThread;
+    uint32_t listenersStarted = 0;  // UI thread only, like the two above
     // Declared last: destroyed first, so running workers end before what they use.
     WorkerPool pool;
 };
@@ -145,6 +146,7 @@ void Server::Start() {
         return;
     }
     impl_->serverRunning.store(true);
+    ++impl_->listenersStarted;
     if (impl_->listenerThread.joinable()) {
         impl_->listenerThread.join();  // the previous listener has ended: it cleared the flag
     }
@@ -166,6 +168,10 @@ void Server::Stop() {
 
 bool Server::Running() const {
     return impl_->serverRunning.load();
+}
+
+uint32_t Server::ListenersStarted() const {
+    return impl_->listenersStarted;
 }
 
 std::optional<uint16_t> Server::WaitUntilListening(std::chrono::milliseconds timeout) const {

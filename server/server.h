@@ -65,6 +65,8 @@ public:
     void Stop();
     // Any thread: 1 from Start until the listener has ended.
     bool Running() const;
+    // UI thread: how many listeners Start has made, counted before it returns.
+    uint32_t ListenersStarted() const;
     // Any thread: the bound port once listening, nothing after a start-up failure or timeout.
     std::optional<uint16_t> WaitUntilListening(std::chrono::milliseconds timeout) const;
 

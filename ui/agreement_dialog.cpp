@@ -40,6 +40,7 @@ AgreementDialog::AgreementDialog(UiLanguage language, QWidget* parent)
     layout->addWidget(accept_);
     resize(620, 460);
 
+    poll_->setObjectName(QStringLiteral("scrollCheck"));
     poll_->setInterval(10);
     connect(poll_, &QTimer::timeout, this, &AgreementDialog::CheckScrolledToEnd);
     poll_->start();

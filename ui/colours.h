@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include "app/settings_record.h"
+
 class QApplication;
 class QWidget;
 
@@ -11,6 +13,11 @@ namespace lf::ui {
 
 inline const QColor kDarkGreen{0, 80, 0};
 inline const QColor kDialogGrey{200, 200, 200};
+
+// The "Use Windows colors" setting: the theme's colours instead of the program's own.
+inline bool UseThemeColours(const SettingsRecord& settings) {
+    return settings.useWindowsColors != 0;
+}
 
 // White on dark green when dark is set, the theme's colours otherwise.
 void ApplyFieldColours(QWidget* field, bool dark);

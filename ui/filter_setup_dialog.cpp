@@ -201,7 +201,7 @@ void FilterSetupDialog::SetTexts() {
     }
     from_->SetLanguage(language);
     to_->SetLanguage(language);
-    const bool dark = place_.settings.useWindowsColors == 0;
+    const bool dark = !UseThemeColours(place_.settings);
     ApplyFieldColours(resolver_, dark);
     from_->SetDarkColours(dark);
     to_->SetDarkColours(dark);

@@ -54,7 +54,7 @@ void LoggingDialog::CreateControls() {
         button->setAutoDefault(false);
     }
     for (QLineEdit* field : {path_, interval_, format_}) {
-        ApplyFieldColours(field, DarkFields());
+        ApplyFieldColours(field, !UseThemeColours(settings_));
     }
 }
 

@@ -105,10 +105,6 @@ UiLanguage MainWindow::Language() const {
     return settings_.interfaceLanguage;
 }
 
-bool MainWindow::DarkFields() const {
-    return settings_.useWindowsColors == 0;
-}
-
 void MainWindow::LoadFromSettings() {
     noReverseResolve_->setChecked(settings_.noReverseResolve != 0);
     autoClearFinished_->setChecked(settings_.autoClearFinished != 0);
@@ -159,7 +155,7 @@ void MainWindow::ConnectControls() {
 }
 
 void MainWindow::ApplyColours() {
-    const bool dark = DarkFields();
+    const bool dark = !UseThemeColours(settings_);
     for (QWidget* field :
          std::initializer_list<QWidget*>{folder_, serverName_, port_, password_, interface_}) {
         ApplyFieldColours(field, dark);
@@ -309,7 +305,7 @@ void MainWindow::RefreshInterfaces() {
 
 void MainWindow::SetPasswordCommand() {
     AccessFields fields{serverName_->text(), password_->text()};
-    if (SetPassword(this, prompter_, Language(), DarkFields(), fields)) {
+    if (SetPassword(this, prompter_, Language(), !UseThemeColours(settings_), fields)) {
         password_->setText(fields.passwordDigest);
         PublishControls();
     }
@@ -317,7 +313,7 @@ void MainWindow::SetPasswordCommand() {
 
 void MainWindow::SetServerNameCommand() {
     AccessFields fields{serverName_->text(), password_->text()};
-    if (SetServerName(this, prompter_, Language(), DarkFields(), fields)) {
+    if (SetServerName(this, prompter_, Language(), !UseThemeColours(settings_), fields)) {
         serverName_->setText(fields.serverName);
         password_->setText(fields.passwordDigest);
         PublishControls();
@@ -330,7 +326,7 @@ void MainWindow::ShowHelp() {
         helpWindow_->activateWindow();
         return;
     }
-    helpWindow_ = CreateHelpWindow(this, Language(), DarkFields());
+    helpWindow_ = CreateHelpWindow(this, Language(), !UseThemeColours(settings_));
     helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
     helpWindow_->open();
 }

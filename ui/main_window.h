@@ -134,7 +134,6 @@ private:
     void SetUpTray();
     void NoteMinimised();
     void TrayClicked();
-    bool DarkFields() const;
     UiLanguage Language() const;
 
     SettingsRecord& settings_;

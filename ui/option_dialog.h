@@ -33,7 +33,6 @@ protected:
     // Enables Apply when a control now differs; never disables it.
     void EnableApplyIf(bool differs);
     UiLanguage Language() const { return settings_.interfaceLanguage; }
-    bool DarkFields() const { return settings_.useWindowsColors == 0; }
 
     SettingsRecord& settings_;
 

@@ -136,7 +136,7 @@ void PreferencesDialog::LoadFromSettings() {
 
 void PreferencesDialog::ApplyColours() {
     for (QLineEdit* field : {dateFormat_, soundFile_}) {
-        ApplyFieldColours(field, DarkFields());
+        ApplyFieldColours(field, !UseThemeColours(settings_));
     }
 }
 

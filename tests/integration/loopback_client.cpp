@@ -65,17 +65,4 @@ std::string Exchange(uint16_t port, std::string_view request, int timeoutMs) {
     return response;
 }
 
-std::string WithoutDate(std::string response) {
-    const size_t header = response.find("\r\nDate: ");
-    if (header == std::string::npos) {
-        return response;
-    }
-    const size_t start = header + 8;
-    const size_t end = response.find("\r\n", start);
-    if (end == std::string::npos) {
-        return response.substr(0, start) + "X";
-    }
-    return response.substr(0, start) + "X" + response.substr(end);
-}
-
 }  // namespace lf::test

@@ -15,7 +15,5 @@ int ConnectLoopback(uint16_t port, const std::function<void(int)>& beforeConnect
 std::string Exchange(uint16_t port, std::string_view request, int timeoutMs = 10000);
 // Reads what arrives until close or timeout.
 std::string ReadUntilClosed(int socket, int timeoutMs);
-// The response with the Date header's value replaced by "X", so tests compare exact bytes.
-std::string WithoutDate(std::string response);
 
 }  // namespace lf::test

@@ -16,6 +16,7 @@
 #include "integration/server_fixture.h"
 #include "server/http_response.h"
 #include "server/listing.h"
+#include "server/response_text.h"
 
 namespace lf::test {
 namespace {
@@ -35,12 +36,10 @@ TEST_F(ServingTest, FileGoesOutWithItsHeaderAndTheRowEndsDone) {
 
     std::string response = Get("/page.html", "User-Agent: probe/1\r\nReferer: http://a/\r\n");
 
-    EXPECT_EQ(WithoutDate(response),
-              "HTTP/1.1 200 OK\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-              "Last-Modified: " +
-                  LastModifiedOf(path) +
-                  "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Length: 10000\r\n"
-                  "Content-Type: text/html\r\n\r\n" +
+    EXPECT_EQ(WithDateNormalised(response),
+              GoldenHead("200 OK", {.afterServer = "Last-Modified: " + LastModifiedOf(path),
+                                    .contentLength = "10000",
+                                    .contentType = "text/html"}) +
                   body);
     auto done = WaitForFinished(1);
     ASSERT_EQ(done.size(), 1u);
@@ -58,14 +57,10 @@ TEST_F(ServingTest, FileGoesOutWithItsHeaderAndTheRowEndsDone) {
 TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
     StartServing(DefaultOptions());
     const std::string notImplemented =
-        "HTTP/1.1 501 Not Implemented\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+        GoldenHead("501 Not Implemented") +
         "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your "
         "browser was not understood. The method is not implemented.</BODY></HTML>";
-    const std::string notFoundHead =
-        "HTTP/1.1 404 Not Found\r\nDate: X\r\nServer: Lanternfield-Web-Server/1.0\r\n"
-        "Accept-Ranges: none\r\nConnection: close\r\nContent-Type: text/html; "
-        "charset=utf-8\r\n\r\n";
+    const std::string notFoundHead = GoldenHead("404 Not Found");
     struct Case {
         const char* name;
         std::string request;
@@ -79,12 +74,12 @@ TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
     size_t count = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WithoutDate(Exchange(port, c.request)), c.expected);
+        EXPECT_EQ(WithDateNormalised(Exchange(port, c.request)), c.expected);
         auto done = WaitForFinished(++count);
         ASSERT_EQ(done.size(), count);
         EXPECT_EQ(done.back().responseCode, c.code);
-        // The real date is 29 characters where the expectation has "X".
-        EXPECT_EQ(done.back().transferred, FormatByteSize(c.expected.size() + 28));
+        // The real date is 29 characters where the expectation has "<date>".
+        EXPECT_EQ(done.back().transferred, FormatByteSize(c.expected.size() + 29 - 6));
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <regex>
 
+#include "platform/ascii.h"
 #include "server/md5.h"
 #include "server/nonce.h"
+#include "server/response_text.h"
 
 namespace lf {
 namespace {
@@ -22,13 +24,6 @@ const std::string kPage =
     "Unauthorized</H1>This server could not verify that you are authorized to access. Either you "
     "supplied the wrong credentials (e.g., bad password), or your browser knows not how to "
     "supply the credentials required.</BODY></HTML>";
-
-std::string WithoutDate(const std::string& text) {
-    static const std::regex date(
-        "\r\nDate: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} "
-        "\\d{2}:\\d{2}:\\d{2} GMT\r\n");
-    return std::regex_replace(text, date, "\r\nDate: DATE\r\n");
-}
 
 // What a client sends, computed here from the RFC 2617 formulas.
 struct ClientAnswer {
@@ -91,13 +86,13 @@ protected:
 };
 
 std::string ChallengeResponse(const char* staleSuffix, const std::string& page) {
-    return std::string(
-               "HTTP/1.1 401 Unauthorized\r\nDate: DATE\r\n"
-               "WWW-Authenticate: Digest realm=\"root's Web Server\", nonce=\"") +
-           kNonceAtStart + "\", opaque=\"Wxpu_mu_Ctihpo!!!\", algorithm=\"MD5\", qop=\"auth\"" +
-           staleSuffix +
-           "\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-           "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" +
+    return test::GoldenHead(
+               "401 Unauthorized",
+               {.afterDate = std::string("WWW-Authenticate: Digest realm=\"root's Web Server\", "
+                                         "nonce=\"") +
+                             kNonceAtStart +
+                             "\", opaque=\"Wxpu_mu_Ctihpo!!!\", algorithm=\"MD5\", qop=\"auth\"" +
+                             staleSuffix}) +
            page;
 }
 
@@ -136,7 +131,7 @@ TEST_F(DigestAuthTest, TheThreeRefusalsHaveTheirExactBytesInBothLanguages) {
                 AuthCheck check = Check(MakeRequest("/docs/", authorization, method));
                 EXPECT_FALSE(check.accepted);
                 EXPECT_TRUE(check.authenticationInfo.empty());
-                EXPECT_EQ(WithoutDate(check.refusal.text),
+                EXPECT_EQ(test::WithDateNormalised(check.refusal.text),
                           ChallengeResponse(c.staleSuffix, isHead ? "" : kPage));
                 EXPECT_EQ(check.refusal.responseCode, c.code);
                 EXPECT_EQ(check.refusal.headLength, 0);
@@ -187,10 +182,7 @@ TEST_F(DigestAuthTest, RefusesWhatTheDigestOrTheNonceDoesNotVouchFor) {
         return answer;
     };
     ClientAnswer plain;
-    std::string upperResponse = plain.Response();
-    for (char& c : upperResponse) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    std::string upperResponse = UpperCase(plain.Response());
     ClientAnswer noQop = with([](ClientAnswer& a) { a.qop = a.nc = a.cnonce = ""; });
     std::string rfc2069 = Md5Hex(noQop.Ha1() + ":" + noQop.nonce + ":" + Md5Hex("GET:/docs/"));
     const char* bad = "401 Unauthorized (Bad Checksum)";
@@ -262,10 +254,7 @@ TEST_F(DigestAuthTest, TheUriMustNameTheRequestedResource) {
 
 TEST_F(DigestAuthTest, ReadsThePasswordDigestAndRealmAfreshForEveryRequest) {
     ClientAnswer answer;
-    options_.passwordDigest = MakePasswordDigest(kRealm, "secret");
-    for (char& c : options_.passwordDigest) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    options_.passwordDigest = LowerCase(MakePasswordDigest(kRealm, "secret"));
     EXPECT_TRUE(Answer(answer).accepted) << "the digest is compared in lower case";
 
     options_.passwordDigest = MakePasswordDigest(kRealm, "changed");

@@ -179,10 +179,7 @@ TEST_F(FileResponseTest, NotFoundInGermanAndWithoutPageForHead) {
     FileRequest request = RequestFor("present.txt", "x", true);
     request.relativePath = "missing.txt";
     Response response = BuildFileResponse(request, UiLanguage::German);
-    EXPECT_EQ(test::WithDateNormalised(response.text),
-              "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
-              "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+    EXPECT_EQ(test::WithDateNormalised(response.text), test::GoldenHead("404 Nicht gefunden"));
     EXPECT_EQ(response.responseCode, "404 Nicht gefunden");
 }
 

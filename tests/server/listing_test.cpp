@@ -3,27 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "platform/directory.h"
 #include "platform/paths.h"
 #include "server/listing_order.h"
 #include "server/reference_order.h"
+#include "server/response_text.h"
 #include "support/test_support.h"
 
 namespace lf {
 namespace {
 
-constexpr std::string_view kHead =
-    "HTTP/1.1 200 OK\r\nDate: (date)\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
-    "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
-
-std::string WithoutDate(const std::string& text) {
-    return std::regex_replace(text,
-                              std::regex("\r\nDate: [A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} "
-                                         "\\d{4} \\d\\d:\\d\\d:\\d\\d GMT\r\n"),
-                              "\r\nDate: (date)\r\n");
-}
+const std::string kHead = test::GoldenHead("200 OK");
 
 // The names of the rows in page order, as the page shows them.
 std::vector<std::string> RowNames(const std::string& page) {
@@ -55,7 +46,7 @@ protected:
         return BuildListing(request, options_, machine_);
     }
     std::string Page(const std::string& relativePath, const std::string& query) const {
-        return WithoutDate(List(RequestFor(relativePath, query)).text);
+        return test::WithDateNormalised(List(RequestFor(relativePath, query)).text);
     }
 
     // The names of a sandbox folder in the order the file system gives them.
@@ -92,8 +83,8 @@ TEST_F(ListingTest, PageOfASmallFolder) {
     EXPECT_FALSE(response.allocationFailed);
     EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.find("<HTML>")));
     EXPECT_EQ(
-        WithoutDate(response.text),
-        std::string(kHead) +
+        test::WithDateNormalised(response.text),
+        kHead +
             R"(<HTML><HEAD><TITLE>Listing of /</TITLE><META GENERATOR="Lanternfield-Web-Server/1.0"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>My Server<BR></CENTER></FONT><CENTER><FONT SIZE=4>Welcome to the directory listing of<BR>/</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD"><A HREF="?N=D"><FONT COLOR="#0033FF" SIZE=3>File/Directory name:</FONT></A></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><A HREF="?N=A?S=A"><FONT COLOR="#0033FF" SIZE=3>Size:</FONT></A></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><A HREF="?N=A?T=A"><FONT COLOR="#0033FF" SIZE=3>Type:</FONT></A></TD></TR>)"
             R"(<TR><TD><A HREF="./?N=A">./</A></TD><TD ALIGN="Right">0 Bytes</TD><TD>(DIR)</TD></TR>)"
             R"(<TR><TD><A HREF="../?N=A">../</A></TD><TD ALIGN="Right">0 Bytes</TD><TD>(DIR)</TD></TR>)"
@@ -112,7 +103,7 @@ TEST_F(ListingTest, GermanPageOfASubfolderWithOneEntry) {
     machine_.millis = [&] { return ticks[reading++]; };
     EXPECT_EQ(
         Page("docs\\sub\\", "?Filter=only*"),
-        std::string(kHead) +
+        kHead +
             R"(<HTML><HEAD><TITLE>Verzeichnisauflistung von /docs/sub</TITLE><META GENERATOR="Lanternfield-Web-Server/1.0"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER><BR></CENTER></FONT><CENTER><FONT SIZE=4>Willkommen zur Verzeichnisauflistung von<BR>/docs/sub</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD"><A HREF="?N=A?Filter=only*"><FONT COLOR="#0033FF" SIZE=3>Akte/Verzeichnisname:</FONT></A></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><A HREF="?S=A?Filter=only*"><FONT COLOR="#0033FF" SIZE=3>Größe:</FONT></A></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><A HREF="?T=A?Filter=only*"><FONT COLOR="#0033FF" SIZE=3>Art:</FONT></A></TD></TR>)"
             R"(<TR><TD><A HREF="only.txt">only.txt</A></TD><TD ALIGN="Right">5 Bytes</TD><TD>FILE</TD></TR>)"
             R"(<TR><TD BGCOLOR="#DDDDDD">1 Einzelteil</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">5 Bytes</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in 23 Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF="http://www.lanternfield.example/webserver/"><FONT SIZE=3 COLOR="#000000"><I>Lanternfield-Web-Server/1.0</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)");
@@ -182,7 +173,7 @@ TEST_F(ListingTest, HeadStopsAfterTheHeaders) {
     request.isHead = true;
     request.headComposed = [&](std::string_view code) { composed = code; };
     Response response = List(request);
-    EXPECT_EQ(WithoutDate(response.text), kHead);
+    EXPECT_EQ(test::WithDateNormalised(response.text), kHead);
     EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.size()));
     EXPECT_EQ(response.responseCode, "200 OK");
     EXPECT_EQ(composed, "200 OK");
@@ -193,10 +184,9 @@ TEST_F(ListingTest, AuthenticationInfoFollowsTheDate) {
     ListingRequest request = RequestFor("\\");
     request.isHead = true;
     request.authenticationInfo = "Authentication-Info: qop=auth, rspauth=\"abc\"";
-    EXPECT_EQ(WithoutDate(List(request).text),
-              "HTTP/1.1 200 OK\r\nDate: (date)\r\nAuthentication-Info: qop=auth, "
-              "rspauth=\"abc\"\r\nServer: Lanternfield-Web-Server/1.0\r\nAccept-Ranges: "
-              "none\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+    EXPECT_EQ(test::WithDateNormalised(List(request).text),
+              test::GoldenHead("200 OK",
+                               {.afterDate = "Authentication-Info: qop=auth, rspauth=\"abc\""}));
 }
 
 TEST_F(ListingTest, SortsByEachColumnBothWays) {
@@ -325,7 +315,7 @@ TEST_F(ListingTest, DriveListUnderTheVirtualRoot) {
     machine_.drives = [] { return std::vector<std::string>{"C:\\", "D:/", "E:/\\"}; };
     ListingRequest request;
     request.queryText = "?N=D";
-    const std::string page = WithoutDate(List(request).text);
+    const std::string page = test::WithDateNormalised(List(request).text);
     EXPECT_NE(page.find("<TITLE>Listing of /</TITLE>"), std::string::npos);
     EXPECT_NE(
         page.find(
@@ -337,7 +327,7 @@ TEST_F(ListingTest, DriveListUnderTheVirtualRoot) {
         << page;
 
     // The machine itself has one drive, C:, and its root lists neither "." nor "..".
-    EXPECT_EQ(RowNames(WithoutDate(BuildListing(ListingRequest{}, options_).text)),
+    EXPECT_EQ(RowNames(test::WithDateNormalised(BuildListing(ListingRequest{}, options_).text)),
               std::vector<std::string>{"C:/"});
     ListingRequest driveRoot;
     driveRoot.relativePath = "C:\\";

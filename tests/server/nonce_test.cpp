@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/ascii.h"
+
 namespace lf {
 namespace {
 
@@ -26,10 +28,7 @@ TEST(NonceTest, IsGoodForSixtySecondsFromTheAddressItWasIssuedTo) {
         int64_t now;
         bool stale;
     };
-    std::string upperChecksum = nonce.substr(0, 8);
-    for (char c : nonce.substr(8)) {
-        upperChecksum += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    std::string upperChecksum = nonce.substr(0, 8) + UpperCase(nonce.substr(8));
     std::string otherTime = nonce;
     otherTime[1] = '1';  // the checksum covers the time text
     const Case cases[] = {

@@ -26,12 +26,14 @@ std::string GeneratedHeader(const std::string& status) {
     return test::GoldenHead(status);
 }
 
+std::string RedirectHead(const std::string& location) {
+    return test::GoldenHead("301 Moved Permanently",
+                            {.afterServer = "Location: " + location, .acceptRanges = false});
+}
+
 std::string RedirectText(const std::string& location, const std::string& pageLocation) {
-    return "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
-           "Lanternfield-Web-Server/1.0\r\nLocation: " +
-           location +
-           "\r\nConnection: close\r\nContent-Type: text/html; "
-           "charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>301 Moved "
+    return RedirectHead(location) +
+           "<HTML><HEAD><TITLE>301 Moved "
            "Permanently</TITLE></HEAD><BODY><H1>Moved Permanently</H1>The document has moved <A "
            "HREF=\"" +
            pageLocation + "\">here</A>.<P></BODY></HTML>";
@@ -228,9 +230,7 @@ TEST_F(PathMappingTest, RedirectPageEscapesTheLocation) {
 TEST_F(PathMappingTest, HeadRedirectHasNoPage) {
     MappedPath mapped = Map("/docs", "example.test", true);
     EXPECT_EQ(test::WithDateNormalised(mapped.answer.text),
-              "HTTP/1.1 301 Moved Permanently\r\nDate: <date>\r\nServer: "
-              "Lanternfield-Web-Server/1.0\r\nLocation: http://example.test/docs/\r\nConnection: "
-              "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n");
+              RedirectHead("http://example.test/docs/"));
 }
 
 TEST_F(PathMappingTest, FolderContentsCanBeRefused) {

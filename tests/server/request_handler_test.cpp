@@ -111,13 +111,11 @@ TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     EXPECT_EQ(refused.responseCode, "403 Verboten");
 
     Response missing = Prepare("GET /nothing.txt HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(
-        test::WithDateNormalised(missing.text),
-        "HTTP/1.1 404 Nicht gefunden\r\nDate: <date>\r\nServer: "
-        "Lanternfield-Web-Server/1.0\r\nAccept-Ranges: none\r\nConnection: "
-        "close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<HTML><HEAD><TITLE>404 - Nicht "
-        "gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die erbetene Akte wurde "
-        "nicht durch den Bediener gefunden.</BODY></HTML>");
+    EXPECT_EQ(test::WithDateNormalised(missing.text),
+              test::GoldenHead("404 Nicht gefunden") +
+                  "<HTML><HEAD><TITLE>404 - Nicht "
+                  "gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die erbetene Akte wurde "
+                  "nicht durch den Bediener gefunden.</BODY></HTML>");
     EXPECT_EQ(missing.responseCode, "404 Nicht gefunden");
 
     Response redirect = Prepare("GET /my%20docs HTTP/1.1\r\nHost: example.test\r\n\r\n");

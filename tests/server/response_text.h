@@ -30,10 +30,10 @@ inline std::string WithDateNormalised(std::string text) {
 // The expected head of a response, its Date value written "<date>" as WithDateNormalised
 // leaves it. The lines that vary are given whole, without their line ends.
 struct GoldenLines {
-    std::string afterDate;    // Authentication-Info or WWW-Authenticate
-    std::string afterServer;  // Last-Modified or Location
+    std::string afterDate{};    // Authentication-Info or WWW-Authenticate
+    std::string afterServer{};  // Last-Modified or Location
     bool acceptRanges = true;
-    std::string contentLength;  // empty: no Content-Length line
+    std::string contentLength{};  // empty: no Content-Length line
     std::string contentType = "text/html; charset=utf-8";
 };
 

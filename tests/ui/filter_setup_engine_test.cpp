@@ -46,6 +46,13 @@ void Click(QWidget* parent, const char* button) {
     QTest::mouseClick(Find<QPushButton>(parent, button), Qt::LeftButton);
 }
 
+// After a refused client's curl has ended: the server closed it only after anything it did for
+// it, so a row for it is in the engine's list and a message for it is queued by now.
+void CatchUpWithRefusedClient(DesktopSession& session) {
+    session.Window().List()->Model().Drain();
+    QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 class FilterSetupEngineTest : public QObject {
@@ -199,7 +206,7 @@ void FilterSetupEngineTest::appliedRulesDecideTheNextConnectionAndSurviveARestar
     QVERIFY(session->Controls().Current()->restrictByFiltering);
     CurlResult refused = Curl(port);
     QVERIFY2(refused.exitCode != 0 && refused.body.isEmpty(), refused.body.constData());
-    QTest::qWait(300);
+    CatchUpWithRefusedClient(*session);
     QCOMPARE(model.rowCount(), 1);  // no row for a refused client
 
     // Remove it and Apply: the next request is served while the dialog is still open, and the
@@ -236,7 +243,7 @@ void FilterSetupEngineTest::appliedRulesDecideTheNextConnectionAndSurviveARestar
     port = session->Engine().WaitUntilListening(std::chrono::seconds(5)).value_or(0);
     QVERIFY(port != 0);
     QVERIFY(Curl(port).exitCode != 0);
-    QTest::qWait(300);
+    CatchUpWithRefusedClient(*session);
     QCOMPARE(session->Window().List()->Model().rowCount(), 0);
     QCOMPARE(boxes.Boxes().size(), size_t{1});  // the one question, nothing else
 }

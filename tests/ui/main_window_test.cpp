@@ -91,8 +91,10 @@ void MainWindowTest::startTwiceStartsOneListener() {
     auto port = opened.session->Engine().WaitUntilListening(std::chrono::seconds(5));
     QVERIFY(port.has_value());
     QTRY_VERIFY(!opened.Find<QPushButton>("start")->isEnabled());
+    QCOMPARE(opened.session->Engine().ListenersStarted(), 1u);
     opened.window().PressStart();
-    QTest::qWait(100);
+    // Start makes its listener before it returns, so a second one would be counted by now.
+    QCOMPARE(opened.session->Engine().ListenersStarted(), 1u);
     QVERIFY(boxes.Boxes().empty());  // a second listener would have failed to bind
     QCOMPARE(opened.session->Engine().WaitUntilListening(std::chrono::seconds(1)), port);
 }

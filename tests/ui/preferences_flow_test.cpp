@@ -191,7 +191,11 @@ void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart()
         QCOMPARE(settings.automaticLogging, 1);
         ServeOneRequest(*session);
         QTRY_COMPARE(session->List().RowCount(), 1u);
+        QTRY_VERIFY(!session->Log().Empty());
         QTest::qWait(2500);  // two intervals and more
+        // Still queued and never released, however late the writer would have come.
+        QVERIFY(!session->Log().FlushRequested());
+        QVERIFY(!session->Log().Empty());
         QVERIFY(!QFile::exists(logPath));
     }
     QFile::remove(logPath);  // what the session wrote while ending

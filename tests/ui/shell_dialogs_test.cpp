@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "support/version_host.h"
@@ -40,10 +41,14 @@ void ShellDialogsTest::agreementAcceptsOnlyOnceScrolledToTheEnd() {
         auto* accept = dialog.findChild<QPushButton*>(QStringLiteral("accept"));
         QScrollBar* bar = text->verticalScrollBar();
         QVERIFY2(bar->maximum() > 0, "the text must need scrolling for this test");
-        QTest::qWait(50);
+        // Connected after the dialog's own check, so a tick counted here has been checked.
+        QSignalSpy checks(dialog.findChild<QTimer*>(QStringLiteral("scrollCheck")),
+                          &QTimer::timeout);
+        QTRY_VERIFY(checks.count() >= 1);
         QVERIFY(!accept->isEnabled());
         bar->setValue(bar->maximum() - 1);  // the last line still hidden
-        QTest::qWait(50);
+        checks.clear();
+        QTRY_VERIFY(checks.count() >= 1);
         QVERIFY(!accept->isEnabled());
         bar->setValue(bar->maximum());
         QTRY_VERIFY_WITH_TIMEOUT(accept->isEnabled(), 1000);

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
 
     std::signal(SIGPIPE, SIG_IGN);  // a client that goes away must not end the program
     lf::SaveSettings(settings, settingsPath);
-    lf::ui::ApplyDialogColours(application, settings.useWindowsColors != 0);
+    lf::ui::ApplyDialogColours(application, lf::ui::UseThemeColours(settings));
 
     lf::ui::SessionOptions options;
     options.flags = {decision.options.startMinimized, decision.options.autoStart,
