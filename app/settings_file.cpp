@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/ascii.h"
+#include "platform/engine_texts.h"
 #include "platform/file_signature.h"
 #include "platform/paths.h"
 #include "platform/program_identity.h"
@@ -256,47 +257,23 @@ std::string VersionText(uint32_t major, uint32_t minor) {
     return std::to_string(major) + "." + std::to_string(minor);
 }
 
-struct TwoLanguageText {
-    const char* english;
-    const char* german;
-    std::string In(UiLanguage language) const { return ByLanguage(language, english, german); }
-};
-
-constexpr TwoLanguageText kNoSignature = {
-    "The saved settings file is not of this program, default settings will be used.",
-    "Die gespeicherten Einstellungen, die Datei nicht von diesem Programm, Standardannahmen "
-    "ist, werden benutzt."};
-constexpr TwoLanguageText kForeignSignature = {
-    "The saved settings file is not of Lanternfield Software, default settings will be used.",
-    kNoSignature.german};
-constexpr TwoLanguageText kOtherProgram = {
-    "The saved settings file is either not of this program, or is not a saved settings file, "
-    "default settings will be used.",
-    "Die Datei, welche die gespeicherten Einstellungen enthält, ist entweder von einem anderen "
-    "Lanternfield Programm oder wird nicht gebildet, um Programmeinstellungen zu speichern, die "
-    "Default-Werte wird verwendet."};
-constexpr TwoLanguageText kOtherVersion = {
-    "The saved settings file is not of this version, load anyway?",
-    "Die gespeicherte Einstellungen Datei ist nicht von dieser Version, Last irgendwie?"};
-constexpr TwoLanguageText kOtherVersionTitle = {"Load anyway?", "Last irgendwie?"};
-
 // Reads items 1 to 5. False when the file is rejected; the user has then been told.
 bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& prompts) {
-    auto reject = [&](const TwoLanguageText& message) {
+    auto reject = [&](const Bilingual& message) {
         record.interfaceLanguage = prompts.ChooseLanguage();
-        prompts.Inform(message.In(record.interfaceLanguage));
+        prompts.Inform(std::string(message.In(record.interfaceLanguage)));
         return false;
     };
     std::array<uint8_t, 16> signature{};
     if (!reader.Bytes(signature.data(), signature.size())) {
-        return reject(kNoSignature);
+        return reject(engine_texts::kSettingsNoSignature);
     }
     if (signature != kProgramFileSignature) {
-        return reject(kForeignSignature);
+        return reject(engine_texts::kSettingsForeignSignature);
     }
     std::string programName;
     if (!reader.Field(programName) || !EqualsIgnoringCase(programName, kProgramName)) {
-        return reject(kOtherProgram);
+        return reject(engine_texts::kSettingsOtherProgram);
     }
     uint32_t major = 0;
     uint32_t minor = 0;
@@ -305,7 +282,8 @@ bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& 
     }
     record.interfaceLanguage = prompts.ChooseLanguage();
     const UiLanguage language = record.interfaceLanguage;
-    return prompts.AskYesNo(kOtherVersion.In(language), kOtherVersionTitle.In(language));
+    return prompts.AskYesNo(std::string(engine_texts::kSettingsOtherVersion.In(language)),
+                            std::string(engine_texts::kSettingsOtherVersionTitle.In(language)));
 }
 
 }  // namespace

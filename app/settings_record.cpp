@@ -1,6 +1,7 @@
 #include "app/settings_record.h"
 
 #include "app/endpoints.h"
+#include "platform/engine_texts.h"
 #include "platform/paths.h"
 
 namespace lf {
@@ -38,13 +39,12 @@ std::string DefaultLogFilePath(const SettingsEnvironment& environment, UiLanguag
     if (path.back() != '/') {
         path += '/';
     }
-    return path + ByLanguage<std::string>(language, "Lanternfield Web Server Connection Log.txt",
-                                          "Lanternfield Web Server Anschluß-Maschinenbordbuch.txt");
+    return path.append(engine_texts::kDefaultLogFileName.In(language));
 }
 
 std::string DefaultServerName(const SettingsEnvironment& environment, UiLanguage language) {
     if (environment.loginName.empty()) {
-        return ByLanguage<std::string>(language, "My Web Server", "Mein Web Server");
+        return std::string(engine_texts::kDefaultServerName.In(language));
     }
     return CutUtf8(environment.loginName, kMaxLoginNameBytes) + "'s Web Server";
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/engine_texts.h"
 #include "platform/program_identity.h"
 
 namespace lf {
@@ -24,10 +25,6 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
     }
     text.append(pattern.substr(used));
     return text;
-}
-
-std::string Pick(UiLanguage language, std::string_view english, std::string_view german) {
-    return std::string(ByLanguage(language, english, german));
 }
 
 // Whether two executable paths name the same file. Linux file names are case-sensitive, so the
@@ -79,14 +76,7 @@ std::optional<StartupDecision> AnswerInstallQuestion(const std::string& question
 StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings& settings,
                              StartupShell& shell) {
     std::string question =
-        Fill(Pick(settings.language,
-                  "Would you like to install %s %s?\r\n\r\nYes - Continue to installation.\r\n\r\n"
-                  "No - Run self contained program without installing.\r\n\r\n"
-                  "Cancel - Obvious.\r\n",
-                  "Möchten Sie %s %s installieren?\r\n\r\nJa - Weiter zur Installation.\r\n\r\n"
-                  "Nein - Das Programm ohne Installation ausführen.\r\n\r\n"
-                  "Abbrechen - Nichts tun.\r\n"),
-             {kProgramName, kVersionText});
+        Fill(engine_texts::kAskToInstall.In(settings.language), {kProgramName, kVersionText});
     if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
         return *decided;
     }
@@ -102,24 +92,17 @@ StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings&
 StartupDecision AskAboutOtherCopy(const CommandLineOptions& options, StartupSettings& settings,
                                   const std::string& installedPath,
                                   const std::optional<std::string>& version, StartupShell& shell) {
-    std::string question =
-        version ? Fill(Pick(settings.language, "Would you like to re-install %s %s?",
-                            "Möchten Sie %s %s erneut installieren?"),
-                       {kProgramName, kVersionText})
-                : Fill(Pick(settings.language, "Would you like to install version %s of %s?",
-                            "Möchten Sie die Version %s von %s installieren?"),
-                       {kVersionText, kProgramName});
+    std::string question = version ? Fill(engine_texts::kAskToReinstall.In(settings.language),
+                                          {kProgramName, kVersionText})
+                                   : Fill(engine_texts::kAskToInstallVersion.In(settings.language),
+                                          {kVersionText, kProgramName});
     if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
         return *decided;
     }
     if (shell.LaunchInstalledCopy(installedPath)) {
         return End(0, options);
     }
-    shell.ShowInformation(Pick(settings.language,
-                               "Unable to execute installed program, will now execute self "
-                               "contained program.",
-                               "Das installierte Programm kann nicht gestartet werden, das "
-                               "Programm läuft jetzt ohne Installation."));
+    shell.ShowInformation(engine_texts::kInstalledCopyFailed.In(settings.language));
     return Run(options);
 }
 
@@ -173,31 +156,11 @@ std::string JoinArguments(int argc, const char* const* argv) {
 }
 
 std::string CommandLineHelpText(UiLanguage language) {
-    if (language == UiLanguage::German) {
-        return "Vorhandene Wahlen Linie Befehl des Stromes:\r\n\r\n"
-               "-uninstall  Führt das Deinstallationssystem aus.\r\n"
-               "-noinstall  Führt das Programm aus, ohne nach der Installation zu fragen (das "
-               "Programm muss nicht installiert sein).\r\n"
-               "-help / -?  Zeigt diese Meldung an.\r\n"
-               "-english  Englische Programmoberfläche.\r\n"
-               "-deutsch  Deutsche Programmoberfläche.\r\n"
-               "-start_minimized  Programm minimiert beginnen.\r\n"
-               "-auto_start  Nach dem Laden des Programms mit dem Dienen beginnen.";
-    }
-    return "Current available command line options:\r\n\r\n"
-           "-uninstall  Runs the un-installation system.\r\n"
-           "-noinstall  Runs the program without asking to install (does not require the program "
-           "to be installed).\r\n"
-           "-help / -?  Displays this message.\r\n"
-           "-english  English program interface.\r\n"
-           "-deutsch  German program interface.\r\n"
-           "-start_minimized  Begin program minimized.\r\n"
-           "-auto_start  Begin serving after program loads.";
+    return std::string(engine_texts::kCommandLineHelp.In(language));
 }
 
 std::string CommandLineHintText(UiLanguage language) {
-    return Pick(language, "To see available command options, use -help",
-                "zum der vorhandenen Befehl Wahlen zu sehen, verwenden -help");
+    return std::string(engine_texts::kCommandLineHint.In(language));
 }
 
 StartupDecision DecideStartup(std::string_view commandLine, StartupSettings& settings,
@@ -227,8 +190,7 @@ StartupDecision DecideStartup(std::string_view commandLine, StartupSettings& set
         return AskToInstall(options, settings, shell);
     }
     if (ownExecutablePath.empty()) {
-        shell.ShowInformation(Pick(settings.language, "Fatal-initialization error #6",
-                                   "Tödlich-Initialisierung Störung #6"));
+        shell.ShowInformation(engine_texts::kFatalInitialization.In(settings.language));
         return End(-1, options);
     }
     if (SameExecutable(*installedPath, ownExecutablePath)) {

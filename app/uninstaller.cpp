@@ -7,9 +7,10 @@
 
 #include "app/desktop_entry.h"
 #include "app/installer.h"
-#include "platform/program_identity.h"
 #include "filter/filter_profile.h"
+#include "platform/engine_texts.h"
 #include "platform/paths.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 namespace {
@@ -63,12 +64,11 @@ std::string ShellQuote(std::string_view text) {
 }
 
 std::string UninstallScriptText(const UninstallScript& script) {
-    const bool german = script.language == UiLanguage::German;
     const std::string program = std::string(kProgramName) + " " + std::string(kVersionText);
     const std::string folder = script.folder.empty() ? std::string("/") : script.folder + "/";
     const std::string executable = folder + std::string(kInstalledFileName);
     std::string text = "#!/bin/sh\n";
-    text += (german ? "# Datei hergestellt durch " : "# File created by ") + program + "\n";
+    text.append(engine_texts::kUninstallScriptComment.In(script.language)).append(program + "\n");
     // The program's file goes only once the program has ended (for at most half a minute).
     text += "n=0\nwhile kill -0 " + std::to_string(script.waitFor) +
             " 2>/dev/null && [ \"$n\" -lt 30 ]; do sleep 1; n=$((n + 1)); done\n";
@@ -78,9 +78,7 @@ std::string UninstallScriptText(const UninstallScript& script) {
     text += RemoveLine(folder + std::string(kInstalledIconName));
     text += "cd / && rmdir -- " + ShellQuote(script.folder) + " 2>/dev/null\n";
     text += EchoLine(kFrame);
-    text += EchoLine(
-        german ? "##               <$ Die UnInstallation ist komplett $>               ##"
-               : "##                  The UnInstallation is complete                   ##");
+    text += EchoLine(engine_texts::kUninstallComplete.In(script.language));
     text += EchoLine(kFrame);
     text += RemoveLine(script.scriptPath);
     return text;

@@ -38,6 +38,11 @@ void HelperTicker::RequestTermination(uint32_t connectionNumber, bool timedOut) 
     requests_.push_back(TerminateRequest{connectionNumber, timedOut});
 }
 
+size_t HelperTicker::Watching() const {
+    std::lock_guard lock(mutex_);
+    return watchedCount_;
+}
+
 void HelperTicker::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {

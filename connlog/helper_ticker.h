@@ -38,6 +38,10 @@ public:
     // the socket down within one period; the worker then finishes as usual.
     void RequestTermination(uint32_t connectionNumber, bool timedOut);
 
+    // Any thread: the connections still watched. A finished one counts until the first pass
+    // after its end, so 0 means no pass can still write to a finished row.
+    size_t Watching() const;
+
 private:
     struct Watched {
         std::shared_ptr<ConnectionActivity> activity;

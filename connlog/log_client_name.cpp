@@ -1,5 +1,6 @@
 #include "connlog/log_client_name.h"
 
+#include "platform/engine_texts.h"
 #include "platform/name_resolution.h"
 
 namespace lf {
@@ -16,7 +17,7 @@ std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLa
     if (std::optional<std::string> name = lookUp(clientAddress)) {
         return *name;
     }
-    return std::string(ByLanguage(language, kUnknownClientName, kUnknownClientNameGerman));
+    return std::string(engine_texts::kUnknownClientName.In(language));
 }
 
 }  // namespace lf

@@ -11,9 +11,6 @@
 
 namespace lf {
 
-inline constexpr std::string_view kUnknownClientName = "_Unknown_";
-inline constexpr std::string_view kUnknownClientNameGerman = "_Unbekannt_";
-
 using NameLookUp = std::function<std::optional<std::string>(uint32_t address)>;
 
 // Worker threads (Finish row), and only when automatic logging is on. clientAddress is host

@@ -1,6 +1,7 @@
 #include "connlog/reverse_resolver.h"
 
 #include "connlog/log_client_name.h"
+#include "platform/engine_texts.h"
 #include "platform/name_resolution.h"
 
 namespace lf {
@@ -58,8 +59,7 @@ bool ReverseResolver::Knows(uint32_t clientAddress) {
 
 void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
     std::string_view shown =
-        name ? std::string_view(*name)
-             : ByLanguage(job.language, kUnknownClientName, kUnknownClientNameGerman);
+        name ? std::string_view(*name) : engine_texts::kUnknownClientName.In(job.language);
     list_.SetCell(job.connectionNumber, kColumnReverseResolved, shown);
 }
 

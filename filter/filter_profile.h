@@ -1,26 +1,60 @@
 #pragma once
-// Filter profile files: reading them into the dialog's data, writing them from it, and putting
-// that data in force in a FilterRuleSet. Any thread may call these; they touch only their
+// Filter profiles: the dialog's working copy of one, its file (the bytes read and written), and
+// putting it in force in a FilterRuleSet. Any thread may call these; they touch only their
 // arguments and the named file (the dialog thread and the main window's start call them).
 //
-// Messages are not shown here: each operation returns the message its caller shows, in the
+// Messages are not shown here: each operation returns the notice its caller shows, in the
 // interface language where the message has two variants.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "filter/filter_profile_data.h"
 #include "filter/filter_rule_set.h"
+#include "platform/notice.h"
 #include "platform/ui_language.h"
 
 namespace lf {
 
-struct ProfileMessage {
-    enum class Icon { Error, Information };
-    std::string text;   // empty: nothing to show
-    std::string title;  // empty: the box has no title
-    Icon icon = Icon::Information;
+// The five address-range categories and the five port boxes, in the order of the dialog's radio
+// buttons and of the profile's sections.
+enum FilterCategory : int {
+    kSourceMust = 0,          // "Source IP must be in range" / "Source port must be:"
+    kSourceMustNot = 1,       // "Source IP must NOT be in range" / "Source port must NOT be:"
+    kDestinationMust = 2,     // "Destination IP must be in range" / "Destination port must be:"
+    kDestinationMustNot = 3,  // "Destination IP must NOT be in range" / "... port must NOT be:"
+    kEitherMust = 4,          // "Source or Destination IP must be in range" / "... port must be:"
+};
+inline constexpr int kFilterCategoryCount = 5;
+
+// The working copy of a profile that the filter setup dialog's controls hold. Profiles are read
+// into it and written from it, and the rules in force are built from it.
+struct FilterProfileData {
+    // Items of the five address lists, each "%u.%u.%u.%u - %u.%u.%u.%u".
+    std::array<std::vector<std::string>, kFilterCategoryCount> rangeLists;
+    // Texts of the five port boxes, as typed ("80, 8080;443") or as loaded ("80,8080,443").
+    std::array<std::string, kFilterCategoryCount> portBoxes;
+    // Items of the four string lists.
+    std::vector<std::string> dataMustContain;     // "Packet data must contain at least one ..."
+    std::vector<std::string> dataMustNotContain;  // "Packet data must NOT contain any ..."
+    std::vector<std::string> extensionMustBe;     // "The file extension must be one of ..."
+    std::vector<std::string> extensionMustNotBe;  // "The file extension must not be any ..."
+    // Texts of the four size boxes; empty or not a number counts as 0.
+    std::string minimumPacketSize;
+    std::string maximumPacketSize;
+    std::string minimumFileSize;
+    std::string maximumFileSize;
+    // The protocol check boxes; a cleared dialog has all five checked.
+    bool tcp = true;
+    bool udp = true;
+    bool icmp = true;
+    bool other = true;
+    bool arp = true;
+
+    friend bool operator==(const FilterProfileData&, const FilterProfileData&) = default;
 };
 
 enum class ProfileReadResult {
@@ -37,7 +71,7 @@ enum class ProfileReadResult {
 
 struct ProfileReadOutcome {
     ProfileReadResult result = ProfileReadResult::Loaded;
-    ProfileMessage message;  // empty when loaded or quiet
+    Notice message;  // empty text when loaded or quiet
 };
 
 // Reads a profile into data. Except when the file cannot be opened, data is cleared first (the
@@ -52,7 +86,7 @@ enum class ProfileWriteResult { Written, AlreadyExists, CannotCreate };
 
 struct ProfileWriteOutcome {
     ProfileWriteResult result = ProfileWriteResult::Written;
-    ProfileMessage message;  // empty when written
+    Notice message;  // empty text when written
 };
 
 // Writes data as a profile file; an existing file is refused unless overwrite is set.
@@ -60,6 +94,28 @@ ProfileWriteOutcome EmitFilterProfile(const FilterProfileData& data, const std::
                                       bool overwrite);
 // The bytes EmitFilterProfile writes.
 std::string FilterProfileBytes(const FilterProfileData& data);
+
+// Conversions between the dialog's control texts and rule values. Pure.
+
+// The list item of a range: "%u.%u.%u.%u - %u.%u.%u.%u" (host-order addresses).
+std::string RangeItemText(IpRange range);
+
+// The range a list item stands for: the start is the text before the first "-" less the blank
+// in front of it, the end the text from two characters after the "-"; each is parsed as a dotted
+// address, and a text that does not parse gives 255.255.255.255. An item without "-" stands for
+// the one address it names. The start is not swapped with the end.
+IpRange RangeFromItem(std::string_view item);
+
+// Every maximal run of the digits 0 to 9 in a port box is one port, whatever separates them; a
+// value above 65535 keeps its low 16 bits (values beyond 32 bits count as 4294967295 first).
+std::vector<uint16_t> PortsFromBox(std::string_view text);
+
+// The ports as a port box shows them after loading: "80,8080,443".
+std::string PortBoxText(const std::vector<uint16_t>& ports);
+
+// A size box read as an unsigned number: leading blanks skipped, digits up to the first other
+// character; 0 when there is no digit or the number does not fit 32 bits.
+uint32_t SizeBoxValue(std::string_view text);
 
 // Puts data in force: all 23 setters, one after another, in the profile's section order.
 void ApplyFilterProfile(const FilterProfileData& data, FilterRuleSet& rules);

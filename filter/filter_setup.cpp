@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "filter/filter_profile_fields.h"
-
 namespace lf {
 
 std::optional<int> FirstCheckedCategory(const std::array<bool, kFilterCategoryCount>& radios) {

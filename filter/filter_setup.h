@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "filter/filter_profile.h"
-#include "filter/filter_profile_data.h"
 #include "filter/filter_rule_set.h"
 
 namespace lf {

@@ -3,79 +3,33 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/engine_texts.h"
 #include "platform/program_identity.h"
 #include "server/html_encoding.h"
 
 namespace lf {
 namespace {
 
-struct Template {
-    std::string_view status;  // status line text after "HTTP/1.1 "
-    std::string_view page;
+struct GeneratedPage {
+    const Bilingual& status;  // status line text after "HTTP/1.1 "; also the Response code cell
+    const Bilingual& page;
 };
 
-struct Variants {
-    Template english;
-    Template german;
-    std::string_view codeEnglish;
-    std::string_view codeGerman;
-};
-
-const Variants& VariantsOf(ResponseKind kind) {
-    static const Variants pathRefused{
-        {"403 Forbidden",
-         "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">You are not "
-         "authorized to access above or out of the root serve directory.</BODY></HTML>"},
-        {"403 Verboten",
-         "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden "
-         "nicht autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
-         "machen.</BODY></HTML>"},
-        "403 Forbidden",
-        "403 Verboten"};
-    static const Variants contentsRefused{
-        {"403 Forbidden",
-         "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY>You are not authorized to view "
-         "folder contents.</BODY></HTML>"},
-        {"403 Verboten",
-         "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY>Sie werden nicht autorisiert, "
-         "Heftinhalt zu sehen.</BODY></HTML>"},
-        "403 Forbidden",
-        "403 Verboten"};
-    static const Variants notFound{
-        {"404 Not Found",
-         "<HTML><HEAD><TITLE>404 - Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The path "
-         "requested was not found by the server.</BODY></HTML>"},
-        {"404 Nicht gefunden",
-         "<HTML><HEAD><TITLE>404 - Nicht gefunden</TITLE></HEAD><BODY><H1>404 Nicht "
-         "gefunden</H1>Die erbetene Akte wurde nicht durch den Bediener gefunden.</BODY></HTML>"},
-        "404 Not Found",
-        "404 Nicht gefunden"};
-    static const Template internal{
-        "500 Internal Server Error",
-        "<HTML><HEAD><TITLE>500 - Internal Server Error</TITLE></HEAD><BODY>The server was unable "
-        "to determine the size of the requested file and therefore was unable to complete the "
-        "request.</BODY></HTML>"};
-    static const Variants internalError{internal, internal, "500 Internal Server Error",
-                                        "500 Internal Server Error"};
-    static const Template notImpl{
-        "501 Not Implemented",
-        "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your "
-        "browser was not understood. The method is not implemented.</BODY></HTML>"};
-    static const Variants notImplemented{notImpl, notImpl, "501 Not Implemented",
-                                         "501 Not Implemented"};
+GeneratedPage PageOf(ResponseKind kind) {
+    namespace texts = engine_texts;
     switch (kind) {
         case ResponseKind::PathRefused:
-            return pathRefused;
+            return {texts::kPathRefusedStatus, texts::kPathRefusedPage};
         case ResponseKind::FolderContentsRefused:
-            return contentsRefused;
+            return {texts::kPathRefusedStatus, texts::kContentsRefusedPage};
         case ResponseKind::NotFound:
-            return notFound;
+            return {texts::kNotFoundStatus, texts::kNotFoundPage};
         case ResponseKind::InternalError:
-            return internalError;
+            return {texts::kInternalErrorStatus, texts::kInternalErrorPage};
         case ResponseKind::NotImplemented:
             break;
     }
-    return notImplemented;
+    return {texts::kNotImplementedStatus, texts::kNotImplementedPage};
 }
 
 std::string HttpDate(const platform::CalendarTime& time) {
@@ -119,16 +73,16 @@ std::string ResponseHead(std::string_view status, const HeadLines& lines) {
 }
 
 Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) {
-    const Variants& variants = VariantsOf(kind);
-    const Template& chosen = ByLanguage(language, variants.english, variants.german);
+    const GeneratedPage generated = PageOf(kind);
+    const std::string_view status = generated.status.In(language);
     // The 501 page belongs to its template and goes out for every method.
     bool omitPage = isHead && kind != ResponseKind::NotImplemented;
     Response response;
-    response.text = ResponseHead(chosen.status, {});
+    response.text = ResponseHead(status, {});
     if (!omitPage) {
-        response.text.append(chosen.page);
+        response.text.append(generated.page.In(language));
     }
-    response.responseCode = ByLanguage(language, variants.codeEnglish, variants.codeGerman);
+    response.responseCode = status;
     return response;
 }
 

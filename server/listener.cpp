@@ -1,6 +1,7 @@
 #include "server/listener.h"
 
 #include "filter/filter_rule_set.h"
+#include "platform/engine_texts.h"
 
 namespace lf {
 namespace {
@@ -10,29 +11,14 @@ namespace {
 constexpr int kListenBacklog = 511;
 
 Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
-    bool german = language == UiLanguage::German;
+    namespace texts = engine_texts;
     switch (failure) {
         case platform::ListenFailure::Create:
-            return german ? Notice{"Nicht imstande, Socket zu verursachen",
-                                   "Störung, nicht imstande, Socket zu verursachen. \r\n\r\n das "
-                                   "System kann vorhandenes Sockets ermangeln."}
-                          : Notice{"Unable to create listening socket",
-                                   "Error, unable to create listening socket.\r\n\r\nThe system "
-                                   "may be out of sockets."};
+            return NoticeIn(language, texts::kCreateSocketTitle, texts::kCreateSocket);
         case platform::ListenFailure::Bind:
-            return german ? Notice{"Nicht imstande, Socket zu binden",
-                                   "Störung, nicht imstande, socket zu binden.\r\n\r\nkönnen Sie "
-                                   "ein Programm bereits haben hörend auf dem spezifizierten Port "
-                                   "auf der gewählten lokalen Schnittstelle."}
-                          : Notice{"Unable to bind socket",
-                                   "Error, unable to bind socket.\r\n\r\nYou may already have a "
-                                   "program listening on the specified port on the chosen local "
-                                   "interface."};
+            return NoticeIn(language, texts::kBindSocketTitle, texts::kBindSocket);
         default:
-            return german ? Notice{"Nicht imstande zu hören",
-                                   "Störung, nicht imstande, Socket hören zu lassen"}
-                          : Notice{"Unable to listen",
-                                   "Error, unable to set socket in listening mode."};
+            return NoticeIn(language, texts::kListenTitle, texts::kListen);
     }
 }
 

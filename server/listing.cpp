@@ -10,6 +10,7 @@
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/engine_texts.h"
 #include "platform/paths.h"
 #include "platform/program_identity.h"
 #include "server/html_encoding.h"
@@ -18,35 +19,6 @@ namespace lf {
 namespace {
 
 constexpr std::string_view kListingResponseCode = "200 OK";
-
-constexpr std::string_view kHeadEnglish =
-    R"html(<HTML><HEAD><TITLE>Listing of /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Welcome to the directory listing of<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html";
-constexpr std::string_view kHeadGerman =
-    R"html(<HTML><HEAD><TITLE>Verzeichnisauflistung von /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Willkommen zur Verzeichnisauflistung von<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html";
-constexpr std::string_view kFooterEnglish =
-    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in %ld milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
-constexpr std::string_view kFooterGerman =
-    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld Einzelteil%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in %ld Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
-constexpr std::string_view kQuickFooterEnglish =
-    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in &lt;10 milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
-constexpr std::string_view kQuickFooterGerman =
-    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld Einzelteil%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in &lt;10 Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
-constexpr std::string_view kEmptyEnglish =
-    R"html(<TR><TD COLSPAN=3><FONT SIZE=3>The specified path is either empty or does not exist.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
-constexpr std::string_view kEmptyGerman =
-    R"html(<TR><TD COLSPAN=3><FONT SIZE=3>Der spezifizierte Weg ist entweder sich leeren oder bestehen nicht.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html";
-
-struct Labels {
-    std::string_view name, size, type;
-};
-constexpr Labels kLabelsEnglish = {
-    R"html(<FONT COLOR="#0033FF" SIZE=3>File/Directory name:</FONT>)html",
-    R"html(<FONT COLOR="#0033FF" SIZE=3>Size:</FONT>)html",
-    R"html(<FONT COLOR="#0033FF" SIZE=3>Type:</FONT>)html"};
-constexpr Labels kLabelsGerman = {
-    R"html(<FONT COLOR="#0033FF" SIZE=3>Akte/Verzeichnisname:</FONT>)html",
-    R"html(<FONT COLOR="#0033FF" SIZE=3>Größe:</FONT>)html",
-    R"html(<FONT COLOR="#0033FF" SIZE=3>Art:</FONT>)html"};
 
 // Puts the values into the template's "%s" and "%ld" places, in order; values are not rescanned.
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
@@ -280,18 +252,11 @@ Response BuildListing(const ListingRequest& request, const ServingOptions& optio
 }
 
 Notice ListingAllocationNotice(UiLanguage language) {
-    return Notice{
-        std::string(ByLanguage<std::string_view>(language, "Error", "Störung")),
-        std::string(ByLanguage<std::string_view>(
-            language,
-            "Error, unable to allocate the memory necessary to serve folder content information.",
-            "Störung, nicht imstande, das Gedächtnis zuzuteilen notwendig, Heftinhalt "
-            "Informationen zu dienen.")),
-        NoticeIcon::Error};
+    return NoticeIn(language, engine_texts::kErrorTitle, engine_texts::kListingAllocation);
 }
 
 std::string_view ListingAllocationStatus(UiLanguage language) {
-    return ByLanguage<std::string_view>(language, "Allocation Error", "Verteilung Störung");
+    return engine_texts::kListingAllocationStatus.In(language);
 }
 
 std::string DisplayedPath(std::string_view relativePath) {
@@ -365,15 +330,18 @@ ColumnLinkQueries BuildColumnLinkQueries(std::string_view queryText, std::string
 
 std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
                             std::string_view serverName, const ColumnLinkQueries* links) {
-    const Labels& labels = ByLanguage(language, kLabelsEnglish, kLabelsGerman);
-    std::string name(labels.name), size(labels.size), type(labels.type);
+    namespace texts = engine_texts;
+    const std::string_view nameLabel = texts::kListingNameLabel.In(language);
+    const std::string_view sizeLabel = texts::kListingSizeLabel.In(language);
+    const std::string_view typeLabel = texts::kListingTypeLabel.In(language);
+    std::string name(nameLabel), size(sizeLabel), type(typeLabel);
     if (links != nullptr) {
-        name = ColumnCell(links->name, labels.name);
-        size = ColumnCell(links->size, labels.size);
-        type = ColumnCell(links->type, labels.type);
+        name = ColumnCell(links->name, nameLabel);
+        size = ColumnCell(links->size, sizeLabel);
+        type = ColumnCell(links->type, typeLabel);
     }
     const std::string path = EscapeHtmlText(displayedPath);
-    return Fill(ByLanguage(language, kHeadEnglish, kHeadGerman),
+    return Fill(texts::kListingHead.In(language),
                 {path, EscapeHtmlAttribute(kServerHeaderValue), EscapeHtmlText(serverName), path,
                  name, size, type});
 }
@@ -405,20 +373,20 @@ void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_v
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
                           std::optional<uint32_t> elapsedMillis, std::string_view productPageUrl) {
     const std::string countText = std::to_string(count);
-    std::string_view ending = count == 1 ? "" : ByLanguage<std::string_view>(language, "s", "e");
+    std::string_view ending = count == 1 ? "" : engine_texts::kListingPluralEnding.In(language);
     const std::string total = FormatByteSize(totalBytes);
     const std::string server = EscapeHtmlText(kServerHeaderValue);
     const std::string productPage = ProductPageAttribute(productPageUrl);
     if (!elapsedMillis) {
-        return Fill(ByLanguage(language, kQuickFooterEnglish, kQuickFooterGerman),
+        return Fill(engine_texts::kListingQuickFooter.In(language),
                     {countText, ending, total, productPage, server});
     }
-    return Fill(ByLanguage(language, kFooterEnglish, kFooterGerman),
+    return Fill(engine_texts::kListingFooter.In(language),
                 {countText, ending, total, std::to_string(*elapsedMillis), productPage, server});
 }
 
 std::string EmptyListingTail(UiLanguage language, std::string_view productPageUrl) {
-    return Fill(ByLanguage(language, kEmptyEnglish, kEmptyGerman),
+    return Fill(engine_texts::kListingEmpty.In(language),
                 {ProductPageAttribute(productPageUrl), EscapeHtmlText(kServerHeaderValue)});
 }
 

@@ -200,6 +200,10 @@ void Server::RequestTermination(uint32_t connectionNumber, bool timedOut) {
     impl_->ticker.RequestTermination(connectionNumber, timedOut);
 }
 
+size_t Server::ConnectionsWatched() const {
+    return impl_->ticker.Watching();
+}
+
 bool Server::TakeConnectSoundPending() {
     return impl_->connectSoundPending.exchange(false);
 }

@@ -72,6 +72,8 @@ public:
 
     // Any thread: end a connection ("Terminate", or the watchdog with timedOut).
     void RequestTermination(uint32_t connectionNumber, bool timedOut = false);
+    // Any thread: connections the helpers still watch; 0 once none can write to a row.
+    size_t ConnectionsWatched() const;
     // UI (sound) thread: true once per admitted client while the sound box is ticked.
     bool TakeConnectSoundPending();
 

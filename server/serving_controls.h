@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "connlog/value_format.h"
 #include "platform/program_identity.h"
 #include "platform/ui_language.h"
 
@@ -27,7 +28,7 @@ struct ServingOptions {
 
     // Settings record values.
     UiLanguage language = UiLanguage::English;
-    std::string dateTimeFormat = "%Y.%MY.%D - %H24:%MN:%S.%MS";
+    std::string dateTimeFormat{kDefaultDateTimeFormat};
     bool noReverseResolve = false;
     bool autoClearFinished = false;
     bool noClientSorting = false;

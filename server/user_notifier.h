@@ -1,17 +1,9 @@
 #pragma once
 // How engine threads tell the user about failures that are not a client's business.
 
-#include <string>
+#include "platform/notice.h"
 
 namespace lf {
-
-enum class NoticeIcon { Error, Information };
-
-struct Notice {
-    std::string title;  // empty: the box has no title of its own
-    std::string text;
-    NoticeIcon icon = NoticeIcon::Error;
-};
 
 // Called from engine threads (listener, workers). The desktop program shows a modal box on the
 // UI thread and returns once it is closed; the headless program prints to standard error.

@@ -53,11 +53,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QMessageBox::Icon IconOf(const ProfileMessage& message) {
-    return message.icon == ProfileMessage::Icon::Error ? QMessageBox::Critical
-                                                       : QMessageBox::Information;
-}
-
 }  // namespace
 
 ProfilePathChooser FileDialogChooser(UiLanguage language) {
@@ -410,8 +405,7 @@ void FilterSetupDialog::LoadProfile() {
     RefreshLists();
     RefreshLabels();
     if (!read.message.text.empty()) {
-        ShowBox(this, {IconOf(read.message), FromStd(read.message.title),
-                       PlainText(read.message.text), QMessageBox::Ok});
+        ShowBox(this, NoticeBox(read.message));
     }
 }
 
@@ -423,8 +417,7 @@ void FilterSetupDialog::SaveProfile() {
     RememberFolder(path);
     ProfileWriteOutcome written = EmitFilterProfile(data_, path.toStdString(), true);
     if (!written.message.text.empty()) {
-        ShowBox(this, {IconOf(written.message), FromStd(written.message.title),
-                       PlainText(written.message.text), QMessageBox::Ok});
+        ShowBox(this, NoticeBox(written.message));
     }
 }
 
@@ -447,8 +440,7 @@ void FilterSetupDialog::Apply() {
     StoreIntoSettings();
     ProfileWriteOutcome written = ApplyFilterSetup(data_, place_.currentProfilePath, place_.rules);
     if (!written.message.text.empty()) {
-        ShowBox(this, {IconOf(written.message), FromStd(written.message.title),
-                       PlainText(written.message.text), QMessageBox::Ok});
+        ShowBox(this, NoticeBox(written.message));
     }
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/settings_record.h"
-#include "filter/filter_profile_data.h"
+#include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
 #include "ui/texts.h"
 

@@ -1,5 +1,7 @@
 #include "ui/message_box.h"
 
+#include "ui/texts.h"
+
 namespace lf::ui {
 
 namespace {
@@ -21,6 +23,11 @@ QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request) {
         box.setWindowTitle(QStringLiteral(" "));
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+BoxRequest NoticeBox(const Notice& notice) {
+    return {notice.icon == NoticeIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+            PlainText(notice.title), PlainText(notice.text), QMessageBox::Ok};
 }
 
 void SetBoxAnswerer(BoxAnswerer answerer) {

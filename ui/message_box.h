@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/notice.h"
+
 class QWidget;
 
 namespace lf::ui {
@@ -20,6 +22,9 @@ using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)
 
 // UI thread. Shows the modal box owned by `owner` (or none) and returns the button pressed.
 QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request);
+
+// The box that shows a notice from the engine.
+BoxRequest NoticeBox(const Notice& notice);
 
 // Tests: answer every box with `answerer` instead of showing it; an empty one restores boxes.
 void SetBoxAnswerer(BoxAnswerer answerer);

@@ -8,11 +8,6 @@
 
 namespace lf::ui {
 
-struct Bilingual {
-    const char* english;
-    const char* german;
-};
-
 // The variant for the language; Windows line ends become plain line breaks.
 QString Text(const Bilingual& text, UiLanguage language);
 // The same for a text that exists in one variant only.

@@ -14,10 +14,7 @@ void WindowNotifier::SetWindow(MainWindow* window) {
 }
 
 void WindowNotifier::ShowHere(const Notice& notice) {
-    BoxRequest request{
-        notice.icon == NoticeIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-        PlainText(notice.title), PlainText(notice.text), QMessageBox::Ok};
-    ShowBox(window_, request);
+    ShowBox(window_, NoticeBox(notice));
     if (window_ != nullptr) {
         window_->UpdateServingState();
     }

@@ -1,4 +1,4 @@
-#include "filter/filter_profile_fields.h"
+#include "filter/filter_profile.h"
 
 #include <gtest/gtest.h>
 

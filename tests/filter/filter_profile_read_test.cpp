@@ -102,7 +102,7 @@ TEST(FilterProfileReadTest, RejectedFilesGiveTheirMessageInBothLanguages) {
             EXPECT_EQ(outcome.result, c.result);
             EXPECT_EQ(outcome.message.text, language == UiLanguage::English ? c.english : c.german);
             EXPECT_EQ(outcome.message.title, "");
-            EXPECT_EQ(outcome.message.icon, ProfileMessage::Icon::Information);
+            EXPECT_EQ(outcome.message.icon, NoticeIcon::Information);
             EXPECT_EQ(data, FilterProfileData{}) << "a rejected file leaves the dialog cleared";
 
             ProfileReadOutcome quiet = Read(data, c.bytes, language, true);
@@ -121,7 +121,7 @@ TEST(FilterProfileReadTest, UnopenableFileLeavesTheDialogAlone) {
         EXPECT_EQ(outcome.result, ProfileReadResult::CannotOpen);
         EXPECT_EQ(outcome.message.text, "Lanternfield Web Server was unable to open the file.");
         EXPECT_EQ(outcome.message.title, "Error");
-        EXPECT_EQ(outcome.message.icon, ProfileMessage::Icon::Error);
+        EXPECT_EQ(outcome.message.icon, NoticeIcon::Error);
         EXPECT_EQ(data, Filled());
 
         ProfileReadOutcome german = ReadFilterProfile(data, path, false, UiLanguage::German);

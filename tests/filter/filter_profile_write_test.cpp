@@ -121,7 +121,7 @@ TEST(FilterProfileWriteTest, FileIsRefusedWhenItExistsUnlessOverwriting) {
     EXPECT_EQ(refused.message.text,
               "Unable to save filter profile, the specified path already exists.");
     EXPECT_EQ(refused.message.title, "Error");
-    EXPECT_EQ(refused.message.icon, ProfileMessage::Icon::Error);
+    EXPECT_EQ(refused.message.icon, NoticeIcon::Error);
     EXPECT_EQ(test::ReadWholeFile(path), "keep me");
 
     ProfileWriteOutcome written = EmitFilterProfile(GoldenData(), path, true);
@@ -145,7 +145,7 @@ TEST(FilterProfileWriteTest, UncreatableFileIsReported) {
         EXPECT_EQ(outcome.result, ProfileWriteResult::CannotCreate);
         EXPECT_EQ(outcome.message.text, "Lanternfield VELDRA was unable to create/open the file.");
         EXPECT_EQ(outcome.message.title, "Error");
-        EXPECT_EQ(outcome.message.icon, ProfileMessage::Icon::Error);
+        EXPECT_EQ(outcome.message.icon, NoticeIcon::Error);
     }
 }
 

@@ -238,6 +238,7 @@ TEST_F(ServingTest, NumbersStayUniqueAcrossStopAndStart) {
     StartServing(DefaultOptions());
     Get("/");
     server->Start();  // already running: nothing happens
+    EXPECT_EQ(server->ListenersStarted(), 1u);
     EXPECT_EQ(server->WaitUntilListening(std::chrono::seconds(1)), port);
     server->Stop();
     for (int i = 0; i < 200 && server->Running(); ++i) {
@@ -247,6 +248,7 @@ TEST_F(ServingTest, NumbersStayUniqueAcrossStopAndStart) {
     server->Start();
     auto again = server->WaitUntilListening(std::chrono::seconds(5));
     ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(server->ListenersStarted(), 2u);
     port = *again;
     Get("/");
     auto done = WaitForFinished(2);
@@ -348,8 +350,11 @@ TEST_F(ProgressTest, SlowDownloadShowsRisingPercentagesThenDone) {
     EXPECT_GE(percentages.size(), 3u);
     EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
     EXPECT_FALSE(transferredSeen.empty());
-    // A late tick never overwrites the finished status.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A late tick never overwrites the finished status: wait until the ticker has let go.
+    for (int i = 0; i < 400 && server->ConnectionsWatched() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server->ConnectionsWatched(), 0u);
     EXPECT_EQ(list.Cell(1, kColumnStatus), "Done");
     EXPECT_NE(list.Cell(1, kColumnElapsed).value_or(""), "");
 }
