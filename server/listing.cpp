@@ -56,7 +56,9 @@ std::string ColumnCell(std::string_view linkQuery, std::string_view label) {
 
 // The product page the footer links to, with its quotes: the templates insert it unquoted.
 std::string ProductPageAttribute(std::string_view url) {
-    return "\"" + EscapeHtmlAttribute(url) + "\"";
+    std::string quoted = "\"";
+    quoted.append(EscapeHtmlAttribute(url)).append("\"");
+    return quoted;
 }
 
 struct TokenText {

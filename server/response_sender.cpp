@@ -6,8 +6,9 @@ namespace lf {
 namespace {
 
 // The most one step asks of sendfile. A socket that does not block takes no more than its
-// buffer holds, so a step ends within a few milliseconds whatever the client's pace.
-constexpr uint64_t kFileStep = 16 << 20;
+// buffer holds, so a step ends within a few milliseconds whatever the client's pace. Steps of
+// 0.5 to 4 MiB measured alike here; 16 MiB steps made loopback downloads about 40 % slower.
+constexpr uint64_t kFileStep = 2 << 20;
 
 // One send that may wait: false when the caller must come back later or give up (failed set).
 bool Progressed(long result, platform::SocketHandle socket, bool mayWait, bool& failed) {

@@ -122,9 +122,14 @@ TEST(LogWriterTest, BurstFromManyThreadsEndsAsWholeLines) {
     }
     adding = false;
     releaser.join();
-    uint64_t before = writer.ReleasesTaken();
-    ASSERT_TRUE(queue.Release());
-    ASSERT_TRUE(WaitForRelease(writer, before));
+    // The releaser's last release may still be in the writer's hands; once it is written, one
+    // more release takes whatever came after it.
+    ASSERT_TRUE(WaitForTwoPasses(writer));
+    if (!queue.Empty()) {
+        uint64_t before = writer.ReleasesTaken();
+        ASSERT_TRUE(queue.Release());
+        ASSERT_TRUE(WaitForRelease(writer, before));
+    }
 
     std::vector<std::string> lines = LinesOf(test::ReadWholeFile(settings.path));
     ASSERT_EQ(lines.size(), 1000u);
