@@ -33,11 +33,14 @@ Listener::Listener(ServingControls& controls, UserNotifier& notifier, const Filt
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
     std::shared_ptr<const ServingOptions> options = controls_.Current();
-    if (!OpenSocket(*options, serverRunning)) {
+    std::optional<uint16_t> port = OpenSocket(*options, serverRunning);
+    if (!port) {
         return;
     }
     notifier_.ListeningChanged(true);
     bool started = startReception_(shared_from_this());
+    // Said only now, so whoever waits for it finds the reception threads there.
+    SetListening(true, *port);
     {
         std::unique_lock lock(useMutex_);
         acceptFailed_ = acceptFailed_ || !started;
@@ -76,7 +79,8 @@ std::optional<uint16_t> Listener::WaitUntilListening(std::chrono::milliseconds t
     return port_;
 }
 
-bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serverRunning) {
+std::optional<uint16_t> Listener::OpenSocket(const ServingOptions& options,
+                                             std::atomic<bool>& serverRunning) {
     // Text that is no dotted address gives the "none" address, which cannot be bound.
     uint32_t interfaceAddress = 0;
     if (!options.localInterface.empty()) {
@@ -92,15 +96,14 @@ bool Listener::OpenSocket(const ServingOptions& options, std::atomic<bool>& serv
             notifier_.FocusPortField();
         }
         SetListening(false, 0);
-        return false;
+        return std::nullopt;
     }
     listening_ = std::move(opened.socket);
     listenSocket_.store(listening_.Handle());
     if (stopRequested_.load()) {
         platform::ShutdownSocket(listening_.Handle());
     }
-    SetListening(true, opened.port);
-    return true;
+    return opened.port;
 }
 
 Listener::Take Listener::TakeClient(AcceptedConnection& client) {

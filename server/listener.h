@@ -55,7 +55,9 @@ public:
     std::optional<uint16_t> WaitUntilListening(std::chrono::milliseconds timeout) const;
 
 private:
-    bool OpenSocket(const ServingOptions& options, std::atomic<bool>& serverRunning);
+    // The port bound; nothing when the socket could not be opened (the user has been told).
+    std::optional<uint16_t> OpenSocket(const ServingOptions& options,
+                                       std::atomic<bool>& serverRunning);
     // Waits until no reception thread uses the socket any more and lets none join, so it can
     // be closed.
     void CloseForReception();

@@ -102,8 +102,9 @@ private:
 
 }  // namespace
 
-void RunReception(Listener& listener, const ReceptionHandlers& handlers) {
-    ReceptionLoop(listener, handlers).Run();
+std::function<void()> PrepareReception(Listener& listener, const ReceptionHandlers& handlers) {
+    auto loop = std::make_shared<ReceptionLoop>(listener, handlers);
+    return [loop] { loop->Run(); };
 }
 
 }  // namespace lf

@@ -23,7 +23,9 @@ struct ReceptionHandlers {
         answer;
 };
 
-// Runs until listening has ended and every request it was reading is answered.
-void RunReception(Listener& listener, const ReceptionHandlers& handlers);
+// Makes a reception thread's loop, its event poll included, on the calling thread, so that all
+// it holds exists before the listener says it is listening. The job returned runs the loop until
+// listening has ended and every request it was reading is answered.
+std::function<void()> PrepareReception(Listener& listener, const ReceptionHandlers& handlers);
 
 }  // namespace lf

@@ -114,7 +114,8 @@ bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     bool started = false;
     for (unsigned i = 0; i < count; ++i) {
-        started = pool.Run([this, listener] { RunReception(*listener, reception); }) || started;
+        std::function<void()> loop = PrepareReception(*listener, reception);
+        started = pool.Run([listener, loop] { loop(); }) || started;
     }
     return started;
 }

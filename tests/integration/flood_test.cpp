@@ -278,6 +278,10 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
     for (int i = 0; i < 20; ++i) {
         ExpectServedWithin(1s);
     }
+    // The others can be served before the trickling reader's first look.
+    for (auto deadline = Clock::now() + 5s; trickled.load() == 0 && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(10ms);
+    }
     EXPECT_GT(trickled.load(), 0u);
 
     for (uint32_t number : {2u, 3u}) {
