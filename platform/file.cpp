@@ -55,6 +55,7 @@ OpenedFile OpenRegularFile(const std::string& nativePath) {
         return opened;
     }
     if (!S_ISREG(info.st_mode)) {
+        opened.isFolder = S_ISDIR(info.st_mode);
         return opened;
     }
     opened.outcome = OpenedFile::Outcome::Opened;

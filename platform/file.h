@@ -45,6 +45,7 @@ struct OpenedFile {
     Outcome outcome = Outcome::NotOpened;
     File file;
     FileStatus status;
+    bool isFolder = false;  // not opened because the path names a folder
 };
 
 // Opens a regular file read-only and reads its size and last-write time with one stat of the

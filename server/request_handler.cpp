@@ -63,14 +63,27 @@ bool IsBareDrive(std::string_view text) {
     return text.size() == 2 && text[1] == ':';
 }
 
-// What an engine path names on the file system; a path holding a 0 byte names nothing.
-Found LookUpEnginePath(const std::string& enginePath) {
+// What an engine path names on the file system; a path holding a 0 byte names nothing. A
+// regular file is kept open in `mapped` for the response.
+Found LookUpEnginePath(const std::string& enginePath, MappedPath& mapped) {
     if (enginePath.find('\0') != std::string::npos) {
         return Found::Missing;
     }
     std::optional<std::string> native = platform::NativePath(enginePath);
-    std::optional<platform::DirectoryEntry> entry =
-        native ? platform::FindEntry(*native) : std::nullopt;
+    if (!native) {
+        return Found::Missing;
+    }
+    platform::OpenedFile opened = platform::OpenRegularFile(*native);
+    if (opened.outcome == platform::OpenedFile::Outcome::Opened) {
+        mapped.lookedUpFile = std::move(opened);
+        mapped.lookedUpPath = std::move(*native);
+        return Found::File;
+    }
+    if (opened.isFolder) {
+        return Found::Folder;
+    }
+    // Files that cannot be opened, and other kinds of entries, are told apart as before.
+    std::optional<platform::DirectoryEntry> entry = platform::FindEntry(*native);
     if (!entry) {
         return Found::Missing;
     }
@@ -79,12 +92,14 @@ Found LookUpEnginePath(const std::string& enginePath) {
 
 // Looks up the relative path under the served folder; a drive root or the virtual root's top
 // counts as a folder even when the look-up finds nothing. Appends a folder's backslash.
-Found LookUp(std::string_view servedFolder, std::string& relativePath) {
+Found LookUp(MappedPath& mapped) {
+    std::string& relativePath = mapped.relativePath;
+    std::string_view servedFolder = mapped.servedFolder;
     std::string folder(servedFolder);
     if (IsBlank(relativePath) && !folder.empty()) {
         folder.pop_back();  // the served folder itself is looked up
     }
-    Found found = LookUpEnginePath(folder + relativePath);
+    Found found = LookUpEnginePath(folder + relativePath, mapped);
     if (found == Found::Folder) {
         relativePath.push_back('\\');
     } else if (found == Found::Missing && (relativePath.empty() || IsBareDrive(relativePath)) &&
@@ -155,10 +170,16 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         case MappedPath::Kind::Answered:
             break;
         case MappedPath::Kind::File: {
+            // The file the look-up opened serves when it is the one the request names (not the
+            // folder's default document, say).
+            FileOpener open = [&mapped](const std::string& nativePath) {
+                return nativePath == mapped.lookedUpPath ? std::move(mapped.lookedUpFile)
+                                                         : platform::OpenRegularFile(nativePath);
+            };
             Response response = BuildFileResponse(
                 FileRequest{std::move(mapped.servedFolder), std::move(mapped.relativePath),
                             request.IsHead(), std::move(authenticationInfo)},
-                options.language);
+                options.language, open);
             if (response.headLength > 0 && hooks.headComposed) {
                 hooks.headComposed(response.responseCode);
             }
@@ -204,7 +225,7 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     mapped.servedFolder = ServedFolderFrom(options.servedFolder);
     mapped.queryText = target.query;
     mapped.relativePath = RelativePathFrom(target.path);
-    Found found = LookUp(mapped.servedFolder, mapped.relativePath);
+    Found found = LookUp(mapped);
     if (found == Found::Missing) {
         return Answer(GeneratedResponse(ResponseKind::NotFound, options.language, isHead));
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
 #include "server/http_response.h"
 #include "server/request.h"
 #include "server/serving_controls.h"
@@ -42,6 +43,10 @@ struct MappedPath {
     std::string servedFolder;  // engine form: "" (virtual root) or ending in one backslash
     std::string relativePath;  // engine form; a folder's ends in a backslash ("\" for the root)
     std::string queryText;     // from the first "?" on, or empty
+    // The file as the look-up opened it, and the native path it opened: a file request walks
+    // its path and stats the file once.
+    platform::OpenedFile lookedUpFile;
+    std::string lookedUpPath;
 };
 
 // The served folder field (a native path) in engine form with exactly one trailing backslash;

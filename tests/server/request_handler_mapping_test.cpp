@@ -119,6 +119,19 @@ TEST_F(PathMappingTest, MapsFilesAndFolders) {
     }
 }
 
+// A file is opened and stat-ed once, by the look-up; folders and default documents are not.
+TEST_F(PathMappingTest, LookUpKeepsTheFileItOpened) {
+    MappedPath file = Map("/docs/a.txt");
+    EXPECT_EQ(file.lookedUpFile.outcome, platform::OpenedFile::Outcome::Opened);
+    EXPECT_TRUE(file.lookedUpFile.file.IsOpen());
+    EXPECT_EQ(file.lookedUpFile.status.size, 1u);
+    EXPECT_EQ(file.lookedUpPath, www() + "/docs/a.txt");
+    for (const char* target : {"/docs/", "/withindex/", "/missing.txt"}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(Map(target).lookedUpFile.file.IsOpen());
+    }
+}
+
 TEST_F(PathMappingTest, DefaultDocumentIsTheFirstTheFolderLists) {
     std::string first;
     platform::EnumerateFolder(www() + "/both", "*.*", [&](const platform::DirectoryEntry& e) {

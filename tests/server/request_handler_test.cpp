@@ -99,6 +99,18 @@ TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
     EXPECT_TRUE(head.text.ends_with("\r\n\r\n"));
 }
 
+// The look-up's open file serves only the path the response names: a served folder that is a
+// file is looked up as a file, but a file under it is not found.
+TEST_F(RequestHandlerTest, ServedFolderThatIsAFileIsNotServed) {
+    options_.servedFolder = sandbox_.path() + "/www/my docs/a.txt";
+    for (const char* text : {"GET / HTTP/1.1\r\n\r\n", "HEAD / HTTP/1.1\r\n\r\n"}) {
+        SCOPED_TRACE(text);
+        Response response = Prepare(text);
+        EXPECT_EQ(response.responseCode, "404 Not Found");
+        EXPECT_EQ(response.body.file.Descriptor(), -1);
+    }
+}
+
 TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
     options_.language = UiLanguage::German;
     Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
