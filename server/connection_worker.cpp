@@ -12,7 +12,6 @@
 #include "server/request.h"
 #include "server/request_handler.h"
 #include "server/response_sender.h"
-#include "server/server.h"
 
 namespace lf {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
+#include "server/finished_connection.h"
 #include "server/request.h"
 #include "server/response_sender.h"
 #include "server/serving_controls.h"
@@ -20,7 +21,6 @@ namespace lf {
 
 class DigestAuthenticator;
 class LogQueue;
-struct FinishedConnection;
 struct ListingMachine;
 
 struct WorkerContext {

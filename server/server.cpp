@@ -134,20 +134,6 @@ void Server::Impl::CutOffConnections() {
     }
 }
 
-LogFields LogFieldsOf(const FinishedConnection& finished, std::string clientName) {
-    LogFields fields;
-    fields.dateTime = finished.row.dateTime;
-    fields.clientAddress = finished.row.address;
-    fields.clientName = std::move(clientName);
-    fields.responseCode = finished.responseCode;
-    fields.fileRequested = finished.row.fileRequested;
-    fields.userAgent = finished.row.userAgent;
-    fields.referrer = finished.row.referrer;
-    fields.elapsed = finished.elapsed;
-    fields.transferred = finished.transferred;
-    return fields;
-}
-
 Server::Server(EngineParts parts) : impl_(std::make_unique<Impl>(std::move(parts))) {}
 
 Server::~Server() {

@@ -1,6 +1,7 @@
 #pragma once
-// The web server engine: one listener while serving, a worker per connection, and the shared
-// helpers that keep each connection's row current.
+// The web server engine: one listener while serving, reception threads that take clients and
+// answer them, a pool for whatever may wait, and the shared helpers that keep each connection's
+// row current.
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "connlog/connection_list.h"
 #include "connlog/log_format.h"
+#include "server/finished_connection.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -19,17 +21,6 @@ namespace lf {
 
 class FilterRuleSet;
 class LogQueue;
-
-// A finished connection as its log entry needs it.
-struct FinishedConnection {
-    uint32_t connectionNumber = 0;
-    uint32_t clientAddress = 0;  // host byte order
-    FinishedRow row;             // texts read from the row (empty when it was gone)
-    std::string responseCode, elapsed, transferred, status;
-};
-
-// The log line fields of a finished connection with the client's name.
-LogFields LogFieldsOf(const FinishedConnection& finished, std::string clientName);
 
 struct EngineParts {
     ConnectionList& list;
