@@ -12,21 +12,6 @@ namespace lf {
 
 namespace {
 
-// Fills each "%s" of the pattern with the next value.
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string text;
-    auto value = values.begin();
-    size_t used = 0;
-    for (size_t pos = pattern.find("%s"); pos != std::string_view::npos && value != values.end();
-         pos = pattern.find("%s", used)) {
-        text.append(pattern.substr(used, pos - used));
-        text.append(*value++);
-        used = pos + 2;
-    }
-    text.append(pattern.substr(used));
-    return text;
-}
-
 // Whether two executable paths name the same file. Linux file names are case-sensitive, so the
 // paths are compared exactly after resolving links, not in upper case.
 bool SameExecutable(std::string_view a, std::string_view b) {
@@ -75,8 +60,8 @@ std::optional<StartupDecision> AnswerInstallQuestion(const std::string& question
 
 StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings& settings,
                              StartupShell& shell) {
-    std::string question =
-        Fill(engine_texts::kAskToInstall.In(settings.language), {kProgramName, kVersionText});
+    std::string question = FillTemplate(engine_texts::kAskToInstall.In(settings.language),
+                                        {kProgramName, kVersionText});
     if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
         return *decided;
     }
@@ -92,10 +77,11 @@ StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings&
 StartupDecision AskAboutOtherCopy(const CommandLineOptions& options, StartupSettings& settings,
                                   const std::string& installedPath,
                                   const std::optional<std::string>& version, StartupShell& shell) {
-    std::string question = version ? Fill(engine_texts::kAskToReinstall.In(settings.language),
-                                          {kProgramName, kVersionText})
-                                   : Fill(engine_texts::kAskToInstallVersion.In(settings.language),
-                                          {kVersionText, kProgramName});
+    std::string question =
+        version ? FillTemplate(engine_texts::kAskToReinstall.In(settings.language),
+                               {kProgramName, kVersionText})
+                : FillTemplate(engine_texts::kAskToInstallVersion.In(settings.language),
+                               {kVersionText, kProgramName});
     if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
         return *decided;
     }

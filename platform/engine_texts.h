@@ -1,11 +1,21 @@
 #pragma once
 // The texts the engine and the headless program give the user or a client, in both interface
 // languages, picked with In(language) where they are used. Long pages are templates: each "%s"
-// (and "%ld") is filled in order by the code that uses them.
+// (and "%ld") is filled in order with FillTemplate.
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/ui_language.h"
+
+namespace lf {
+
+// Puts the values into the template's "%s" and "%ld" places, in order; values are not rescanned.
+// Places without a value stay as they are.
+std::string FillTemplate(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+}  // namespace lf
 
 namespace lf::engine_texts {
 

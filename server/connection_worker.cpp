@@ -124,16 +124,17 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
         context.connectionEnded(activity);
         return;
     }
-    auto outgoing = std::make_shared<OutgoingResponse>(OutgoingResponse{std::move(response)});
-    if (SendResponse(activity.socket, *outgoing, activity, onPool) == SendState::WouldWait) {
+    OutgoingResponse outgoing{std::move(response)};
+    if (SendResponse(activity.socket, outgoing, activity, onPool) == SendState::WouldWait) {
         // The client takes the response more slowly than it comes: a pool thread waits for it.
-        context.onPool([&context, connection, outgoing] {
-            SendResponse(connection.activity->socket, *outgoing, *connection.activity, true);
-            FinishSent(context, connection, *outgoing, true);
+        auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
+        context.onPool([&context, connection, rest] {
+            SendResponse(connection.activity->socket, *rest, *connection.activity, true);
+            FinishSent(context, connection, *rest, true);
         });
         return;
     }
-    FinishSent(context, connection, *outgoing, onPool);
+    FinishSent(context, connection, outgoing, onPool);
 }
 
 }  // namespace

@@ -108,7 +108,11 @@ Response BuildFileResponse(const FileRequest& request, UiLanguage language,
     std::optional<std::string> native = enginePath.find('\0') == std::string::npos
                                             ? platform::NativePath(enginePath)
                                             : std::nullopt;
-    platform::OpenedFile opened = native ? open(*native) : platform::OpenedFile{};
+    return BuildFileResponse(request, language, native ? open(*native) : platform::OpenedFile{});
+}
+
+Response BuildFileResponse(const FileRequest& request, UiLanguage language,
+                           platform::OpenedFile opened) {
     switch (opened.outcome) {
         case platform::OpenedFile::Outcome::NotOpened:
             return GeneratedResponse(ResponseKind::NotFound, language, request.isHead);

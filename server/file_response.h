@@ -46,5 +46,8 @@ using FileOpener = std::function<platform::OpenedFile(const std::string& nativeP
 // touches the file system only.
 Response BuildFileResponse(const FileRequest& request, UiLanguage language,
                            const FileOpener& open = platform::OpenRegularFile);
+// The same for a file the path look-up has already opened.
+Response BuildFileResponse(const FileRequest& request, UiLanguage language,
+                           platform::OpenedFile opened);
 
 }  // namespace lf

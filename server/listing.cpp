@@ -20,33 +20,6 @@ namespace {
 
 constexpr std::string_view kListingResponseCode = "200 OK";
 
-// Puts the values into the template's "%s" and "%ld" places, in order; values are not rescanned.
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string text;
-    size_t size = pattern.size();
-    for (std::string_view value : values) {
-        size += value.size();
-    }
-    text.reserve(size);
-    const std::string_view* next = values.begin();
-    size_t from = 0;
-    for (size_t at = pattern.find('%'); at != std::string_view::npos;
-         at = pattern.find('%', from)) {
-        size_t placeLength = pattern.substr(at, 2) == "%s"    ? 2
-                             : pattern.substr(at, 3) == "%ld" ? 3
-                                                              : 0;
-        if (placeLength == 0 || next == values.end()) {
-            text.append(pattern.substr(from, at + 1 - from));
-            from = at + 1;
-            continue;
-        }
-        text.append(pattern.substr(from, at - from)).append(*next++);
-        from = at + placeLength;
-    }
-    text.append(pattern.substr(from));
-    return text;
-}
-
 std::string ColumnCell(std::string_view linkQuery, std::string_view label) {
     std::string cell = "<A HREF=\"";
     cell.append(EscapeHtmlAttribute(EncodeUrlQuery(linkQuery)));
@@ -343,9 +316,9 @@ std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
         type = ColumnCell(links->type, typeLabel);
     }
     const std::string path = EscapeHtmlText(displayedPath);
-    return Fill(texts::kListingHead.In(language),
-                {path, EscapeHtmlAttribute(kServerHeaderValue), EscapeHtmlText(serverName), path,
-                 name, size, type});
+    return FillTemplate(texts::kListingHead.In(language),
+                        {path, EscapeHtmlAttribute(kServerHeaderValue), EscapeHtmlText(serverName),
+                         path, name, size, type});
 }
 
 std::string ListingResponseHead(std::string_view authenticationInfo) {
@@ -380,16 +353,17 @@ std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalByt
     const std::string server = EscapeHtmlText(kServerHeaderValue);
     const std::string productPage = ProductPageAttribute(productPageUrl);
     if (!elapsedMillis) {
-        return Fill(engine_texts::kListingQuickFooter.In(language),
-                    {countText, ending, total, productPage, server});
+        return FillTemplate(engine_texts::kListingQuickFooter.In(language),
+                            {countText, ending, total, productPage, server});
     }
-    return Fill(engine_texts::kListingFooter.In(language),
-                {countText, ending, total, std::to_string(*elapsedMillis), productPage, server});
+    return FillTemplate(
+        engine_texts::kListingFooter.In(language),
+        {countText, ending, total, std::to_string(*elapsedMillis), productPage, server});
 }
 
 std::string EmptyListingTail(UiLanguage language, std::string_view productPageUrl) {
-    return Fill(engine_texts::kListingEmpty.In(language),
-                {ProductPageAttribute(productPageUrl), EscapeHtmlText(kServerHeaderValue)});
+    return FillTemplate(engine_texts::kListingEmpty.In(language),
+                        {ProductPageAttribute(productPageUrl), EscapeHtmlText(kServerHeaderValue)});
 }
 
 RowBuffer::RowBuffer(RowMemory memory) : memory_(std::move(memory)) {}

@@ -64,8 +64,8 @@ bool IsBareDrive(std::string_view text) {
 }
 
 // What an engine path names on the file system; a path holding a 0 byte names nothing. A
-// regular file is kept open in `mapped` for the response.
-Found LookUpEnginePath(const std::string& enginePath, MappedPath& mapped) {
+// regular file is kept open in `keep`, when given.
+Found LookUpEnginePath(const std::string& enginePath, platform::OpenedFile* keep) {
     if (enginePath.find('\0') != std::string::npos) {
         return Found::Missing;
     }
@@ -75,8 +75,9 @@ Found LookUpEnginePath(const std::string& enginePath, MappedPath& mapped) {
     }
     platform::OpenedFile opened = platform::OpenRegularFile(*native);
     if (opened.outcome == platform::OpenedFile::Outcome::Opened) {
-        mapped.lookedUpFile = std::move(opened);
-        mapped.lookedUpPath = std::move(*native);
+        if (keep != nullptr) {
+            *keep = std::move(opened);
+        }
         return Found::File;
     }
     if (opened.isFolder) {
@@ -96,10 +97,14 @@ Found LookUp(MappedPath& mapped) {
     std::string& relativePath = mapped.relativePath;
     std::string_view servedFolder = mapped.servedFolder;
     std::string folder(servedFolder);
-    if (IsBlank(relativePath) && !folder.empty()) {
-        folder.pop_back();  // the served folder itself is looked up
+    // The served folder itself is looked up without its backslash; a file there is not what the
+    // response opens (with the backslash), so it is not kept.
+    const bool servedFolderItself = IsBlank(relativePath) && !folder.empty();
+    if (servedFolderItself) {
+        folder.pop_back();
     }
-    Found found = LookUpEnginePath(folder + relativePath, mapped);
+    Found found = LookUpEnginePath(folder + relativePath,
+                                   servedFolderItself ? nullptr : &mapped.lookedUpFile);
     if (found == Found::Folder) {
         relativePath.push_back('\\');
     } else if (found == Found::Missing && (relativePath.empty() || IsBareDrive(relativePath)) &&
@@ -170,16 +175,13 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         case MappedPath::Kind::Answered:
             break;
         case MappedPath::Kind::File: {
-            // The file the look-up opened serves when it is the one the request names (not the
-            // folder's default document, say).
-            FileOpener open = [&mapped](const std::string& nativePath) {
-                return nativePath == mapped.lookedUpPath ? std::move(mapped.lookedUpFile)
-                                                         : platform::OpenRegularFile(nativePath);
-            };
-            Response response = BuildFileResponse(
-                FileRequest{std::move(mapped.servedFolder), std::move(mapped.relativePath),
-                            request.IsHead(), std::move(authenticationInfo)},
-                options.language, open);
+            FileRequest file{std::move(mapped.servedFolder), std::move(mapped.relativePath),
+                             request.IsHead(), std::move(authenticationInfo)};
+            // A folder's default document is opened here; any other file by the look-up.
+            Response response =
+                mapped.lookedUpFile.file.IsOpen()
+                    ? BuildFileResponse(file, options.language, std::move(mapped.lookedUpFile))
+                    : BuildFileResponse(file, options.language);
             if (response.headLength > 0 && hooks.headComposed) {
                 hooks.headComposed(response.responseCode);
             }

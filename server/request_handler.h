@@ -43,10 +43,9 @@ struct MappedPath {
     std::string servedFolder;  // engine form: "" (virtual root) or ending in one backslash
     std::string relativePath;  // engine form; a folder's ends in a backslash ("\" for the root)
     std::string queryText;     // from the first "?" on, or empty
-    // The file as the look-up opened it, and the native path it opened: a file request walks
-    // its path and stats the file once.
+    // The file as the look-up opened it, when it is the file the response sends: a file request
+    // walks its path and stats the file once.
     platform::OpenedFile lookedUpFile;
-    std::string lookedUpPath;
 };
 
 // The served folder field (a native path) in engine form with exactly one trailing backslash;

@@ -1,6 +1,7 @@
 #include "server/request_handler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,7 +126,11 @@ TEST_F(PathMappingTest, LookUpKeepsTheFileItOpened) {
     EXPECT_EQ(file.lookedUpFile.outcome, platform::OpenedFile::Outcome::Opened);
     EXPECT_TRUE(file.lookedUpFile.file.IsOpen());
     EXPECT_EQ(file.lookedUpFile.status.size, 1u);
-    EXPECT_EQ(file.lookedUpPath, www() + "/docs/a.txt");
+    struct stat opened {};
+    struct stat named {};
+    ASSERT_EQ(::fstat(file.lookedUpFile.file.Descriptor(), &opened), 0);
+    ASSERT_EQ(::stat((www() + "/docs/a.txt").c_str(), &named), 0);
+    EXPECT_EQ(opened.st_ino, named.st_ino);
     for (const char* target : {"/docs/", "/withindex/", "/missing.txt"}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(Map(target).lookedUpFile.file.IsOpen());
