@@ -28,7 +28,7 @@ struct Outcome {
 
 // A target that names a folder may need a listing, which takes long for a big folder.
 bool MayNameAFolder(const Request& request) {
-    std::string path = DecodeTarget(request.target).path;
+    const std::string& path = request.decoded.path;
     if (path.empty() || path.back() == '/' || path.back() == '\\') {
         return true;
     }

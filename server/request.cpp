@@ -91,6 +91,9 @@ Request ParseRequest(std::string_view received, uint32_t clientAddress) {
         request.method = Request::Method::Get;
         request.target = ExtractTarget(text, 4);
     }
+    if (request.method != Request::Method::Other) {
+        request.decoded = DecodeTarget(request.target);
+    }
     return request;
 }
 

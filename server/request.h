@@ -36,10 +36,19 @@ private:
     size_t textEnd_ = 0;  // first 0 byte, or the size received
 };
 
+// Decoding of a target: the query is split off at the first "?" as sent, then path and query
+// are each decoded once. Decoding once, after the split, is what lets a listing link reach any
+// name: "%3F" is a question mark in a name, and "%25" a percent sign.
+struct DecodedTarget {
+    std::string path;   // decoded, before the first "?"
+    std::string query;  // decoded, from the first "?" on ("?" included), or empty
+};
+
 struct Request {
     std::string text;  // the received bytes up to the first 0 byte
     enum class Method { Get, Head, Other } method = Method::Other;
-    std::string target;  // raw, before any decoding; may be empty
+    std::string target;     // raw, before any decoding; may be empty
+    DecodedTarget decoded;  // the target of a GET or HEAD, decoded once
     std::string userAgent, referer, host, authorization;
     uint32_t clientAddress = 0;  // host byte order
 
@@ -54,14 +63,6 @@ Request ParseRequest(std::string_view received, uint32_t clientAddress);
 
 // True when the text is empty or holds only spaces and tabs.
 bool IsBlank(std::string_view text);
-
-// Decoding of a target: the query is split off at the first "?" as sent, then path and query
-// are each decoded once. Decoding once, after the split, is what lets a listing link reach any
-// name: "%3F" is a question mark in a name, and "%25" a percent sign.
-struct DecodedTarget {
-    std::string path;   // decoded, before the first "?"
-    std::string query;  // decoded, from the first "?" on ("?" included), or empty
-};
 
 // "%XY" with two hex digits (either case) becomes that byte, or nothing for byte 0; any other
 // "%" stays as it is. Plus signs stay. Any thread.

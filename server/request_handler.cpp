@@ -169,8 +169,7 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         }
         authenticationInfo = std::move(check.authenticationInfo);
     }
-    MappedPath mapped =
-        MapRequestPath(DecodeTarget(request.target), request.host, request.IsHead(), options);
+    MappedPath mapped = MapRequestPath(request.decoded, request.host, request.IsHead(), options);
     switch (mapped.kind) {
         case MappedPath::Kind::Answered:
             break;
