@@ -50,6 +50,10 @@ public:
     LogQueue& Log() { return logQueue_; }
     FilterSetupLauncher& FilterSetup() { return *filterSetup_; }
 
+    // Writes the log entries still queued and ends the log writer; for the program's end, when
+    // the window has closed for good. UI thread.
+    void WriteQueuedLog() { logWriter_->Stop(); }
+
     // Opens the about box; a request while it is open does nothing. UI thread.
     void ShowAbout();
     // Whether the about box is open (the tray menu greys its About meanwhile).

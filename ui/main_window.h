@@ -73,8 +73,11 @@ public:
     bool Minimised() const { return minimised_; }
     // Preferences, modal over the window; what it applies takes effect at once.
     void OpenPreferences();
-    // Closes the program from the tray menu's Exit: never minimises instead.
+    // Closes the program from the tray menu's Exit: never minimises instead. Also what a quit
+    // signal or the end of the session does; a second call does nothing.
     void Exit();
+    // The session manager asks to keep the user's state: the settings file is written now.
+    void SaveSettingsNow();
     // Copies the controls, the placement and the list layout into the settings record.
     void StoreIntoSettings();
     // The settings changed elsewhere (Preferences): colours and published options follow.
@@ -121,6 +124,7 @@ private:
     void ArmStartupTimers();
     void RestoreWindow();
     void ShowImportantNotice();
+    void CloseForGood();
     void PublishControls();
     void ChooseFolder();
     void RefreshInterfaces();
@@ -148,6 +152,7 @@ private:
 
     bool listening_ = false;
     bool exitRequested_ = false;
+    bool closedForGood_ = false;
     bool openingDone_ = false;
     bool layoutReady_ = false;
     bool minimised_ = false;

@@ -71,6 +71,7 @@ private slots:
     void startTwiceStartsOneListener();
     void busyPortShowsTheBindMessageThenFocusesThePort();
     void stopGivesTheControlsBack();
+    void portsThatCannotBeListenedOnAreRefusedAtStart();
     void closingWhileMaximisedReopensMaximisedAtTheStoredRectangle();
     void closingStoresTheControlsAndTheListLayout();
     void escapeAndCloseFollowTheMinimiseSettings();
@@ -118,6 +119,38 @@ void MainWindowTest::busyPortShowsTheBindMessageThenFocusesThePort() {
     QTRY_VERIFY(opened.Find<QPushButton>("start")->isEnabled());
     QVERIFY(!opened.Find<QPushButton>("stop")->isEnabled());
     busy.socket.Close();
+}
+
+void MainWindowTest::portsThatCannotBeListenedOnAreRefusedAtStart() {
+    struct Case {
+        const char* typed;
+        uint16_t stored;  // after closing, the stored port having been 8080
+    };
+    const Case cases[] = {{"0", 0}, {"65536", 8080}, {"99999", 8080}, {"", 8080}};
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        for (const Case& c : cases) {
+            test::BoxRecorder boxes;
+            SettingsRecord settings = test::TestSettings(language);
+            settings.port = 8080;
+            {
+                Opened opened = Open(settings);
+                auto* port = opened.Find<QLineEdit>("port");
+                port->setText(c.typed);
+                opened.window().PressStart();
+                QCOMPARE(opened.session->Engine().ListenersStarted(), 0u);
+                QCOMPARE(boxes.Boxes().size(), size_t{1});
+                const bool german = language == UiLanguage::German;
+                QCOMPARE(boxes.Boxes()[0].title, german ? "Ungültiger Port" : "Invalid port");
+                QVERIFY(boxes.Boxes()[0].text.startsWith(
+                    german ? "Der Port muss eine Zahl von 1 bis 65535 sein."
+                           : "The port must be a number from 1 to 65535."));
+                QCOMPARE(port->text(), QString(c.typed));
+                QVERIFY(opened.Find<QPushButton>("start")->isEnabled());
+                opened.window().close();
+            }
+            QCOMPARE(settings.port, c.stored);
+        }
+    }
 }
 
 void MainWindowTest::stopGivesTheControlsBack() {
