@@ -34,6 +34,8 @@ struct SessionOptions {
     // The current filter profile: read at start and by the filter setup dialog, written by its
     // Apply. Nothing: no current profile is kept.
     std::optional<std::string> currentFilterProfile = CurrentFilterProfilePath();
+    // Whether the desktop has a tray; empty: ask the desktop.
+    std::function<bool()> trayAvailable{};
 };
 
 // Lives on the UI thread for the whole run.

@@ -77,6 +77,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       flags_(parts.flags),
       logQueue_(parts.logQueue),
       settingsPublished_(std::move(parts.settingsPublished)),
+      trayAvailable_(std::move(parts.trayAvailable)),
       prompter_(DialogPrompter(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -418,7 +419,10 @@ void MainWindow::StoreIntoSettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (settings_.minimizeOnClose != 0 && !exitRequested_ && !closedForGood_) {
+    // Only the tray menu's Exit ends a program that minimises on close: without that menu the
+    // close box closes.
+    const bool trayMenuExists = settings_.trayIcon != 0 && tray_->Available();
+    if (settings_.minimizeOnClose != 0 && trayMenuExists && !exitRequested_ && !closedForGood_) {
         event->ignore();
         Minimise();
         return;

@@ -47,6 +47,8 @@ struct MainWindowParts {
     LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
     // Called on the UI thread whenever the window has published the settings anew.
     std::function<void()> settingsPublished{};
+    // Whether the desktop has a tray; empty: ask the desktop.
+    std::function<bool()> trayAvailable{};
 };
 
 // The log queue's release period for a stored interval in seconds; 0 is the shortest period.
@@ -137,6 +139,8 @@ private:
     void ArmLogTimer();
     void SetUpTray();
     void NoteMinimised();
+    void HideIntoTray();
+    void FollowTray(bool available);
     void TrayClicked();
     UiLanguage Language() const;
 
@@ -148,6 +152,7 @@ private:
     StartFlags flags_;
     LogQueue* logQueue_;
     std::function<void()> settingsPublished_;
+    std::function<bool()> trayAvailable_;
     ValuePrompter prompter_;
 
     bool listening_ = false;

@@ -34,9 +34,11 @@ struct Opened {
     }
 };
 
-Opened Open(SettingsRecord& settings, StartFlags flags = {}, int* saves = nullptr) {
+Opened Open(SettingsRecord& settings, StartFlags flags = {}, int* saves = nullptr,
+            bool trayAvailable = false) {
     SessionOptions options;
     options.flags = flags;
+    options.trayAvailable = [trayAvailable] { return trayAvailable; };
     options.saveSettings = [saves] {
         if (saves != nullptr) {
             ++*saves;
@@ -259,15 +261,24 @@ void MainWindowTest::escapeAndCloseFollowTheMinimiseSettings() {
     QTRY_VERIFY(opened.window().isMinimized());
     QCOMPARE(closed.count(), 0);
 
+    // Without a tray there is no menu to exit from: the close box closes.
     opened.window().showNormal();
     settings.minimizeOnClose = 1;
+    settings.trayIcon = 1;
     opened.window().close();
-    QTRY_VERIFY(opened.window().isMinimized());
-    QVERIFY(opened.window().isVisible());
-    QCOMPARE(closed.count(), 0);
-
-    opened.window().Exit();  // the tray menu's Exit always ends the program
     QCOMPARE(closed.count(), 1);
+
+    test::BoxRecorder trayBoxes;
+    Opened withTray = Open(settings, {}, nullptr, true);
+    QTRY_VERIFY(withTray.window().LayoutReady());
+    QSignalSpy trayClosed(&withTray.window(), &MainWindow::closedForGood);
+    withTray.window().close();
+    QTRY_VERIFY(withTray.window().isMinimized());
+    QVERIFY(withTray.window().isVisible());
+    QCOMPARE(trayClosed.count(), 0);
+
+    withTray.window().Exit();  // the tray menu's Exit always ends the program
+    QCOMPARE(trayClosed.count(), 1);
 }
 
 void MainWindowTest::importantNoticeOnTheFirstStartOnly() {
