@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -105,6 +108,62 @@ TEST_F(ClientCostTest, RowsKeepAShortSafeCopyOfWhatTheClientSent) {
         EXPECT_FALSE(HoldsControlBytes(std::string_view(entry).substr(0, entry.size() - 2)));
         EXPECT_LT(entry.size(), 3 * kMaxClientCellBytes + 4);
     }
+}
+
+// A look-up that answers only when the test lets it, and counts how often it was asked.
+class HeldResolver {
+public:
+    std::optional<std::string> LookUp(uint32_t) {
+        std::unique_lock lock(mutex_);
+        ++asked_;
+        released_.wait(lock, [this] { return open_; });
+        return "slow.test";
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+    int Asked() {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+    int asked_ = 0;
+};
+
+// A name look-up never runs where requests are answered: while the resolver hangs, clients are
+// served at once; the name is then looked up once for all of them and carried to each entry.
+TEST_F(ClientCostTest, HangingResolverNeverDelaysServing) {
+    HeldResolver resolver;
+    lookUpName = [&](uint32_t address) { return resolver.LookUp(address); };
+    LogQueue queue;
+    logQueue = &queue;
+    ServingOptions options = DefaultOptions();
+    options.noReverseResolve = false;
+    options.automaticLogging = true;
+    options.logLineFormat = "%CIPR";
+    StartServing(options);
+
+    constexpr int kClients = 20;
+    for (int i = 0; i < kClients; ++i) {
+        Clock::time_point start = Clock::now();
+        EXPECT_TRUE(Get("/missing").starts_with("HTTP/1.1 404 Not Found\r\n"));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    }
+    resolver.Release();
+    std::vector<FinishedConnection> done = WaitForFinished(kClients);
+    ASSERT_EQ(done.size(), static_cast<size_t>(kClients));
+    for (const FinishedConnection& connection : done) {
+        EXPECT_EQ(connection.clientName, "slow.test");
+    }
+    EXPECT_EQ(resolver.Asked(), 1);
+    queue.Release();
+    EXPECT_EQ(queue.TakeAll(), std::vector<std::string>(kClients, "slow.test"));
 }
 
 }  // namespace
