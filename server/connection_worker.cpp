@@ -19,6 +19,7 @@ namespace {
 struct Connection {
     std::shared_ptr<ConnectionActivity> activity;
     uint32_t clientAddress = 0;
+    std::shared_ptr<SendWaiter> waiter;
 };
 
 struct Outcome {
@@ -89,6 +90,7 @@ void Finish(const WorkerContext& context, const Connection& connection, Outcome 
     auto finish = [&context, connection, outcome = std::move(outcome)] {
         FinishConnection(context, *connection.activity, connection.clientAddress, outcome);
         context.connectionEnded(*connection.activity);
+        connection.waiter->Ended();
     };
     if (!onPool && FinishMayWait(context, connection.clientAddress)) {
         context.onPool(std::move(finish));
@@ -122,28 +124,35 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
         activity.CloseSocket();
         activity.finished.store(true);
         context.connectionEnded(activity);
+        connection.waiter->Ended();
         return;
     }
     OutgoingResponse outgoing{std::move(response)};
-    if (SendResponse(activity.socket, outgoing, activity, onPool) == SendState::WouldWait) {
-        // The client takes the response more slowly than it comes: a pool thread waits for it.
-        auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
-        context.onPool([&context, connection, rest] {
-            SendResponse(connection.activity->socket, *rest, *connection.activity, true);
-            FinishSent(context, connection, *rest, true);
-        });
+    if (SendResponse(activity.socket, outgoing, activity) == SendState::Done) {
+        FinishSent(context, connection, outgoing, onPool);
         return;
     }
-    FinishSent(context, connection, outgoing, onPool);
+    // The client takes the response more slowly than it comes: the reception thread goes on
+    // whenever its socket takes more.
+    auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
+    connection.waiter->WaitToSend(activity.socket, [&context, connection, rest] {
+        ConnectionActivity& sending = *connection.activity;
+        if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
+            return false;
+        }
+        FinishSent(context, connection, *rest, false);
+        return true;
+    });
 }
 
 }  // namespace
 
 void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received) {
+                         uint32_t clientAddress, ReceivedRequest received,
+                         std::shared_ptr<SendWaiter> waiter) {
     activity->waitingForRequest.store(false);
     const uint32_t number = activity->connectionNumber;
-    Connection connection{std::move(activity), clientAddress};
+    Connection connection{std::move(activity), clientAddress, std::move(waiter)};
     ConnectionActivity& current = *connection.activity;
 
     Request request = ParseRequest(received.bytes, clientAddress);

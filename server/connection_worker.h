@@ -1,8 +1,9 @@
 #pragma once
 // ConnectionWorker: answers one admitted client whose request has been read, and finishes its
-// row. It starts on the reception thread that read the request; whatever may wait (building a
-// listing, a client slower than its response, a name look-up for the log) goes on on a pool
-// thread, so that the reception thread never waits.
+// row. It starts on the reception thread that read the request; what may take long (building a
+// listing, a name look-up for the log) goes on on a pool thread, and a client slower than its
+// response is fed by the reception thread whenever its socket takes more, so that no thread
+// ever waits for a client.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "server/finished_connection.h"
 #include "server/request.h"
 #include "server/response_sender.h"
+#include "server/send_waiter.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -36,7 +38,7 @@ struct WorkerContext {
     const ListingMachine* listingMachine = nullptr;
     // Whether lookUpName answers at once for the address (it has the name cached).
     std::function<bool(uint32_t)> nameAtHand;
-    // Runs a job on a pool thread, where it may wait.
+    // Runs a job on a pool thread, where it may take long; never one that waits for a client.
     std::function<void(std::function<void()>)> onPool;
     // Called once the connection is over (socket closed, row finished), on the thread that
     // ended it.
@@ -44,8 +46,10 @@ struct WorkerContext {
 };
 
 // A reception thread: answers the request (or the connection that ended while it was read),
-// sends the response, closes the socket and finishes the connection's row.
+// sends the response, closes the socket and finishes the connection's row. What the client does
+// not take at once waits with the waiter, which is told when the connection is over.
 void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received);
+                         uint32_t clientAddress, ReceivedRequest received,
+                         std::shared_ptr<SendWaiter> waiter);
 
 }  // namespace lf
