@@ -58,11 +58,9 @@ std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
                          context.lookUpName);
 }
 
-// nameAtHand: the client's name, or nothing when it is to be looked up (after the row is
-// finished, so that a slow resolver never shows in Elapsed).
-void FinishConnection(const WorkerContext& context, ConnectionActivity& activity,
-                      uint32_t clientAddress, const Outcome& outcome,
-                      const std::optional<std::string>& nameAtHand) {
+// Ends the connection's row (Elapsed, Transferred, Response code, Status).
+FinishedConnection FinishConnectionRow(const WorkerContext& context, ConnectionActivity& activity,
+                                       uint32_t clientAddress, const Outcome& outcome) {
     activity.finished.store(true);
     FinishedConnection finished;
     finished.connectionNumber = activity.connectionNumber;
@@ -75,7 +73,12 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.row =
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
                                finished.responseCode, finished.status, options->autoClearFinished);
-    finished.clientName = nameAtHand ? *nameAtHand : LookedUpName(context, clientAddress);
+    return finished;
+}
+
+// Hands the finished connection, with its client's name, to the log and the caller.
+void ReportFinished(const WorkerContext& context, const FinishedConnection& finished) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (options->automaticLogging && context.logQueue != nullptr) {
         context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished)));
     }
@@ -100,22 +103,29 @@ std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t cli
     return std::nullopt;
 }
 
-// Closes the socket and finishes the row; onPool: the thread may wait. The client's name is
-// taken here, once: from the cache on the spot, or looked up on a pool thread.
-void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
+// Closes the socket and finishes the row at once; onPool: the thread may wait. The client's
+// name is taken here, once: from the cache on the spot, or looked up on a pool thread (after
+// the row is finished, so that a slow resolver never shows in Elapsed, nor holds up a row while
+// the pool is busy).
+void Finish(const WorkerContext& context, const Connection& connection, const Outcome& outcome,
             bool onPool) {
-    connection.activity->CloseSocket();
+    ConnectionActivity& activity = *connection.activity;
+    activity.CloseSocket();
+    FinishedConnection finished =
+        FinishConnectionRow(context, activity, connection.clientAddress, outcome);
     std::optional<std::string> name = NameAtHand(context, connection.clientAddress);
     const bool mustLookUp = !name.has_value();
-    auto finish = [&context, connection, outcome = std::move(outcome), name = std::move(name)] {
-        FinishConnection(context, *connection.activity, connection.clientAddress, outcome, name);
+    auto report = [&context, connection, finished = std::move(finished),
+                   name = std::move(name)]() mutable {
+        finished.clientName = name ? *name : LookedUpName(context, connection.clientAddress);
+        ReportFinished(context, finished);
         context.connectionEnded(*connection.activity);
         connection.waiter->Ended();
     };
     if (mustLookUp && !onPool) {
-        context.onPool(std::move(finish));
+        context.onPool(std::move(report));
     } else {
-        finish();
+        report();
     }
 }
 
