@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev
           qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev fonts-dejavu-core
           curl wget python3 python3-requests chromium chromium-driver
           xvfb xauth imagemagick clang libclang-rt-14-dev
-          trayer x11-utils pulseaudio pulseaudio-utils
+          trayer x11-utils openbox xdotool pulseaudio pulseaudio-utils
           desktop-file-utils)
 if [ "${1:-}" = "--bench" ]; then
     packages+=(wrk nginx-light libbenchmark-dev linux-perf)
