@@ -50,13 +50,22 @@ std::string_view FinalStatus(TerminationKind termination) {
     return kStatusDone;
 }
 
+// A thread that may wait.
+std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    return LogClientName(clientAddress, options->noReverseResolve, options->language,
+                         context.lookUpName);
+}
+
+// nameAtHand: the client's name, or nothing when it is to be looked up (after the row is
+// finished, so that a slow resolver never shows in Elapsed).
 void FinishConnection(const WorkerContext& context, ConnectionActivity& activity,
-                      uint32_t clientAddress, const Outcome& outcome, std::string clientName) {
+                      uint32_t clientAddress, const Outcome& outcome,
+                      const std::optional<std::string>& nameAtHand) {
     activity.finished.store(true);
     FinishedConnection finished;
     finished.connectionNumber = activity.connectionNumber;
     finished.clientAddress = clientAddress;
-    finished.clientName = std::move(clientName);
     finished.responseCode = outcome.responseCode;
     finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
     finished.transferred = FormatByteSize(outcome.bytesSent);
@@ -65,6 +74,7 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.row =
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
                                finished.responseCode, finished.status, options->autoClearFinished);
+    finished.clientName = nameAtHand ? *nameAtHand : LookedUpName(context, clientAddress);
     if (options->automaticLogging && context.logQueue != nullptr) {
         context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished)));
     }
@@ -89,13 +99,6 @@ std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t cli
     return std::nullopt;
 }
 
-// A thread that may wait.
-std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    return LogClientName(clientAddress, options->noReverseResolve, options->language,
-                         context.lookUpName);
-}
-
 // Closes the socket and finishes the row; onPool: the thread may wait. The client's name is
 // taken here, once: from the cache on the spot, or looked up on a pool thread.
 void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
@@ -104,8 +107,7 @@ void Finish(const WorkerContext& context, const Connection& connection, Outcome 
     std::optional<std::string> name = NameAtHand(context, connection.clientAddress);
     const bool mustLookUp = !name.has_value();
     auto finish = [&context, connection, outcome = std::move(outcome), name = std::move(name)] {
-        FinishConnection(context, *connection.activity, connection.clientAddress, outcome,
-                         name ? *name : LookedUpName(context, connection.clientAddress));
+        FinishConnection(context, *connection.activity, connection.clientAddress, outcome, name);
         context.connectionEnded(*connection.activity);
     };
     if (mustLookUp && !onPool) {
