@@ -1,7 +1,5 @@
 #include "platform/registry_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 namespace lf::platform {
@@ -133,30 +132,7 @@ bool RegistryStore::Save(const std::vector<Key>& keys) const {
     }
     // Written beside the store under a name of its own and renamed over it, so a reader never
     // sees half a file and two writers never write into the same temporary file.
-    std::string temporary = filePath_ + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        return false;
-    }
-    const std::string bytes = text.str();
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (put <= 0) {
-            break;
-        }
-        written += static_cast<size_t>(put);
-    }
-    if (::close(descriptor) != 0 || written != bytes.size()) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(filePath_, text.str(), 0644);
 }
 
 bool RegistryStore::KeyExists(std::string_view key) const {

@@ -82,8 +82,9 @@ run -deutsch
 shot 05-main-window-german 2
 stop
 
-# The main window's About button on this screen, by language.
+# The main window's About button and port field on this screen, by language.
 about_button() { case $1 in english) echo 651,676 ;; *) echo 583,676 ;; esac; }
+port_field() { case $1 in english) echo 412,590 ;; *) echo 427,590 ;; esac; }
 
 # The shell's dialogs in both languages, as a copy that is not installed meets them.
 rm -f "$XDG_CONFIG_HOME/Lanternfield/registry"
@@ -112,6 +113,11 @@ for language in english deutsch; do
     sleep 2
     python3 "$sandbox/press.py" "click:$(about_button $language)"
     shot 17-about-$language 2
+    stop
+    run -noinstall -$language       # Start with a port that cannot be listened on
+    sleep 2
+    python3 "$sandbox/press.py" "click:$(port_field $language)" ctrl+a 9 9 9 9 9 Return
+    shot 18-bad-port-$language 1
     stop
 done
 SESSION

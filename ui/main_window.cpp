@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "ui/application_icon.h"
+#include "ui/background_task.h"
 #include "ui/colours.h"
 #include "ui/connect_sound.h"
 #include "ui/connection_view.h"
@@ -133,12 +134,14 @@ void MainWindow::LoadFromSettings() {
     folder_->setText(FromStd(settings_.servedFolder));
     AutoClearToggled();
 
-    InterfaceEntries entries = LocalInterfaceEntries();
-    interface_->addItems(entries.entries);
-    interface_->setCurrentIndex(ChooseInterfaceEntry(entries, FromStd(settings_.localInterface)));
-    if (entries.resolved && interface_->currentIndex() < 0) {
-        interface_->setCurrentIndex(0);
-    }
+    // Until the machine's addresses are known the box holds the stored interface, so that Start
+    // meanwhile serves where it did.
+    const QString stored = FromStd(settings_.localInterface);
+    const InterfaceEntries provisional =
+        MakeInterfaceEntries(stored.isEmpty() ? QStringList() : QStringList{stored}, true);
+    interface_->addItems(provisional.entries);
+    interface_->setCurrentIndex(ChooseInterfaceEntry(provisional, stored));
+    FillInterfaces(stored, true);
     port_->setText(QString::number(settings_.port));
 
     list_->ApplyColumnOrder(FirstColumns(settings_.columnOrder));
@@ -288,6 +291,10 @@ void MainWindow::SetListening(bool listening) {
                                                             interfaceLabel_, portSeparator_}) {
         control->setEnabled(!listening);
     }
+    if (interfaceLookUpRunning_) {
+        refreshList_->setEnabled(false);
+        interface_->setEnabled(false);
+    }
     stop_->setEnabled(listening);
     UpdateServingState();
 }
@@ -315,15 +322,30 @@ void MainWindow::ChooseFolder() {
 }
 
 void MainWindow::RefreshInterfaces() {
-    const QString remembered =
-        interface_->currentIndex() >= 0 ? interface_->currentText() : QString();
-    InterfaceEntries entries = LocalInterfaceEntries();
-    QSignalBlocker quiet(interface_);
-    interface_->clear();
-    interface_->addItems(entries.entries);
-    interface_->setCurrentIndex(ChooseInterfaceEntry(entries, remembered));
-    quiet.unblock();
-    PublishControls();
+    FillInterfaces(interface_->currentIndex() >= 0 ? interface_->currentText() : QString(), false);
+}
+
+// The host name's look-up may take seconds: it runs on a worker while the list and its button
+// wait, and the entries come back here.
+void MainWindow::FillInterfaces(const QString& remembered, bool opening) {
+    interfaceLookUpRunning_ = true;
+    refreshList_->setEnabled(false);
+    interface_->setEnabled(false);
+    RunInBackground<InterfaceEntries>(
+        this, LocalInterfaceEntries, [this, remembered, opening](const InterfaceEntries& entries) {
+            interfaceLookUpRunning_ = false;
+            refreshList_->setEnabled(!listening_);
+            interface_->setEnabled(!listening_);
+            QSignalBlocker quiet(interface_);
+            interface_->clear();
+            interface_->addItems(entries.entries);
+            interface_->setCurrentIndex(ChooseInterfaceEntry(entries, remembered));
+            if (opening && entries.resolved && interface_->currentIndex() < 0) {
+                interface_->setCurrentIndex(0);
+            }
+            quiet.unblock();
+            PublishControls();
+        });
 }
 
 void MainWindow::SetPasswordCommand() {

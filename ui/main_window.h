@@ -94,6 +94,8 @@ public:
     void SetValuePrompter(ValuePrompter prompter) { prompter_ = std::move(prompter); }
     // True once the window has been restored and laid out after opening.
     bool LayoutReady() const { return layoutReady_; }
+    // True while the interface list's look-up runs; the list and its button wait meanwhile.
+    bool InterfaceLookUpRunning() const { return interfaceLookUpRunning_; }
     // True once every one-shot of the opening (restore, auto start, first-run notice) has run.
     bool OpeningDone() const { return openingDone_; }
     TrayIcon& Tray() { return *tray_; }
@@ -130,6 +132,7 @@ private:
     void PublishControls();
     void ChooseFolder();
     void RefreshInterfaces();
+    void FillInterfaces(const QString& remembered, bool opening);
     void SetPasswordCommand();
     void SetServerNameCommand();
     void ShowHelp();
@@ -161,6 +164,7 @@ private:
     bool closedForGood_ = false;
     bool openingDone_ = false;
     bool layoutReady_ = false;
+    bool interfaceLookUpRunning_ = false;
     bool minimised_ = false;
     bool wasMaximised_ = false;
     std::function<bool()> aboutOpen_;

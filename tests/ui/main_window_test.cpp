@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,7 @@ private slots:
     void busyPortShowsTheBindMessageThenFocusesThePort();
     void stopGivesTheControlsBack();
     void portsThatCannotBeListenedOnAreRefusedAtStart();
+    void interfaceListIsFilledOnAWorker();
     void closingWhileMaximisedReopensMaximisedAtTheStoredRectangle();
     void closingStoresTheControlsAndTheListLayout();
     void escapeAndCloseFollowTheMinimiseSettings();
@@ -153,6 +155,28 @@ void MainWindowTest::portsThatCannotBeListenedOnAreRefusedAtStart() {
             QCOMPARE(settings.port, c.stored);
         }
     }
+}
+
+void MainWindowTest::interfaceListIsFilledOnAWorker() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    Opened opened = Open(settings);
+    auto* interface = opened.Find<QComboBox>("interface");
+    auto* refresh = opened.Find<QPushButton>("refreshList");
+    // While the machine's addresses are looked up the stored interface is already selected.
+    QCOMPARE(interface->currentText(), QString("127.0.0.1"));
+    QTRY_VERIFY(!opened.window().InterfaceLookUpRunning());
+    QVERIFY(refresh->isEnabled() && interface->isEnabled());
+    QCOMPARE(interface->itemText(0), QString());
+    QCOMPARE(interface->currentText(), QString("127.0.0.1"));
+
+    refresh->click();
+    QVERIFY(opened.window().InterfaceLookUpRunning());
+    QVERIFY(!refresh->isEnabled() && !interface->isEnabled());
+    QTRY_VERIFY(!opened.window().InterfaceLookUpRunning());
+    QVERIFY(refresh->isEnabled() && interface->isEnabled());
+    QCOMPARE(interface->currentText(), QString("127.0.0.1"));
+    QCOMPARE(opened.session->Controls().Current()->localInterface, std::string("127.0.0.1"));
 }
 
 void MainWindowTest::stopGivesTheControlsBack() {
