@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <condition_variable>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -12,10 +11,10 @@
 
 #include "app/headless_checks.h"
 #include "app/headless_line.h"
+#include "app/headless_printer.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
-#include "connlog/log_client_name.h"
 #include "connlog/log_queue.h"
 #include "connlog/log_writer.h"
 #include "filter/filter_profile.h"
@@ -50,22 +49,6 @@ public:
         std::fprintf(stderr, "lanternfield-headless: %s\n", detail.c_str());
     }
 };
-
-// Standard output gets one line per finished connection from any worker thread. Each line goes
-// out in one write, which a pipe keeps whole (up to its atomic size) without a lock of ours.
-void PrintLine(std::string line) {
-    line.push_back('\n');
-    for (size_t written = 0; written < line.size();) {
-        ssize_t count = ::write(STDOUT_FILENO, line.data() + written, line.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return;  // nobody reads any more: the line is dropped, serving goes on
-        }
-        written += static_cast<size_t>(count);
-    }
-}
 
 void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     if (options.language) {
@@ -196,20 +179,16 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
                                           [&record] { return record.logFilePath; }});
     LogReleaseTimer logTimer(logQueue, record.logInterval);
 
-    Server* serverForNames = nullptr;
+    LinePrinter printer(STDOUT_FILENO);  // outlives the server, which prints through it
     EngineParts parts{.list = list,
                       .controls = controls,
                       .notifier = notifier,
                       .filter = &filter,
                       .logQueue = &logQueue};
     parts.connectionFinished = [&](const FinishedConnection& finished) {
-        std::string name = LogClientName(
-            finished.clientAddress, serving.noReverseResolve, serving.language,
-            [&](uint32_t address) { return serverForNames->ReverseResolveName(address); });
-        PrintLine(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
+        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished));
     };
     Server server(std::move(parts));
-    serverForNames = &server;
     server.Start();
     std::optional<uint16_t> port = server.WaitUntilListening(std::chrono::seconds(10));
     if (!port) {

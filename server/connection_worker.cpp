@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "connlog/client_text.h"
 #include "connlog/log_client_name.h"
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
@@ -50,11 +51,12 @@ std::string_view FinalStatus(TerminationKind termination) {
 }
 
 void FinishConnection(const WorkerContext& context, ConnectionActivity& activity,
-                      uint32_t clientAddress, const Outcome& outcome) {
+                      uint32_t clientAddress, const Outcome& outcome, std::string clientName) {
     activity.finished.store(true);
     FinishedConnection finished;
     finished.connectionNumber = activity.connectionNumber;
     finished.clientAddress = clientAddress;
+    finished.clientName = std::move(clientName);
     finished.responseCode = outcome.responseCode;
     finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
     finished.transferred = FormatByteSize(outcome.bytesSent);
@@ -64,33 +66,49 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
                                finished.responseCode, finished.status, options->autoClearFinished);
     if (options->automaticLogging && context.logQueue != nullptr) {
-        std::string name = LogClientName(clientAddress, options->noReverseResolve,
-                                         options->language, context.lookUpName);
-        context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished, name)));
+        context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished)));
     }
     if (context.connectionFinished) {
         context.connectionFinished(finished);
     }
 }
 
-// Whether finishing may wait for the system resolver: the log entry wants the client's name
-// and it is not cached.
-bool FinishMayWait(const WorkerContext& context, uint32_t clientAddress) {
+// The client's name for the log entry and the caller when it needs no look-up: empty when
+// nobody wants it or reverse resolution is off, else what the cache knows. Nothing: a look-up
+// is due, which may wait.
+std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t clientAddress) {
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     bool wantsName = (options->automaticLogging && context.logQueue != nullptr) ||
                      static_cast<bool>(context.connectionFinished);
-    return wantsName && !options->noReverseResolve && !context.nameAtHand(clientAddress);
+    if (!wantsName || options->noReverseResolve) {
+        return std::string();
+    }
+    if (KnownName known = context.cachedName(clientAddress)) {
+        return LogClientNameOf(*known, options->language);
+    }
+    return std::nullopt;
 }
 
-// Closes the socket and finishes the row; onPool: the thread may wait.
+// A thread that may wait.
+std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    return LogClientName(clientAddress, options->noReverseResolve, options->language,
+                         context.lookUpName);
+}
+
+// Closes the socket and finishes the row; onPool: the thread may wait. The client's name is
+// taken here, once: from the cache on the spot, or looked up on a pool thread.
 void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
             bool onPool) {
     connection.activity->CloseSocket();
-    auto finish = [&context, connection, outcome = std::move(outcome)] {
-        FinishConnection(context, *connection.activity, connection.clientAddress, outcome);
+    std::optional<std::string> name = NameAtHand(context, connection.clientAddress);
+    const bool mustLookUp = !name.has_value();
+    auto finish = [&context, connection, outcome = std::move(outcome), name = std::move(name)] {
+        FinishConnection(context, *connection.activity, connection.clientAddress, outcome,
+                         name ? *name : LookedUpName(context, connection.clientAddress));
         context.connectionEnded(*connection.activity);
     };
-    if (!onPool && FinishMayWait(context, connection.clientAddress)) {
+    if (mustLookUp && !onPool) {
         context.onPool(std::move(finish));
     } else {
         finish();
@@ -147,8 +165,8 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
     ConnectionActivity& current = *connection.activity;
 
     Request request = ParseRequest(received.bytes, clientAddress);
-    context.list.SetCell(number, kColumnUserAgent, request.userAgent);
-    context.list.SetCell(number, kColumnReferrer, request.referer);
+    context.list.SetCell(number, kColumnUserAgent, ClientCellText(request.userAgent));
+    context.list.SetCell(number, kColumnReferrer, ClientCellText(request.referer));
 
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
@@ -162,7 +180,7 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         return;
     }
     if (request.method != Request::Method::Other) {
-        context.list.SetCell(number, kColumnFileRequested, request.target);
+        context.list.SetCell(number, kColumnFileRequested, ClientCellText(request.target));
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (request.method != Request::Method::Other && MayNameAFolder(request)) {
