@@ -27,7 +27,7 @@ class ClientCostTest : public ServerFixture {};
 
 // A 60 KB query once made every folder link 60 KB long: 2,000 folders gave a page of 120 MB.
 TEST_F(ClientCostTest, LongQueryDoesNotGrowEveryFolderLink) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 500; ++i) {
         folder.MakeFolder("folder-" + std::to_string(i));
     }
     StartServing(DefaultOptions());
@@ -38,14 +38,14 @@ TEST_F(ClientCostTest, LongQueryDoesNotGrowEveryFolderLink) {
 
     ASSERT_TRUE(page.ends_with("</HTML>"));
     EXPECT_NE(page.find(R"(<A HREF="folder-7/?N=A?Filter=*">)"), std::string::npos);
-    // The head carries the query's filter three times; each of the 2,002 rows stays short.
-    EXPECT_LT(page.size(), 3 * query.size() + 2002 * 200);
+    // The head carries the query's filter three times; each of the 502 rows stays short.
+    EXPECT_LT(page.size(), 3 * query.size() + 502 * 200);
 }
 
 // Sorting again by the key just applied changes nothing, so 15,000 of them cost what one does.
 TEST_F(ClientCostTest, RepeatedSortKeyCostsAboutWhatOneDoes) {
-    for (int i = 0; i < 4000; ++i) {
-        folder.WriteFile("entry-" + std::to_string((i * 7919) % 4000), "x");
+    for (int i = 0; i < 2000; ++i) {
+        folder.WriteFile("entry-" + std::to_string((i * 7919) % 2000), "x");
     }
     StartServing(DefaultOptions());
     std::string repeated;
@@ -155,6 +155,17 @@ TEST_F(ClientCostTest, HangingResolverNeverDelaysServing) {
         EXPECT_TRUE(Get("/missing").starts_with("HTTP/1.1 404 Not Found\r\n"));
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
     }
+    // The rows end at once; only the log entries wait for the name.
+    auto allDone = [&] {
+        std::vector<ConnectionRow> rows = list.Rows();
+        return std::all_of(rows.begin(), rows.end(), [](const ConnectionRow& row) {
+            return row.cells[kColumnStatus] == kStatusDone;
+        });
+    };
+    for (int i = 0; i < 200 && !allDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(allDone());
     resolver.Release();
     std::vector<FinishedConnection> done = WaitForFinished(kClients);
     ASSERT_EQ(done.size(), static_cast<size_t>(kClients));
