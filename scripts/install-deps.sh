@@ -4,8 +4,8 @@
 #   desktop   headless + Qt 6: the desktop program as well
 #   package   desktop + what `make deb` needs to make the Debian package
 #   test      everything `make test` builds and runs: the above, GoogleTest, real clients
-#             (curl, wget, Chromium), Xvfb and a tray host, PulseAudio, clang for the
-#             fuzzers, and the package checks (lintian, appstream, man-db)
+#             (curl, wget, Chromium), Xvfb with a tray host and a window manager, PulseAudio,
+#             clang for the fuzzers, and the package checks (lintian, appstream, man-db)
 #   bench     headless + nginx, wrk and perf
 set -euo pipefail
 
@@ -19,7 +19,7 @@ case "${1:-}" in
     test)
         packages=("${package[@]}" libgtest-dev libgmock-dev curl wget python3 python3-requests
                   chromium chromium-driver xvfb xauth imagemagick clang libclang-rt-14-dev
-                  trayer x11-utils pulseaudio pulseaudio-utils desktop-file-utils
+                  trayer x11-utils openbox xdotool pulseaudio pulseaudio-utils desktop-file-utils
                   lintian appstream man-db)
         ;;
     bench) packages=("${headless[@]}" python3 wrk nginx-light linux-perf) ;;
