@@ -47,6 +47,8 @@ struct MainWindowParts {
     LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
     // Called on the UI thread whenever the window has published the settings anew.
     std::function<void()> settingsPublished{};
+    // Whether the desktop has a tray; empty: ask the desktop.
+    std::function<bool()> trayAvailable{};
 };
 
 // The log queue's release period for a stored interval in seconds; 0 is the shortest period.
@@ -73,8 +75,11 @@ public:
     bool Minimised() const { return minimised_; }
     // Preferences, modal over the window; what it applies takes effect at once.
     void OpenPreferences();
-    // Closes the program from the tray menu's Exit: never minimises instead.
+    // Closes the program from the tray menu's Exit: never minimises instead. Also what a quit
+    // signal or the end of the session does; a second call does nothing.
     void Exit();
+    // The session manager asks to keep the user's state: the settings file is written now.
+    void SaveSettingsNow();
     // Copies the controls, the placement and the list layout into the settings record.
     void StoreIntoSettings();
     // The settings changed elsewhere (Preferences): colours and published options follow.
@@ -121,6 +126,7 @@ private:
     void ArmStartupTimers();
     void RestoreWindow();
     void ShowImportantNotice();
+    void CloseForGood();
     void PublishControls();
     void ChooseFolder();
     void RefreshInterfaces();
@@ -133,6 +139,8 @@ private:
     void ArmLogTimer();
     void SetUpTray();
     void NoteMinimised();
+    void HideIntoTray();
+    void FollowTray(bool available);
     void TrayClicked();
     UiLanguage Language() const;
 
@@ -144,10 +152,12 @@ private:
     StartFlags flags_;
     LogQueue* logQueue_;
     std::function<void()> settingsPublished_;
+    std::function<bool()> trayAvailable_;
     ValuePrompter prompter_;
 
     bool listening_ = false;
     bool exitRequested_ = false;
+    bool closedForGood_ = false;
     bool openingDone_ = false;
     bool layoutReady_ = false;
     bool minimised_ = false;
