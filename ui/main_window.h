@@ -136,6 +136,7 @@ private:
     void AutoClearToggled();
     void NoReverseResolveToggled();
     void PollConnectSound();
+    void WakeSoundPoll();
     void ArmLogTimer();
     void SetUpTray();
     void NoteMinimised();
@@ -197,6 +198,7 @@ private:
 
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
+    int soundIdlePolls_ = 0;
     QTimer* logRelease_ = nullptr;
     TrayIcon* tray_ = nullptr;
     QPointer<TextWindow> helpWindow_;
