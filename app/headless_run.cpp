@@ -5,10 +5,11 @@
 #include <condition_variable>
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "app/headless_checks.h"
 #include "app/headless_line.h"
 #include "app/headless_printer.h"
 #include "app/settings_file.h"
@@ -18,6 +19,7 @@
 #include "connlog/log_writer.h"
 #include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
+#include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "server/digest_auth.h"
 #include "server/server.h"
@@ -43,26 +45,23 @@ public:
                          text.c_str());
         }
     }
+    void StartFailureDetail(const std::string& detail) override {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", detail.c_str());
+    }
 };
-
-// The first line of the password file, without its line end.
-bool ReadPassword(const std::string& path, std::string& password) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !std::getline(file, password)) {
-        return false;
-    }
-    if (!password.empty() && password.back() == '\r') {
-        password.pop_back();
-    }
-    return true;
-}
 
 void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     if (options.language) {
         record.interfaceLanguage = *options.language;
     }
     if (options.folder) {
-        record.servedFolder = *options.folder;
+        std::error_code ignored;
+        std::string folder =
+            std::filesystem::absolute(*options.folder, ignored).lexically_normal().string();
+        if (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        record.servedFolder = folder.empty() ? *options.folder : folder;
     }
     if (options.port) {
         record.port = static_cast<uint16_t>(*options.port);
@@ -121,25 +120,51 @@ private:
     std::thread thread_;
 };
 
-}  // namespace
-
-int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
-    SettingsRecord record;
+// Loads the settings, applies the flags and checks the result; returns what is wrong, or empty.
+std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& record,
+                            FilterRuleSet& filter) {
     FixedSettingsPrompts prompts(
         options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
             std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
         });
-    LoadSettings(record, DefaultSettingsPath(), prompts);
+    SettingsLoadOutcome loaded = LoadSettings(record, DefaultSettingsPath(), prompts);
     ApplyFlags(options, record);
-    if (options.passwordFile) {
+    std::string problem = ServingSettingsProblem(record, loaded == SettingsLoadOutcome::Loaded);
+    if (problem.empty() && options.passwordFile) {
         std::string password;
-        if (!ReadPassword(*options.passwordFile, password)) {
-            std::fprintf(stderr, "lanternfield-headless: cannot read the password file %s\n",
-                         options.passwordFile->c_str());
-            return 1;
+        problem = ReadPasswordFile(*options.passwordFile, password);
+        if (problem.empty()) {
+            record.accessPasswordBox = MakePasswordDigest(record.serverName, password);
         }
-        record.accessPasswordBox = MakePasswordDigest(record.serverName, password);
         std::fill(password.begin(), password.end(), '\0');
+    }
+    if (problem.empty() && !LoadCurrentFilterProfile(filter) && record.restrictByFiltering) {
+        problem =
+            "--filter needs a filter profile: set one up in the desktop program (Set "
+            "filters), which keeps it in " +
+            CurrentFilterProfilePath().value_or("the settings folder");
+    }
+    return problem;
+}
+
+// What was served and every address a client can open it at.
+void AnnounceServing(const ServingOptions& serving, uint16_t port) {
+    std::fprintf(stderr, "lanternfield-headless: serving %s on port %u; open\n",
+                 serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
+                 static_cast<unsigned>(port));
+    for (const std::string& url : platform::ServingUrls(serving.localInterface, port)) {
+        std::fprintf(stderr, "  %s\n", url.c_str());
+    }
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
+    SettingsRecord record;
+    FilterRuleSet filter;
+    if (std::string problem = PrepareSettings(options, record, filter); !problem.empty()) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
+        return 1;
     }
 
     ServingOptions serving = ServingOptionsFrom(record);
@@ -148,8 +173,6 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     ServingControls controls(serving);
     ConnectionList list(false);
     StderrNotifier notifier;
-    FilterRuleSet filter;
-    LoadCurrentFilterProfile(filter);
     LogQueue logQueue;
     LogWriter logWriter(logQueue,
                         LogWriterSettings{[&record] { return record.automaticLogging != 0; },
@@ -171,10 +194,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     if (!port) {
         return 1;
     }
-    std::string where = serving.localInterface.empty() ? "0.0.0.0" : serving.localInterface;
-    std::fprintf(stderr, "lanternfield-headless: serving %s on http://%s:%u/\n",
-                 serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
-                 where.c_str(), static_cast<unsigned>(*port));
+    AnnounceServing(serving, *port);
     waitForStop();
     server.Stop();
     return 0;  // the server goes first, then the log writer writes what is left
