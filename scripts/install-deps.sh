@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev
           curl wget python3 python3-requests chromium chromium-driver
           xvfb xauth imagemagick clang libclang-rt-14-dev
           trayer x11-utils pulseaudio pulseaudio-utils
-          desktop-file-utils)
+          desktop-file-utils libqrencode-dev zbar-tools)
 if [ "${1:-}" = "--bench" ]; then
     packages+=(wrk nginx-light libbenchmark-dev linux-perf)
 fi
