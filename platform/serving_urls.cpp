@@ -1,0 +1,54 @@
+#include "platform/serving_urls.h"
+
+#include <algorithm>
+
+#include "platform/name_resolution.h"
+
+namespace lf::platform {
+namespace {
+
+bool ServesEveryInterface(std::string_view interfaceAddress) {
+    return interfaceAddress.empty() || interfaceAddress == "0.0.0.0";
+}
+
+bool IsLoopback(std::string_view dotted) {
+    return dotted.starts_with("127.");
+}
+
+std::string UrlOf(std::string_view dotted, uint16_t port) {
+    std::string url = "http://" + std::string(dotted);
+    if (port != 80) {
+        url += ":" + std::to_string(port);
+    }
+    return url + "/";
+}
+
+}  // namespace
+
+std::vector<std::string> ServingUrls(std::string_view interfaceAddress, uint16_t port,
+                                     const std::vector<std::string>& machineAddresses) {
+    std::vector<std::string> addresses;
+    if (ServesEveryInterface(interfaceAddress)) {
+        for (const std::string& address : machineAddresses) {
+            if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
+                addresses.push_back(address);
+            }
+        }
+        std::stable_partition(addresses.begin(), addresses.end(),
+                              [](const std::string& address) { return !IsLoopback(address); });
+    } else {
+        addresses.emplace_back(interfaceAddress);
+    }
+    std::vector<std::string> urls;
+    urls.reserve(addresses.size());
+    for (const std::string& address : addresses) {
+        urls.push_back(UrlOf(address, port));
+    }
+    return urls;
+}
+
+std::vector<std::string> ServingUrls(std::string_view interfaceAddress, uint16_t port) {
+    return ServingUrls(interfaceAddress, port, LocalIPv4Addresses());
+}
+
+}  // namespace lf::platform
