@@ -41,6 +41,10 @@ HeadlessParse ParseHeadlessArguments(const std::vector<std::string>& arguments) 
             options.allowPathHacking = true;
         } else if (flag == "--filter") {
             options.filter = true;
+        } else if (flag == "--ranges") {
+            options.byteRanges = true;
+        } else if (flag == "--qr") {
+            options.showQrCode = true;
         } else if (flag == "--folder") {
             options.folder = value();
         } else if (flag == "--interface") {
@@ -91,6 +95,8 @@ std::string HeadlessUsage() {
            "  --allow-path-hacking   allow paths outside the served folder\n"
            "  --filter               admit clients by the current filter profile\n"
            "  --log FILE             append the connection log to FILE\n"
+           "  --ranges               honour byte ranges (resumed downloads, seeking in media)\n"
+           "  --qr                   print a QR code of the address beside the addresses\n"
            "  --language en|de       language of pages and messages\n"
            "  --help                 this text\n"
            "Prints one line per finished connection; stops on SIGINT or SIGTERM.\n";

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "app/headless_line.h"
+#include "app/own_options.h"
+#include "app/qr_code.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
@@ -19,6 +21,7 @@
 #include "connlog/log_writer.h"
 #include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
+#include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "server/digest_auth.h"
 #include "server/server.h"
@@ -138,6 +141,23 @@ private:
     std::thread thread_;
 };
 
+// The code of the first address another machine can use, the addresses beside it.
+void PrintQrCode(const std::vector<std::string>& urls) {
+    const std::vector<std::string> lines = QrTerminalLines(EncodeQr(AddressForCode(urls)));
+    // Below the code the addresses keep their column: one character per module.
+    const size_t codeWidth =
+        lines.empty() ? 0 : lines.front().size() / std::string_view("\u2588").size();
+    std::string text;
+    for (size_t row = 0; row < std::max(lines.size(), urls.size()); ++row) {
+        text += row < lines.size() ? lines[row] : std::string(codeWidth, ' ');
+        if (row < urls.size()) {
+            text += "  " + urls[row];
+        }
+        text += '\n';
+    }
+    std::fputs(text.c_str(), stderr);
+}
+
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
@@ -160,6 +180,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     }
 
     ServingOptions serving = ServingOptionsFrom(record);
+    serving.byteRanges = options.byteRanges || LoadOwnOptions(OwnOptionsPath()).byteRanges;
     // Nobody looks at finished rows here: they go at once, so memory stays flat.
     serving.autoClearFinished = true;
     ServingControls controls(serving);
@@ -196,6 +217,9 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     std::fprintf(stderr, "lanternfield-headless: serving %s on http://%s:%u/\n",
                  serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
                  where.c_str(), static_cast<unsigned>(*port));
+    if (options.showQrCode) {
+        PrintQrCode(platform::ServingUrls(serving.localInterface, *port));
+    }
     waitForStop();
     server.Stop();
     return 0;  // the server goes first, then the log writer writes what is left

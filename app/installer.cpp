@@ -11,8 +11,8 @@
 #include "app/endpoints.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
-#include "platform/program_identity.h"
 #include "platform/paths.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 namespace {

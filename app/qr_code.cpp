@@ -6,6 +6,15 @@
 
 namespace lf {
 
+std::string AddressForCode(const std::vector<std::string>& urls) {
+    for (const std::string& url : urls) {
+        if (!url.starts_with("http://127.")) {
+            return url;
+        }
+    }
+    return urls.empty() ? std::string() : urls.front();
+}
+
 QrCode EncodeQr(std::string_view text) {
     QrCode code;
     const std::string terminated(text);

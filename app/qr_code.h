@@ -16,6 +16,10 @@ struct QrCode {
     bool Dark(int x, int y) const { return dark[static_cast<size_t>(y * size + x)] != 0; }
 };
 
+// The address a code shows: the first that is not a loopback address, else the first; empty
+// when there is none.
+std::string AddressForCode(const std::vector<std::string>& urls);
+
 // The code at error correction level M, 8-bit text as it is.
 QrCode EncodeQr(std::string_view text);
 

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/qr_code.h"
+#include "platform/serving_urls.h"
 #include "ui/application_icon.h"
 #include "ui/colours.h"
 #include "ui/connect_sound.h"
@@ -33,6 +35,7 @@ namespace {
 constexpr int kOnceDelayMs = 10;
 constexpr int kSoundPollMs = 10;
 constexpr int kShortestLogPeriodMs = 10;
+constexpr int kPortRetryMs = 20;
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
@@ -143,6 +146,7 @@ void MainWindow::ConnectControls() {
     connect(help_, &QPushButton::clicked, this, &MainWindow::ShowHelp);
     connect(preferences_, &QPushButton::clicked, this, &MainWindow::preferencesRequested);
     connect(about_, &QPushButton::clicked, this, &MainWindow::aboutRequested);
+    connect(share_, &QPushButton::clicked, this, &MainWindow::OpenShare);
     connect(setFilters_, &QPushButton::clicked, this, &MainWindow::setFiltersRequested);
     connect(autoClearFinished_, &QCheckBox::clicked, this, &MainWindow::AutoClearToggled);
     connect(noReverseResolve_, &QCheckBox::clicked, this, &MainWindow::NoReverseResolveToggled);
@@ -267,6 +271,41 @@ void MainWindow::SetListening(bool listening) {
     }
     stop_->setEnabled(listening);
     UpdateServingState();
+    ShowServingUrls();
+}
+
+std::vector<std::string> MainWindow::ServingUrlList() const {
+    // The bound port: the field may say 0 (any free port).
+    const std::optional<uint16_t> port =
+        listening_ ? server_.WaitUntilListening(std::chrono::milliseconds(0)) : std::nullopt;
+    if (!port) {
+        return {};
+    }
+    return platform::ServingUrls(interface_->currentText().toStdString(), *port);
+}
+
+void MainWindow::ShowServingUrls() {
+    const std::vector<std::string> urls = ServingUrlList();
+    if (listening_ && urls.empty()) {
+        // The listener reports listening a moment before its port can be asked for.
+        QTimer::singleShot(kPortRetryMs, this, &MainWindow::ShowServingUrls);
+        return;
+    }
+    shareUrl_->setText(QString::fromStdString(AddressForCode(urls)));
+    if (shareWindow_ != nullptr) {
+        shareWindow_->SetUrls(urls);
+    }
+}
+
+void MainWindow::OpenShare() {
+    if (shareWindow_ == nullptr) {
+        shareWindow_ = new ShareWindow(Language(), !UseThemeColours(settings_), this);
+        shareWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        shareWindow_->SetUrls(ServingUrlList());
+    }
+    shareWindow_->show();
+    shareWindow_->raise();
+    shareWindow_->activateWindow();
 }
 
 void MainWindow::UpdateServingState() {

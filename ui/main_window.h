@@ -13,6 +13,7 @@
 #include "server/server.h"
 #include "server/serving_controls.h"
 #include "ui/access_commands.h"
+#include "ui/share_window.h"
 #include "ui/text_window.h"
 
 class QCheckBox;
@@ -73,6 +74,11 @@ public:
     bool Minimised() const { return minimised_; }
     // Preferences, modal over the window; what it applies takes effect at once.
     void OpenPreferences();
+    // The Share window, one at a time, modeless; it follows Start and Stop while open.
+    void OpenShare();
+    // Every address a client can open while listening (loopback last); none while stopped.
+    std::vector<std::string> ServingUrlList() const;
+    ShareWindow* Share() const { return shareWindow_; }
     // Closes the program from the tray menu's Exit: never minimises instead.
     void Exit();
     // Copies the controls, the placement and the list layout into the settings record.
@@ -134,6 +140,7 @@ private:
     void SetUpTray();
     void NoteMinimised();
     void TrayClicked();
+    void ShowServingUrls();
     UiLanguage Language() const;
 
     SettingsRecord& settings_;
@@ -184,12 +191,15 @@ private:
     QCheckBox* noReverseResolve_ = nullptr;
     QCheckBox* autoClearFinished_ = nullptr;
     QCheckBox* connectSound_ = nullptr;
+    QPushButton* share_ = nullptr;
+    QLabel* shareUrl_ = nullptr;
 
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
     QTimer* logRelease_ = nullptr;
     TrayIcon* tray_ = nullptr;
     QPointer<TextWindow> helpWindow_;
+    QPointer<ShareWindow> shareWindow_;
 };
 
 }  // namespace lf::ui

@@ -31,6 +31,7 @@ void MainWindow::SetUpTray() {
             emit aboutRequested();
         }
     });
+    connect(tray_, &TrayIcon::shareChosen, this, &MainWindow::OpenShare);
     connect(tray_, &TrayIcon::restoreChosen, this, [this] {
         Restore();
         if (wasMaximised_) {

@@ -95,6 +95,7 @@ inline constexpr Bilingual kLogFileFilter{"Text Files (*.txt);;All Files (*)",
 
 // The tray menu.
 inline constexpr Bilingual kTrayAbout{"&About", "&Über"};
+inline constexpr Bilingual kTrayShare{"&Share", "&Teilen"};
 inline constexpr Bilingual kTrayRestore{"&Restore", "&Wiederherstellung"};
 inline constexpr Bilingual kTrayMinimize{"&Minimize", "&Minimier"};
 inline constexpr Bilingual kTrayExit{"&Exit", "&Ende"};
