@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <condition_variable>
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "app/headless_line.h"
+#include "app/headless_printer.h"
 #include "app/own_options.h"
 #include "app/qr_code.h"
 #include "app/settings_file.h"
@@ -48,22 +48,6 @@ public:
         }
     }
 };
-
-// Standard output gets one line per finished connection from any worker thread. Each line goes
-// out in one write, which a pipe keeps whole (up to its atomic size) without a lock of ours.
-void PrintLine(std::string line) {
-    line.push_back('\n');
-    for (size_t written = 0; written < line.size();) {
-        ssize_t count = ::write(STDOUT_FILENO, line.data() + written, line.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return;  // nobody reads any more: the line is dropped, serving goes on
-        }
-        written += static_cast<size_t>(count);
-    }
-}
 
 // The first line of the password file, without its line end.
 bool ReadPassword(const std::string& path, std::string& password) {
@@ -194,6 +178,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
                                           [&record] { return record.logFilePath; }});
     LogReleaseTimer logTimer(logQueue, record.logInterval);
 
+    LinePrinter printer(STDOUT_FILENO);  // outlives the server, which prints through it
     Server* serverForNames = nullptr;
     EngineParts parts{.list = list,
                       .controls = controls,
@@ -204,7 +189,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
         std::string name = LogClientName(
             finished.clientAddress, serving.noReverseResolve, serving.language,
             [&](uint32_t address) { return serverForNames->ReverseResolveName(address); });
-        PrintLine(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
+        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
     };
     Server server(std::move(parts));
     serverForNames = &server;

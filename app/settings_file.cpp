@@ -13,6 +13,7 @@
 
 #include "platform/ascii.h"
 #include "platform/engine_texts.h"
+#include "platform/file_replace.h"
 #include "platform/file_signature.h"
 #include "platform/paths.h"
 #include "platform/program_identity.h"
@@ -211,48 +212,6 @@ FileHandle OpenForReading(const std::string& path) {
     return file;
 }
 
-bool WriteAll(int descriptor, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// For a folder that refuses new files while the settings file itself may be written.
-bool WriteInPlace(const std::string& path, const std::string& bytes) {
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    bool written = WriteAll(descriptor, bytes);
-    return ::close(descriptor) == 0 && written;
-}
-
-// Writes a sibling file and renames it over `path`, so that a crash leaves either the old
-// file or the new one. The file is readable by its owner only: it holds the password digest.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return errno == EACCES && WriteInPlace(path, bytes);
-    }
-    bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string VersionText(uint32_t major, uint32_t minor) {
     return std::to_string(major) + "." + std::to_string(minor);
 }
@@ -306,7 +265,8 @@ bool SaveSettings(const SettingsRecord& record, const std::string& path) {
     writer.Field(kFormatMinor);
     writer.Zeros(kReservedBytes);
     ExchangeFields(record, writer);
-    return ReplaceFile(path, writer.bytes());
+    // Readable by its owner only: it holds the password digest.
+    return platform::ReplaceFileContents(path, writer.bytes(), 0600);
 }
 
 SettingsLoadOutcome LoadSettings(SettingsRecord& record, const std::string& path,

@@ -13,6 +13,7 @@
 #include "filter/filter_profile.h"
 #include "platform/ascii.h"
 #include "platform/engine_texts.h"
+#include "platform/file_replace.h"
 #include "platform/file_signature.h"
 #include "platform/program_identity.h"
 
@@ -469,20 +470,6 @@ bool CanOpenForReading(const std::string& path) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 ProfileReadOutcome ReadFilterProfile(FilterProfileData& data, const std::string& path, bool quiet,
@@ -546,14 +533,9 @@ ProfileWriteOutcome EmitFilterProfile(const FilterProfileData& data, const std::
     }
     const ProfileWriteOutcome cannotCreate{ProfileWriteResult::CannotCreate,
                                            WriteRefusalMessage(ProfileWriteResult::CannotCreate)};
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        return cannotCreate;
-    }
     // A profile cut short by a full disk would later load as fewer rules without a word, so a
-    // failed write is reported like a failed creation.
-    bool written = WriteAll(fd, FilterProfileBytes(data));
-    if (::close(fd) != 0 || !written) {
+    // failed write is reported like a failed creation; the old profile stays as it was.
+    if (!platform::ReplaceFileContents(path, FilterProfileBytes(data), 0644)) {
         return cannotCreate;
     }
     return {};

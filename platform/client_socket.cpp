@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/bounded_call.h"
 #include "platform/name_resolution.h"
 
 namespace lf::platform {
@@ -95,7 +96,16 @@ Exchange ExchangeOnce(const std::string& host, uint16_t port, std::string_view r
                       size_t enough, size_t limit, std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     Exchange exchange;
-    std::optional<uint32_t> address = LookUpAddress(host);
+    // The resolver cannot be interrupted; its answer counts only within the exchange's time.
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    std::optional<std::optional<uint32_t>> lookedUp =
+        CallWithin<std::optional<uint32_t>>([host] { return LookUpAddress(host); }, remaining);
+    if (!lookedUp) {
+        exchange.error = kTimedOut;
+        return exchange;
+    }
+    std::optional<uint32_t> address = *lookedUp;
     if (!address) {
         exchange.error = kResolveFailed;
         return exchange;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "connlog/client_text.h"
 #include "connlog/log_client_name.h"
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
@@ -147,8 +148,8 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
     ConnectionActivity& current = *connection.activity;
 
     Request request = ParseRequest(received.bytes, clientAddress);
-    context.list.SetCell(number, kColumnUserAgent, request.userAgent);
-    context.list.SetCell(number, kColumnReferrer, request.referer);
+    context.list.SetCell(number, kColumnUserAgent, ClientCellText(request.userAgent));
+    context.list.SetCell(number, kColumnReferrer, ClientCellText(request.referer));
 
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
@@ -162,7 +163,7 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         return;
     }
     if (request.method != Request::Method::Other) {
-        context.list.SetCell(number, kColumnFileRequested, request.target);
+        context.list.SetCell(number, kColumnFileRequested, ClientCellText(request.target));
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (request.method != Request::Method::Other && MayNameAFolder(request)) {

@@ -79,6 +79,17 @@ std::string_view TokenTextOf(const SortToken& token) {
     return {};
 }
 
+// "**" matches what "*" does: a long pattern keeps its meaning in a short link.
+std::string CollapsedStars(std::string_view pattern) {
+    std::string collapsed;
+    for (char c : pattern) {
+        if (c != '*' || collapsed.empty() || collapsed.back() != '*') {
+            collapsed.push_back(c);
+        }
+    }
+    return collapsed;
+}
+
 std::vector<ListingEntry> DriveEntries(const std::vector<std::string>& drives) {
     std::vector<ListingEntry> entries;
     for (std::string name : drives) {
@@ -130,7 +141,7 @@ Response AllocationFailure() {
 
 // Appends the rows and the footer; false when the row buffer cannot be had or grown.
 bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
-                const ListingRequest& request, const ServingOptions& options,
+                std::string_view encodedLinkQuery, const ServingOptions& options,
                 const ListingMachine& machine, uint32_t start) {
     RowBuffer rows(machine.rowMemory);
     if (!rows.Obtain()) {
@@ -140,7 +151,7 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
     std::string row;  // one buffer for every row
     for (size_t i = 0; i < entries.size(); ++i) {
         row.clear();
-        AppendListingRow(row, entries[i], request.queryText);
+        AppendListingRow(row, entries[i], encodedLinkQuery);
         total += entries[i].size;
         // Printed entries are let go at once, so a large folder never holds both for long.
         entries[i] = ListingEntry{};
@@ -167,10 +178,10 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
 
 Response Build(const ListingRequest& request, const ServingOptions& options,
                const ListingMachine& machine) {
-    const std::string pattern = FilterPattern(request.queryText, options.noPathHacking);
+    const ListingQuery query = ReadListingQuery(request.queryText, options.noPathHacking);
     std::optional<ColumnLinkQueries> links;
     if (!options.noClientSorting) {
-        links = BuildColumnLinkQueries(request.queryText, pattern);
+        links = BuildColumnLinkQueries(query.linkKeys, query.pattern);
     }
 
     Response response;
@@ -192,15 +203,16 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
     std::vector<ListingEntry> entries =
         request.servedFolder.empty() && request.relativePath.empty()
             ? DriveEntries(machine.drives())
-            : FolderEntries(request.servedFolder + request.relativePath, pattern);
+            : FolderEntries(request.servedFolder + request.relativePath, query.pattern);
     if (!options.noClientSorting) {
-        SortListing(entries, AcceptedSortTokens(request.queryText));
+        SortListing(entries, query.sortKeys);
     }
     if (entries.empty()) {
         response.text.append(EmptyListingTail(options.language, options.productPageUrl));
         return response;
     }
-    if (!AppendRows(response.text, entries, request, options, machine, start)) {
+    if (!AppendRows(response.text, entries, EncodeUrlQuery(query.folderLinkQuery), options, machine,
+                    start)) {
         return AllocationFailure();
     }
     return response;
@@ -280,10 +292,39 @@ std::vector<SortToken> AcceptedSortTokens(std::string_view queryText) {
     return accepted;
 }
 
-ColumnLinkQueries BuildColumnLinkQueries(std::string_view queryText, std::string_view pattern) {
+ListingQuery ReadListingQuery(std::string_view queryText, bool noPathHacking) {
+    ListingQuery query;
+    query.pattern = FilterPattern(queryText, noPathHacking);
+    std::vector<SortToken> accepted = AcceptedSortTokens(queryText);
+    for (const SortToken& key : accepted) {
+        if (query.sortKeys.size() == kMaxAppliedSortKeys) {
+            break;
+        }
+        // Sorting again by the key just applied leaves the order as it is.
+        if (query.sortKeys.empty() || !(query.sortKeys.back() == key)) {
+            query.sortKeys.push_back(key);
+        }
+    }
+    if (queryText.size() <= kMaxLinkedQuery) {
+        query.linkKeys = std::move(accepted);
+        query.folderLinkQuery = queryText;
+        return query;
+    }
+    query.linkKeys = query.sortKeys;
+    for (const SortToken& key : query.linkKeys) {
+        query.folderLinkQuery.append("?").append(TokenTextOf(key));
+    }
+    if (query.pattern != kAllNamesPattern) {
+        query.folderLinkQuery.append("?Filter=").append(CollapsedStars(query.pattern));
+    }
+    return query;
+}
+
+ColumnLinkQueries BuildColumnLinkQueries(std::span<const SortToken> keys,
+                                         std::string_view pattern) {
     std::array<std::string, 3> links;
     std::array<int, 3> direction{};  // 0: not sorted
-    for (const SortToken& token : AcceptedSortTokens(queryText)) {
+    for (const SortToken& token : keys) {
         const auto own = static_cast<size_t>(token.column);
         direction[own] = token.direction;
         for (size_t column = 0; column < links.size(); ++column) {
@@ -325,7 +366,8 @@ std::string ListingResponseHead(std::string_view authenticationInfo) {
     return ResponseHead(kListingResponseCode, {.afterDate = authenticationInfo});
 }
 
-void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_view queryText) {
+void AppendListingRow(std::string& out, const ListingEntry& entry,
+                      std::string_view encodedLinkQuery) {
     // Encoded paths and queries hold nothing an attribute must escape, so links go in as they are.
     out.append(R"html(<TR><TD><A HREF=")html");
     if (!entry.isFolder) {
@@ -334,7 +376,7 @@ void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_v
         // A folder link keeps the sort keys and the filter; a drive link is absolute.
         std::string path = entry.isDrive ? "/" + entry.name + "/" : entry.name + "/";
         AppendUrlPath(out, path);
-        out.append(EncodeUrlQuery(queryText));
+        out.append(encodedLinkQuery);
     }
     out.append(R"html(">)html");
     AppendHtmlText(out, entry.name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,21 @@ std::string FilterPattern(std::string_view queryText, bool noPathHacking);
 // key has been taken; likewise S= and T=. Anything else is skipped.
 std::vector<SortToken> AcceptedSortTokens(std::string_view queryText);
 
+// A query up to this length travels in the links as it came; a longer one is replaced there by
+// what the page understands of it, so a page costs per folder, not per query byte.
+inline constexpr size_t kMaxLinkedQuery = 1024;
+// The most sort keys a listing applies; browsing by the column links never needs more than 3.
+inline constexpr size_t kMaxAppliedSortKeys = 16;
+
+// What a listing takes from its query text, worked out once per listing.
+struct ListingQuery {
+    std::string pattern;              // FilterPattern
+    std::vector<SortToken> sortKeys;  // applied: a key repeating the one before is skipped
+    std::vector<SortToken> linkKeys;  // what the column links carry
+    std::string folderLinkQuery;      // what folder links carry, not yet encoded
+};
+ListingQuery ReadListingQuery(std::string_view queryText, bool noPathHacking);
+
 // The unencoded targets of the three column header links: each keeps the other columns' keys
 // and reverses its own column (ascending when it is not sorted), then carries the filter.
 struct ColumnLinkQueries {
@@ -76,7 +92,7 @@ struct ColumnLinkQueries {
     std::string size;
     std::string type;
 };
-ColumnLinkQueries BuildColumnLinkQueries(std::string_view queryText, std::string_view pattern);
+ColumnLinkQueries BuildColumnLinkQueries(std::span<const SortToken> keys, std::string_view pattern);
 
 // --- The texts of a listing page. Pure; any thread.
 
@@ -88,9 +104,10 @@ std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
 // end) follows the Date line when it is not empty.
 std::string ListingResponseHead(std::string_view authenticationInfo);
 
-// One row appended to `out`: a folder's or drive's link carries the query along, a file's is
-// its bare name.
-void AppendListingRow(std::string& out, const ListingEntry& entry, std::string_view queryText);
+// One row appended to `out`: a folder's or drive's link carries the (encoded) query along, a
+// file's is its bare name.
+void AppendListingRow(std::string& out, const ListingEntry& entry,
+                      std::string_view encodedLinkQuery);
 
 // Totals, build time and the product page link; no elapsed time reads "&lt;10 milliseconds".
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,

@@ -175,19 +175,41 @@ void RunPasses(std::vector<uint32_t>& order, KeyOf keyOf, int direction) {
     order.swap(moved);
 }
 
-void SortOrder(const std::vector<ListingEntry>& entries, std::vector<uint32_t>& order,
-               SortToken token) {
+// The ranks of the entries by name and by size, each worked out once, when a key first needs it.
+class EntryRanks {
+public:
+    explicit EntryRanks(const std::vector<ListingEntry>& entries) : entries_(entries) {}
+    const std::vector<uint32_t>& ByName() {
+        if (byName_.empty()) {
+            byName_ = NameRanks(entries_);
+        }
+        return byName_;
+    }
+    const std::vector<uint32_t>& BySize() {
+        if (bySize_.empty()) {
+            bySize_ = SizeRanks(entries_);
+        }
+        return bySize_;
+    }
+
+private:
+    const std::vector<ListingEntry>& entries_;
+    std::vector<uint32_t> byName_, bySize_;
+};
+
+void SortOrder(const std::vector<ListingEntry>& entries, EntryRanks& ranks,
+               std::vector<uint32_t>& order, SortToken token) {
     switch (token.column) {
         case SortColumn::Name: {
             RunPasses(
                 order, [&](uint32_t i) { return FirstCharacterKey(entries[i]); }, token.direction);
-            std::vector<uint32_t> rank = NameRanks(entries);
+            const std::vector<uint32_t>& rank = ranks.ByName();
             RunPasses(
                 order, [&](uint32_t i) { return rank[i]; }, token.direction);
             break;
         }
         case SortColumn::Size: {
-            std::vector<uint32_t> rank = SizeRanks(entries);
+            const std::vector<uint32_t>& rank = ranks.BySize();
             RunPasses(
                 order, [&](uint32_t i) { return rank[i]; }, token.direction);
             break;
@@ -286,8 +308,9 @@ bool SortListing(std::vector<ListingEntry>& entries, std::span<const SortToken> 
     try {
         order.resize(entries.size());
         std::iota(order.begin(), order.end(), 0u);
+        EntryRanks ranks(entries);
         for (const SortToken& token : tokens) {
-            SortOrder(entries, order, token);
+            SortOrder(entries, ranks, order, token);
         }
     } catch (const std::bad_alloc&) {
         return false;

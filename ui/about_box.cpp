@@ -67,14 +67,14 @@ void AboutBox::CheckForNewerVersion() {
         QMetaObject::invokeMethod(
             qApp,
             [box, verdict] {
-                if (box != nullptr) {
-                    box->ShowVerdict(verdict);
-                }
+                // The outcome's box is read with the normal cursor.
                 QApplication::restoreOverrideCursor();
-                if (box != nullptr) {
-                    box->check_->setEnabled(true);
-                    emit box->versionCheckDone();
+                if (box == nullptr) {
+                    return;
                 }
+                box->ShowVerdict(verdict);
+                box->check_->setEnabled(true);
+                emit box->versionCheckDone();
             },
             Qt::QueuedConnection);
     }).detach();

@@ -40,6 +40,7 @@ QString ChooseFile(QWidget* owner, const FileChoice& choice) {
     dialog.setFileMode(choice.kind == FileChoice::Kind::Save ? QFileDialog::AnyFile
                                                              : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(choice.defaultExtension);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.confirmReplace);
     if (!choice.startName.isEmpty()) {
         dialog.selectFile(choice.startName);
     }

@@ -16,7 +16,10 @@ struct FileChoice {
     QString startFolder;  // empty: the chooser's own choice
     QString startName;
     QString filter;            // Qt's "Name (*.ext);;..." form
-    QString defaultExtension;  // without the dot
+    QString defaultExtension;  // without the dot, added before the replace question is asked
+    // Save only: ask before an existing file is chosen. A file that is appended to is not
+    // replaced, so its chooser does not ask.
+    bool confirmReplace = true;
 };
 
 // The chooser's start from a field's text: split at its last separator; a text without one is a

@@ -22,6 +22,7 @@
 #include "platform/name_resolution.h"
 #include "platform/program_identity.h"
 #include "platform/socket.h"
+#include "ui/background_task.h"
 #include "ui/colours.h"
 #include "ui/filter_setup_texts.h"
 #include "ui/ip_address_edit.h"
@@ -44,16 +45,11 @@ T* Named(T* widget, const char* name) {
     return widget;
 }
 
-// Holds the wait cursor while a look-up blocks this thread.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
+
+NameLookUps SystemNameLookUps() {
+    return {platform::LookUpAddress, platform::LookUpName};
+}
 
 ProfilePathChooser FileDialogChooser(UiLanguage language) {
     return [language](QWidget* owner, bool save, const QString& folder) {
@@ -342,42 +338,67 @@ void FilterSetupDialog::RemoveSelected() {
     RefreshLabels();
 }
 
-std::optional<uint32_t> FilterSetupDialog::Resolve() {
-    std::optional<uint32_t> address;
-    {
-        WaitCursor wait;
-        address = platform::LookUpAddress(resolver_->text().left(kMaxHostNameLength).toStdString());
-    }
-    if (!address) {
-        ShowBox(this, {QMessageBox::NoIcon, QString(), Text(texts::kUnableToResolve, Language()),
-                       QMessageBox::Ok});
-        return std::nullopt;
-    }
-    resolver_->setText(FromStd(platform::FormatDottedIPv4(*address)));
-    return address;
+void FilterSetupDialog::Resolve() {
+    StartLookUp(AfterResolve::Show);
 }
 
 void FilterSetupDialog::ReverseResolve() {
-    std::optional<uint32_t> address = Resolve();
-    if (!address) {
-        return;
-    }
-    std::optional<std::string> name;
-    {
-        WaitCursor wait;
-        name = platform::LookUpName(*address);
-    }
-    if (!name) {
-        ShowRefusal(texts::kErrorTitle, texts::kUnableToReverseResolve);
-        return;
-    }
-    resolver_->setText(FromStd(*name));
+    StartLookUp(AfterResolve::ReverseResolve);
 }
 
 void FilterSetupDialog::CopyToFilters() {
-    if (std::optional<uint32_t> address = Resolve()) {
-        from_->SetAddress(*address);
-        to_->SetAddress(*address);
+    StartLookUp(AfterResolve::CopyToFilters);
+}
+
+void FilterSetupDialog::StartLookUp(AfterResolve after) {
+    if (lookUpRunning_) {
+        return;
+    }
+    lookUpRunning_ = true;
+    for (QWidget* control : {resolve_, reverseResolve_, copyToFilters_}) {
+        control->setEnabled(false);
+    }
+    setCursor(Qt::WaitCursor);
+    const std::string host = resolver_->text().left(kMaxHostNameLength).toStdString();
+    RunInBackground<LookUpResult>(
+        this,
+        [host, after, lookUps = lookUps_] {
+            LookUpResult result;
+            result.address = lookUps.address(host);
+            if (result.address && after == AfterResolve::ReverseResolve) {
+                result.name = lookUps.name(*result.address);
+            }
+            return result;
+        },
+        [this, after](const LookUpResult& result) { FinishLookUp(after, result); });
+}
+
+void FilterSetupDialog::FinishLookUp(AfterResolve after, const LookUpResult& result) {
+    lookUpRunning_ = false;
+    for (QWidget* control : {resolve_, reverseResolve_, copyToFilters_}) {
+        control->setEnabled(true);
+    }
+    unsetCursor();
+    if (!result.address) {
+        ShowBox(this, {QMessageBox::NoIcon, QString(), Text(texts::kUnableToResolve, Language()),
+                       QMessageBox::Ok});
+        return;
+    }
+    resolver_->setText(FromStd(platform::FormatDottedIPv4(*result.address)));
+    switch (after) {
+        case AfterResolve::Show:
+            return;
+        case AfterResolve::ReverseResolve:
+            if (!result.name) {
+                ShowRefusal(texts::kReverseResolveErrorTitle, texts::kUnableToReverseResolve);
+                return;
+            }
+            resolver_->setText(FromStd(*result.name));
+            return;
+        case AfterResolve::CopyToFilters:
+            from_->SetAddress(*result.address);
+            to_->SetAddress(*result.address);
+            return;
     }
 }
 

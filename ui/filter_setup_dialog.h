@@ -38,6 +38,14 @@ struct FilterSetupPlace {
 // answer means cancelled. Saving asks before it overwrites.
 using ProfilePathChooser = std::function<QString(QWidget* owner, bool save, const QString& folder)>;
 
+// The resolver's look-ups. They may block for seconds, so they run on a worker thread.
+struct NameLookUps {
+    std::function<std::optional<uint32_t>(const std::string&)> address;
+    std::function<std::optional<std::string>(uint32_t)> name;
+};
+// The system resolver's.
+NameLookUps SystemNameLookUps();
+
 class FilterSetupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -55,12 +63,16 @@ public:
     bool Applied() const { return applied_; }
     const FilterProfileData& Data() const { return data_; }
     void SetPathChooser(ProfilePathChooser chooser) { chooser_ = std::move(chooser); }
+    void SetNameLookUps(NameLookUps lookUps) { lookUps_ = std::move(lookUps); }
+    // True while a look-up runs; its three buttons are disabled meanwhile.
+    bool LookUpRunning() const { return lookUpRunning_; }
 
     // The buttons' commands.
     void AddThisRange();
     void RemoveSelected();
-    // The resolver box's host name looked up; on success the box shows the address.
-    std::optional<uint32_t> Resolve();
+    // The resolver box's host name is looked up on a worker; on success the box shows the
+    // address, and then its name (Reverse resolve) or the address goes to From and To (Copy).
+    void Resolve();
     void ReverseResolve();
     void CopyToFilters();
     void ClearAllFields();
@@ -85,6 +97,13 @@ private:
     void ConnectControls();
     void ShowCategory(std::optional<int> category);
     std::optional<int> CheckedCategory() const;
+    enum class AfterResolve { Show, ReverseResolve, CopyToFilters };
+    struct LookUpResult {
+        std::optional<uint32_t> address;
+        std::optional<std::string> name;
+    };
+    void StartLookUp(AfterResolve after);
+    void FinishLookUp(AfterResolve after, const LookUpResult& result);
     void RefreshLists();
     void RefreshLabels();
     void StoreIntoSettings();
@@ -98,7 +117,9 @@ private:
     FilterProfileData data_;
     std::array<QString, 4> entries_;  // the four hidden entry boxes, in TextList order
     ProfilePathChooser chooser_;
+    NameLookUps lookUps_ = SystemNameLookUps();
     bool applied_ = false;
+    bool lookUpRunning_ = false;
 
     QLineEdit* resolver_ = nullptr;
     QPushButton* resolve_ = nullptr;

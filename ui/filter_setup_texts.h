@@ -43,6 +43,8 @@ inline constexpr Bilingual kUnableToResolve{"Unable to resolve host name",
                                             "Unable to resolve host name"};
 inline constexpr Bilingual kUnableToReverseResolve{"Unable to reverse resolve address.",
                                                    "Unable to reverse resolve address."};
+// The reverse look-up's failure box is titled "Error" in every language.
+inline constexpr Bilingual kReverseResolveErrorTitle{"Error", "Error"};
 inline constexpr Bilingual kNotAnAddressTitle{"Not an IP address", "Keine IP-Adresse"};
 // %1 is the box's label ("From:" or "To:").
 inline constexpr Bilingual kNotAnAddress{

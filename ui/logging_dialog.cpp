@@ -144,7 +144,8 @@ void LoggingDialog::ChooseLogFile() {
                       {},
                       {},
                       Text(texts::kLogFileFilter, Language()),
-                      QStringLiteral("txt")};
+                      QStringLiteral("txt"),
+                      false};  // entries are appended: nothing is replaced
     SetStart(choice, path_->text());
     const QString chosen = ChooseFile(this, choice);
     if (chosen.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "ui/preferences_dialog.h"
 
+#include <climits>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +22,8 @@ namespace lf::ui {
 
 namespace {
 
-constexpr int kSoundPathLimit = 260;
+// The longest path the system accepts: a chosen sound file is never cut.
+constexpr int kSoundPathLimit = PATH_MAX;
 
 bool Ticked(const QCheckBox* box) {
     return box->isChecked();
@@ -177,7 +180,7 @@ void PreferencesDialog::LocateSoundFile() {
     SetStart(choice, soundFile_->text());
     const QString chosen = ChooseFile(this, choice);
     if (!chosen.isEmpty()) {
-        soundFile_->setText(chosen.left(kSoundPathLimit));
+        soundFile_->setText(chosen);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "ui/text_window.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 
 #include "app/endpoints.h"
 #include "ui/colours.h"
+#include "ui/file_chooser.h"
 #include "ui/texts.h"
 
 namespace lf::ui {
@@ -55,13 +55,12 @@ bool TextWindow::SaveTo(const QString& path) const {
 }
 
 void TextWindow::Save() {
-    QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                Text(texts::kTextFileFilter, language_));
+    const FileChoice choice{
+        FileChoice::Kind::Save, {}, {}, {}, Text(texts::kTextFileFilter, language_),
+        QStringLiteral("txt")};
+    const QString path = ChooseFile(this, choice);
     if (path.isEmpty()) {
         return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += QStringLiteral(".txt");
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     SaveTo(path);  // a file that cannot be written is skipped silently
@@ -75,9 +74,10 @@ void ShowTextWindow(QWidget* owner, const QString& title, const QString& text, i
 }
 
 TextWindow* CreateHelpWindow(QWidget* owner, UiLanguage language, bool darkFields) {
-    return new TextWindow(
-        Text(texts::kHelpTitle, language), Text(texts::kHelpIntro, language) + QString::fromStdString(HelpPageUrl()),
-        language == UiLanguage::German ? 320 : 300, 112, language, darkFields, owner);
+    return new TextWindow(Text(texts::kHelpTitle, language),
+                          Text(texts::kHelpIntro, language) + QString::fromStdString(HelpPageUrl()),
+                          language == UiLanguage::German ? 320 : 300, 112, language, darkFields,
+                          owner);
 }
 
 }  // namespace lf::ui

@@ -1,6 +1,7 @@
 #include "ui/wave_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace lf::ui {
@@ -79,11 +80,17 @@ std::optional<WaveSound> ParseWave(const QByteArray& bytes) {
 }
 
 std::optional<WaveSound> ReadWave(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestWave) {
+    // A FIFO, a device or a huge file would hold the UI thread on open or read.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kLargestWave) {
         return std::nullopt;
     }
-    return ParseWave(file.readAll());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    // Bounded even when the file was swapped after the look at it.
+    return ParseWave(file.read(kLargestWave + 1));
 }
 
 }  // namespace lf::ui

@@ -1,6 +1,7 @@
 #include "connlog/log_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -252,6 +253,11 @@ TEST(LogWriterTest, AppendKeepsWhatTheFileHeld) {
     std::string path = sandbox.WriteFile("log.txt", "old\n");
     EXPECT_TRUE(AppendToLogFile(path, "new\n"));
     EXPECT_EQ(test::ReadWholeFile(path), "old\nnew\n");
+    const std::string created = sandbox.path() + "/new.txt";
+    const mode_t previousMask = ::umask(0);
+    EXPECT_TRUE(AppendToLogFile(created, "first\n"));
+    ::umask(previousMask);
+    EXPECT_EQ(test::FileMode(created), 0644u);
     EXPECT_FALSE(AppendToLogFile(sandbox.path(), "a folder\n"));
     EXPECT_FALSE(AppendToLogFile("", "no path\n"));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -155,6 +156,26 @@ TEST(FilterProfileWriteTest, FullDiskIsReported) {
     }
     EXPECT_EQ(EmitFilterProfile(GoldenData(), "/dev/full", true).result,
               ProfileWriteResult::CannotCreate);
+}
+
+// The profile is rewritten through a new file: a failed write keeps the old one whole.
+TEST(FilterProfileWriteTest, FailedWriteKeepsTheOldProfileAndNewOnesAreNotWorldWritable) {
+    test::TempFolder sandbox;
+    const std::string path = sandbox.path() + "/p.LFFP";
+    const mode_t previousMask = ::umask(0);
+    EXPECT_EQ(EmitFilterProfile(FilterProfileData{}, path, true).result,
+              ProfileWriteResult::Written);
+    ::umask(previousMask);
+    EXPECT_EQ(test::FileMode(path), 0644u);
+    const std::string oldBytes = test::ReadWholeFile(path);
+    {
+        test::FileSizeLimit limit(oldBytes.size());
+        EXPECT_EQ(EmitFilterProfile(GoldenData(), path, true).result,
+                  ProfileWriteResult::CannotCreate);
+    }
+    EXPECT_EQ(test::ReadWholeFile(path), oldBytes);
+    EXPECT_EQ(EmitFilterProfile(GoldenData(), path, true).result, ProfileWriteResult::Written);
+    EXPECT_EQ(test::ReadWholeFile(path), GoldenBytes());
 }
 
 TEST(FilterProfileWriteTest, ApplyPutsEveryFieldInForce) {

@@ -20,7 +20,11 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     // As both programs do: a client that goes away mid-file must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     controls.Publish(std::move(options));
-    EngineParts parts{.list = list, .controls = controls, .notifier = notifier, .filter = &filter};
+    EngineParts parts{.list = list,
+                      .controls = controls,
+                      .notifier = notifier,
+                      .filter = &filter,
+                      .logQueue = logQueue};
     parts.requestTimeout = requestTimeout;
     parts.idleWorkerLifetime = idleWorkerLifetime;
     parts.startThread = startThread;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "connlog/connection_list.h"
+#include "connlog/log_queue.h"
 #include "filter/filter_rule_set.h"
 #include "server/server.h"
 #include "support/test_support.h"
@@ -58,6 +59,7 @@ protected:
     RecordingNotifier notifier;
     FilterRuleSet filter;
     std::function<void*(void* block, size_t bytes)> listingRowMemory;  // empty: realloc
+    LogQueue* logQueue = nullptr;  // receives the log entries while automatic logging is on
     std::unique_ptr<Server> server;
     uint16_t port = 0;
     // Handed to the engine by StartServing; tests shorten or replace them.

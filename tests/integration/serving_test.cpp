@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "connlog/client_text.h"
 #include "connlog/log_queue.h"
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
@@ -175,7 +176,8 @@ TEST_F(ServingTest, OversizedRequestIsCutAtTheBufferAndAnswered) {
     std::string response = Get("/" + std::string(70000, 'a'));
     EXPECT_EQ(response.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
     auto done = WaitForFinished(1);
-    EXPECT_EQ(done.back().row.fileRequested.size(), 65534u - 4u);
+    // The row keeps only the start of the target.
+    EXPECT_EQ(done.back().row.fileRequested, "/" + std::string(kMaxClientCellBytes - 1, 'a'));
 }
 
 TEST_F(ServingTest, SilentClientTimesOut) {

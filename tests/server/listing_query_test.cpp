@@ -107,10 +107,61 @@ TEST(ListingQueryTest, ColumnLinksReverseTheirColumnAndKeepTheOthers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         ColumnLinkQueries links =
-            BuildColumnLinkQueries(c.query, FilterPattern(c.query, /*noPathHacking=*/true));
+            BuildColumnLinkQueries(AcceptedSortTokens(c.query), FilterPattern(c.query, true));
         EXPECT_EQ(links.name, c.name);
         EXPECT_EQ(links.size, c.size);
         EXPECT_EQ(links.type, c.type);
+    }
+}
+
+TEST(ListingQueryTest, AppliesEachKeyOnceInARowAndAtMostSixteen) {
+    const SortToken nameUp{SortColumn::Name, +1}, nameDown{SortColumn::Name, -1};
+    const SortToken sizeUp{SortColumn::Size, +1};
+    std::string alternating;
+    std::vector<SortToken> firstSixteen;
+    for (int i = 0; i < 20; ++i) {
+        alternating += "?N=A?S=A";
+        firstSixteen.push_back(nameUp);
+        firstSixteen.push_back(sizeUp);
+    }
+    firstSixteen.resize(kMaxAppliedSortKeys);
+    struct Case {
+        std::string query;
+        std::vector<SortToken> expected;
+    };
+    const Case cases[] = {
+        {"?N=A?N=A", {nameUp}},
+        {"?N=A?x?Filter=*?N=A?N=D?N=A", {nameUp}},
+        {"?N=D?N=A?N=A?S=A?N=A", {nameDown, nameUp, sizeUp, nameUp}},
+        {alternating, firstSixteen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(ReadListingQuery(c.query, true).sortKeys, c.expected);
+    }
+}
+
+TEST(ListingQueryTest, FolderLinksCarryALongQueryAsWhatThePageUnderstands) {
+    const std::string longest = "?N=A?x=" + std::string(kMaxLinkedQuery - 7, 'x');
+    const std::string pad = "?x=" + std::string(kMaxLinkedQuery, 'x');
+    struct Case {
+        std::string query;
+        std::string folderLink;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"?N=A?N=A?junk", "?N=A?N=A?junk"},
+        {longest, longest},
+        {longest + "?", "?N=A"},
+        {pad + "?S=D?N=A?N=A?N=D", "?S=D?N=A"},
+        {pad + "?Filter=*.txt?T=A", "?T=A?Filter=*.txt"},
+        {pad + "?Filter=**a***" + std::string(5000, '*'), "?Filter=*a*"},
+        {pad + "?Filter=*.*", ""},
+        {pad + "?Filter=..\\*", "?Filter=*.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.substr(0, 80));
+        EXPECT_EQ(ReadListingQuery(c.query, true).folderLinkQuery, c.folderLink);
     }
 }
 

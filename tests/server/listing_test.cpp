@@ -265,6 +265,25 @@ TEST_F(ListingTest, SortKeyAcceptanceAndOrder) {
     }
 }
 
+// A query too long to travel whole gives the page of the query it amounts to.
+TEST_F(ListingTest, LongQueryGivesThePageOfWhatItMeans) {
+    for (const char* name : {"b.txt", "a.txt", "c.bin"}) {
+        sandbox_.WriteFile(name, name);
+    }
+    sandbox_.MakeFolder("sub.txt");
+    sandbox_.MakeFolder("z.txt");
+    std::string repeated;
+    for (int i = 0; i < 3000; ++i) {
+        repeated += "?S=A";
+    }
+    const std::string meant = "?N=D?S=A?Filter=*.txt";
+    const std::string longQuery =
+        "?pad=" + std::string(2000, 'p') + "?N=D?N=D" + repeated + "?Filter=*.txt";
+    const std::string page = Page("\\", longQuery);
+    EXPECT_EQ(page, Page("\\", meant));
+    EXPECT_NE(page.find(R"(<A HREF="sub.txt/?N=D?S=A?Filter=*.txt">)"), std::string::npos);
+}
+
 TEST_F(ListingTest, NoClientSortingShowsLabelsAndIgnoresKeys) {
     sandbox_.WriteFile("b.txt", "b");
     sandbox_.WriteFile("a.txt", "a");
@@ -364,10 +383,11 @@ TEST_F(ListingTest, RowBufferFailureEndsTheListing) {
 
 // Long queries make long folder rows; the rows outgrow the first megabyte.
 TEST_F(ListingTest, RowBufferGrowsAndCanFailWhileGrowing) {
-    for (int i = 0; i < 20; ++i) {
-        sandbox_.MakeFolder("folder" + std::to_string(i));
+    // Rows of about 1.5 KB: a long name, and the longest query that links carry whole.
+    for (int i = 0; i < 700; ++i) {
+        sandbox_.MakeFolder(std::to_string(1000 + i) + std::string(200, 'f'));
     }
-    const std::string query = "?N=A?pad=" + std::string(60'000, 'p');
+    const std::string query = "?N=A?pad=" + std::string(kMaxLinkedQuery - 9, 'p');
     std::vector<size_t> requested;
     machine_.rowMemory = [&](void* block, size_t bytes) {
         requested.push_back(bytes);
@@ -375,7 +395,7 @@ TEST_F(ListingTest, RowBufferGrowsAndCanFailWhileGrowing) {
     };
     Response complete = List(RequestFor("\\", query));
     ASSERT_FALSE(complete.allocationFailed);
-    EXPECT_EQ(RowNames(complete.text).size(), 22u);
+    EXPECT_EQ(RowNames(complete.text).size(), 702u);
     EXPECT_TRUE(complete.text.ends_with("</HTML>"));
     EXPECT_EQ(requested, (std::vector<size_t>{RowBuffer::kStep, 2 * RowBuffer::kStep}));
 

@@ -24,4 +24,21 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 
+// While it lives, no file of this process may grow beyond `bytes`: a write past it fails as on a
+// full disk (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long previous_;
+    void (*previousHandler_)(int);
+};
+
+// The permission bits of a file (0 when it does not exist).
+unsigned FileMode(const std::string& path);
+
 }  // namespace lf::test

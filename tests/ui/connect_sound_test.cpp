@@ -2,6 +2,7 @@
 // program a PulseAudio null sink (LF_PULSE_SINK) whose monitor this test records. Without one
 // only the choices are checked.
 
+#include <sys/stat.h>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,13 +98,24 @@ void ConnectSoundTest::blankAndUnplayableGiveTheTones_data() {
         << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << QString("short.wav");
     QTest::newRow("a format of its own")
         << QByteArray("OggS\0\x02\0\0\0\0\0\0\0\0", 14) << QString("sound.oga");
+    // Files that would hold the UI thread on open or read.
+    QTest::newRow("a FIFO nobody writes to") << QByteArray("fifo") << QString("pipe.wav");
+    QTest::newRow("an endless device") << QByteArray() << QString("/dev/zero");
+    QTest::newRow("larger than the largest wave") << QByteArray("huge") << QString("huge.wav");
 }
 
 void ConnectSoundTest::blankAndUnplayableGiveTheTones() {
     QFETCH(QByteArray, content);
     QFETCH(QString, name);
     QString path = name;
-    if (!name.trimmed().isEmpty()) {
+    if (content == "fifo") {
+        path = sandbox_.Path() + "/" + name;
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (content == "huge") {
+        path = sandbox_.Path() + "/" + name;
+        QVERIFY(test::WriteToneWave(path));
+        QVERIFY(QFile::resize(path, qint64{65} * 1024 * 1024));  // sparse: no disk is spent
+    } else if (!name.trimmed().isEmpty() && !name.startsWith('/')) {
         path = sandbox_.Path() + "/" + name;
         if (!content.isEmpty()) {
             QFile file(path);

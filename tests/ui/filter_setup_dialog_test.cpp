@@ -12,7 +12,9 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "filter/filter_profile.h"
 #include "ui/colours.h"
@@ -68,7 +70,8 @@ private slots:
     void rejectedProfileIsReportedAndLeavesTheDialogCleared();
     void clearAllFieldsEmptiesBoxesAndLists();
     void applyKeepsTheBoxesInTheSettings();
-    void resolverFillsTheBoxes();
+    void resolverLooksUpOnAWorker();
+    void resolverUsesTheSystemResolver();
     void textsFollowTheLanguageAndFit_data();
     void textsFollowTheLanguageAndFit();
     void boxesAreDarkGreenUnlessThemeColoursAreAsked();
@@ -375,30 +378,109 @@ void FilterSetupDialogTest::applyKeepsTheBoxesInTheSettings() {
     QVERIFY(Find<IpAddressEdit>("rangeFrom")->toolTip().isEmpty());
 }
 
-void FilterSetupDialogTest::resolverFillsTheBoxes() {
+// Look-ups that wait until the test lets them answer, as a slow name server does.
+class SlowNameServer {
+public:
+    NameLookUps LookUps() {
+        return {[this](const std::string& host) -> std::optional<uint32_t> {
+                    Wait();
+                    if (host == "gateway.test") {
+                        return 0x0A010203;
+                    }
+                    return host == "nameless.test" ? std::optional<uint32_t>(0x0A010204)
+                                                   : std::nullopt;
+                },
+                [this](uint32_t address) -> std::optional<std::string> {
+                    Wait();
+                    return address == 0x0A010203 ? std::optional<std::string>("gateway.test")
+                                                 : std::nullopt;
+                }};
+    }
+    void Answer() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+void FilterSetupDialogTest::resolverLooksUpOnAWorker() {
+    struct Case {
+        const char* button;
+        const char* host;
+        const char* resolverAfter;
+        const char* rangeAfter;  // From and To afterwards
+        const char* boxTitle;    // nullptr: no box
+        const char* boxText;
+    };
+    const Case cases[] = {
+        {"resolve", "gateway.test", "10.1.2.3", "", nullptr, nullptr},
+        {"reverseResolve", "gateway.test", "gateway.test", "", nullptr, nullptr},
+        {"copyToFilters", "gateway.test", "10.1.2.3", "10.1.2.3", nullptr, nullptr},
+        {"resolve", "no-such.test", "no-such.test", "", "", "Unable to resolve host name"},
+        {"copyToFilters", "no-such.test", "no-such.test", "", "", "Unable to resolve host name"},
+        {"reverseResolve", "nameless.test", "10.1.2.4", "", "Error",
+         "Unable to reverse resolve address."},
+    };
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        for (const Case& c : cases) {
+            test::BoxRecorder boxes;
+            settings_.interfaceLanguage = language;
+            settings_.rangeFromText.clear();
+            settings_.rangeToText.clear();
+            dialog_ = Open();
+            SlowNameServer server;
+            dialog_->SetNameLookUps(server.LookUps());
+            Find<QLineEdit>("resolver")->setText(c.host);
+            Click(c.button);
+            // The dialog stays alive while the name server thinks; its look-up buttons wait.
+            QVERIFY(dialog_->LookUpRunning());
+            for (const char* button : {"resolve", "reverseResolve", "copyToFilters"}) {
+                QVERIFY2(!Find<QPushButton>(button)->isEnabled(), button);
+            }
+            QTest::qWait(50);
+            QVERIFY(Find<QPushButton>("clearAllFields")->isEnabled());
+            QCOMPARE(Find<QLineEdit>("resolver")->text(), QString(c.host));
+            server.Answer();
+            QTRY_VERIFY(!dialog_->LookUpRunning());
+            for (const char* button : {"resolve", "reverseResolve", "copyToFilters"}) {
+                QVERIFY2(Find<QPushButton>(button)->isEnabled(), button);
+            }
+            QCOMPARE(Find<QLineEdit>("resolver")->text(), QString(c.resolverAfter));
+            QCOMPARE(Find<IpAddressEdit>("rangeFrom")->text(), QString(c.rangeAfter));
+            QCOMPARE(Find<IpAddressEdit>("rangeTo")->text(), QString(c.rangeAfter));
+            if (c.boxTitle == nullptr) {
+                QVERIFY(boxes.Boxes().empty());
+                continue;
+            }
+            QCOMPARE(boxes.Boxes().size(), size_t{1});
+            QCOMPARE(boxes.Boxes()[0].title, QString(c.boxTitle));
+            QCOMPARE(boxes.Boxes()[0].text, QString(c.boxText));
+        }
+    }
+}
+
+void FilterSetupDialogTest::resolverUsesTheSystemResolver() {
     test::BoxRecorder boxes;
     dialog_ = Open();
     auto* resolver = Find<QLineEdit>("resolver");
-    resolver->setText("127.0.0.1");
-    Click("copyToFilters");
-    QCOMPARE(Find<IpAddressEdit>("rangeFrom")->text(), QString("127.0.0.1"));
-    QCOMPARE(Find<IpAddressEdit>("rangeTo")->text(), QString("127.0.0.1"));
-
     resolver->setText("localhost");
     Click("resolve");
+    QTRY_VERIFY(!dialog_->LookUpRunning());
     QCOMPARE(resolver->text(), QString("127.0.0.1"));
     Click("reverseResolve");
+    QTRY_VERIFY(!dialog_->LookUpRunning());
     QVERIFY2(!resolver->text().isEmpty() && resolver->text() != "127.0.0.1",
              qPrintable(resolver->text()));
     QVERIFY(boxes.Boxes().empty());
-
-    resolver->setText("no-such-host.invalid");
-    Click("copyToFilters");
-    QCOMPARE(boxes.Boxes().size(), size_t{1});
-    QCOMPARE(boxes.Boxes()[0].text, QString("Unable to resolve host name"));
-    QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(resolver->text(), QString("no-such-host.invalid"));
-    QCOMPARE(Find<IpAddressEdit>("rangeFrom")->text(), QString("127.0.0.1"));
 }
 
 void FilterSetupDialogTest::textsFollowTheLanguageAndFit_data() {

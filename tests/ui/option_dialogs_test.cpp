@@ -210,6 +210,7 @@ void OptionDialogsTest::chooseFileStartsAtTheFieldAndTakesTheChoice() {
         QCOMPARE(chooser.asked.startFolder, QString("/tmp"));
         QCOMPARE(chooser.asked.startName, QString("log.txt"));
         QCOMPARE(chooser.asked.defaultExtension, QString("txt"));
+        QVERIFY2(!chooser.asked.confirmReplace, "entries are appended, nothing is replaced");
         QVERIFY(chooser.asked.filter.startsWith("Text Files (*.txt)"));
         QVERIFY2(ApplyEnabled(dialog) == c.applyEnabled, c.description);
         QCOMPARE(Find<QLineEdit>(dialog, "logFilePath")->text(), c.field);
@@ -319,6 +320,16 @@ void OptionDialogsTest::locateSoundFileStartsAtTheField() {
         QCOMPARE(chooser.asked.filter, QString("Wave Files (*.wav);;All Files (*)"));
         QCOMPARE(Find<QLineEdit>(dialog, "soundFile")->text(), QString("/home/user/bell.wav"));
         QVERIFY(ApplyEnabled(dialog));
+    }
+    {
+        // A long path is kept whole, chosen or typed.
+        const QString deep = "/home/user/" + QString(300, 'd') + "/bell.wav";
+        ChooserAnswer chooser(deep);
+        PreferencesDialog dialog(settings, sound, nullptr);
+        Find<QPushButton>(dialog, "locateSoundFile")->click();
+        QCOMPARE(Find<QLineEdit>(dialog, "soundFile")->text(), deep);
+        Find<QLineEdit>(dialog, "soundFile")->setText(deep + "x");
+        QCOMPARE(Find<QLineEdit>(dialog, "soundFile")->text(), deep + "x");
     }
     ChooserAnswer cancelled{QString()};
     PreferencesDialog dialog(settings, sound, nullptr);

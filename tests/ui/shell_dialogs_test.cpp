@@ -147,6 +147,7 @@ void ShellDialogsTest::versionCheckShowsTheBoxForEachAnswer() {
             continue;
         }
         QVERIFY2(boxes.Boxes().size() == 1, c.name);
+        QVERIFY2(!boxes.WaitCursorSeen(), c.name);
         QCOMPARE(boxes.Boxes()[0].icon, c.icon);
         QCOMPARE(boxes.Boxes()[0].title, QString::fromUtf8(c.title));
         QCOMPARE(boxes.Boxes()[0].text, QString::fromUtf8(c.text));

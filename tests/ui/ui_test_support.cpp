@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include <QApplication>
+
 #include <QDataStream>
 #include <QFile>
 
@@ -23,6 +25,7 @@ SettingsRecord TestSettings(UiLanguage language) {
 BoxRecorder::BoxRecorder(QMessageBox::StandardButton answer) {
     ui::SetBoxAnswerer([this, answer](const ui::BoxRequest& request) {
         boxes_.push_back(request);
+        waitCursorSeen_ = waitCursorSeen_ || QApplication::overrideCursor() != nullptr;
         if (request.buttons & answer) {
             return answer;
         }

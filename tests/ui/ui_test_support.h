@@ -27,9 +27,12 @@ public:
 
     const std::vector<ui::BoxRequest>& Boxes() const { return boxes_; }
     bool Saw(const QString& title) const;
+    // Whether a box was shown under the wait cursor.
+    bool WaitCursorSeen() const { return waitCursorSeen_; }
 
 private:
     std::vector<ui::BoxRequest> boxes_;
+    bool waitCursorSeen_ = false;
 };
 
 // The menu's action with this object name, or nullptr.

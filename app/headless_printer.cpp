@@ -1,0 +1,113 @@
+#include "app/headless_printer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace lf {
+namespace {
+
+struct WaitingLine {
+    std::string text;
+    size_t droppedBefore = 0;  // lines dropped between the one before and this one
+};
+
+std::string NotPrintedNotice(size_t count) {
+    return std::to_string(count) + " lines not printed\n";
+}
+
+std::string BatchText(const std::deque<WaitingLine>& batch) {
+    std::string text;
+    for (const WaitingLine& line : batch) {
+        if (line.droppedBefore > 0) {
+            text.append(NotPrintedNotice(line.droppedBefore));
+        }
+        text.append(line.text).push_back('\n');
+    }
+    return text;
+}
+
+// False once the output is gone for good (no reader, a closed descriptor).
+bool WriteWhole(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t count = ::write(descriptor, text.data(), text.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+}  // namespace
+
+// Shared with the printing thread, which may outlive the printer while a write hangs.
+struct LinePrinter::State {
+    int descriptor;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<WaitingLine> waiting;
+    size_t dropped = 0;  // since the last line that got a place
+    bool stopping = false;
+    bool done = false;
+    bool outputGone = false;  // the printing thread's own
+
+    void Run();
+};
+
+void LinePrinter::State::Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return stopping || !waiting.empty(); });
+        if (waiting.empty()) {
+            break;
+        }
+        std::deque<WaitingLine> batch;
+        batch.swap(waiting);
+        lock.unlock();
+        // Once nobody reads any more, the lines are lost and the descriptor is left alone.
+        outputGone = outputGone || !WriteWhole(descriptor, BatchText(batch));
+        lock.lock();
+    }
+    if (const size_t missed = dropped; missed > 0 && !outputGone) {
+        lock.unlock();
+        WriteWhole(descriptor, NotPrintedNotice(missed));
+        lock.lock();
+    }
+    done = true;
+    changed.notify_all();
+}
+
+LinePrinter::LinePrinter(int descriptor) : state_(std::make_shared<State>()) {
+    state_->descriptor = descriptor;
+    std::thread([state = state_] { state->Run(); }).detach();
+}
+
+LinePrinter::~LinePrinter() {
+    std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->changed.notify_all();
+    // A write that hangs keeps the thread, and the state it shares, until the process ends.
+    state_->changed.wait_for(lock, std::chrono::seconds(1), [this] { return state_->done; });
+}
+
+void LinePrinter::Print(std::string line) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->waiting.size() >= kMaxWaitingLines) {
+        ++state_->dropped;
+        return;
+    }
+    state_->waiting.push_back(WaitingLine{std::move(line), state_->dropped});
+    state_->dropped = 0;
+    state_->changed.notify_all();
+}
+
+}  // namespace lf

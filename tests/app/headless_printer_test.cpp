@@ -1,0 +1,105 @@
+#include "app/headless_printer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace lf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A pipe with a small buffer, which nobody reads until the test says so.
+class StalledPipe {
+public:
+    StalledPipe() {
+        std::signal(SIGPIPE, SIG_IGN);
+        EXPECT_EQ(::pipe2(ends_, O_CLOEXEC), 0);
+        ::fcntl(ends_[1], F_SETPIPE_SZ, 4096);
+    }
+    ~StalledPipe() {
+        CloseReadEnd();
+        ::close(ends_[1]);
+    }
+    int WriteEnd() const { return ends_[1]; }
+    // Everything written until the write end is closed.
+    std::vector<std::string> ReadAllLines() {
+        std::string text;
+        char buffer[65536];
+        for (ssize_t count; (count = ::read(ends_[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<size_t>(count));
+        }
+        std::vector<std::string> lines;
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void CloseWriteEnd() {
+        ::close(ends_[1]);
+        ends_[1] = -1;
+    }
+    void CloseReadEnd() {
+        if (ends_[0] >= 0) {
+            ::close(ends_[0]);
+            ends_[0] = -1;
+        }
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+TEST(LinePrinterTest, StalledOutputNeverHoldsTheCallerAndTheMissedLinesAreCounted) {
+    StalledPipe pipe;
+    constexpr int kLines = 5000;
+    std::vector<std::string> printed;
+    std::thread reader;
+    {
+        LinePrinter printer(pipe.WriteEnd());
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kLines; ++i) {
+            printer.Print("line " + std::to_string(i) + std::string(80, '.'));
+        }
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+        reader = std::thread([&] { printed = pipe.ReadAllLines(); });
+        // Output moves again: the waiting lines go out and leave room.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        printer.Print("last");
+    }
+    pipe.CloseWriteEnd();
+    reader.join();
+
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed.back(), "last");
+    const std::string& notice = printed[printed.size() - 2];
+    ASSERT_TRUE(notice.ends_with(" lines not printed")) << notice;
+    const size_t missed = std::stoul(notice);
+    EXPECT_EQ(missed + printed.size() - 2, static_cast<size_t>(kLines));
+    for (size_t i = 0; i + 2 < printed.size(); ++i) {
+        EXPECT_TRUE(printed[i].starts_with("line " + std::to_string(i) + "."));
+    }
+}
+
+TEST(LinePrinterTest, EndsWithinAboutASecondWhenNobodyEverReads) {
+    StalledPipe pipe;
+    const Clock::time_point start = Clock::now();
+    {
+        LinePrinter printer(pipe.WriteEnd());
+        for (int i = 0; i < 2000; ++i) {
+            printer.Print(std::string(100, 'x'));
+        }
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    pipe.CloseReadEnd();  // the hanging write fails, and the printing thread ends
+}
+
+}  // namespace
+}  // namespace lf
