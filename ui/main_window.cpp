@@ -69,6 +69,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       flags_(parts.flags),
       logQueue_(parts.logQueue),
       settingsPublished_(std::move(parts.settingsPublished)),
+      ownOptionsPath_(std::move(parts.ownOptionsPath)),
+      ownOptions_(ownOptionsPath_.empty() ? OwnOptions{} : LoadOwnOptions(ownOptionsPath_)),
       prompter_(DialogPrompter(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -197,6 +199,7 @@ void MainWindow::PublishControls() {
     options.connectSound = connectSound_->isChecked();
     options.localInterface = interface_->currentText().toStdString();
     options.port = port_->text().toUInt();
+    options.byteRanges = ownOptions_.byteRanges;
     controls_.Publish(std::move(options));
     if (settingsPublished_) {
         settingsPublished_();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "app/own_options.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
 #include "connlog/log_queue.h"
@@ -48,6 +49,9 @@ struct MainWindowParts {
     LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
     // Called on the UI thread whenever the window has published the settings anew.
     std::function<void()> settingsPublished{};
+    // Our own options file, read at opening and written by Preferences' Apply; empty: the
+    // defaults, never written.
+    std::string ownOptionsPath{};
 };
 
 // The log queue's release period for a stored interval in seconds; 0 is the shortest period.
@@ -151,6 +155,8 @@ private:
     StartFlags flags_;
     LogQueue* logQueue_;
     std::function<void()> settingsPublished_;
+    std::string ownOptionsPath_;
+    OwnOptions ownOptions_;
     ValuePrompter prompter_;
 
     bool listening_ = false;
