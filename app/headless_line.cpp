@@ -6,9 +6,8 @@
 
 namespace lf {
 
-std::string FormatHeadlessLine(std::string_view logLineFormat, const FinishedConnection& finished,
-                               std::string clientName) {
-    std::string line = FormatLogEntry(logLineFormat, LogFieldsOf(finished, std::move(clientName)));
+std::string FormatHeadlessLine(std::string_view logLineFormat, const FinishedConnection& finished) {
+    std::string line = FormatLogEntry(logLineFormat, LogFieldsOf(finished));
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     size_t first = line.find_first_not_of(' ');

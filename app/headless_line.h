@@ -10,7 +10,6 @@ namespace lf {
 
 // The connection in the log line format, on one line: the format's line breaks become spaces and
 // the line has none at its ends.
-std::string FormatHeadlessLine(std::string_view logLineFormat, const FinishedConnection& finished,
-                               std::string clientName);
+std::string FormatHeadlessLine(std::string_view logLineFormat, const FinishedConnection& finished);
 
 }  // namespace lf

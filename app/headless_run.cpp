@@ -16,7 +16,6 @@
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
-#include "connlog/log_client_name.h"
 #include "connlog/log_queue.h"
 #include "connlog/log_writer.h"
 #include "filter/filter_profile.h"
@@ -179,20 +178,15 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     LogReleaseTimer logTimer(logQueue, record.logInterval);
 
     LinePrinter printer(STDOUT_FILENO);  // outlives the server, which prints through it
-    Server* serverForNames = nullptr;
     EngineParts parts{.list = list,
                       .controls = controls,
                       .notifier = notifier,
                       .filter = &filter,
                       .logQueue = &logQueue};
     parts.connectionFinished = [&](const FinishedConnection& finished) {
-        std::string name = LogClientName(
-            finished.clientAddress, serving.noReverseResolve, serving.language,
-            [&](uint32_t address) { return serverForNames->ReverseResolveName(address); });
-        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished, std::move(name)));
+        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished));
     };
     Server server(std::move(parts));
-    serverForNames = &server;
     server.Start();
     std::optional<uint16_t> port = server.WaitUntilListening(std::chrono::seconds(10));
     if (!port) {

@@ -14,10 +14,11 @@ std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLa
     if (doNotReverseResolve) {
         return {};
     }
-    if (std::optional<std::string> name = lookUp(clientAddress)) {
-        return *name;
-    }
-    return std::string(engine_texts::kUnknownClientName.In(language));
+    return LogClientNameOf(lookUp(clientAddress), language);
+}
+
+std::string LogClientNameOf(const std::optional<std::string>& name, UiLanguage language) {
+    return name ? *name : std::string(engine_texts::kUnknownClientName.In(language));
 }
 
 }  // namespace lf

@@ -13,6 +13,12 @@ namespace lf {
 
 using NameLookUp = std::function<std::optional<std::string>(uint32_t address)>;
 
+// What a cache knows of an address: nothing yet, or its name or that it has none.
+using KnownName = std::optional<std::optional<std::string>>;
+
+// The log's text for a looked-up name: the name, or "_Unknown_" ("_Unbekannt_"). Any thread.
+std::string LogClientNameOf(const std::optional<std::string>& name, UiLanguage language);
+
 // Worker threads (Finish row), and only when automatic logging is on. clientAddress is host
 // byte order. Empty when reverse resolution is switched off; "_Unknown_" ("_Unbekannt_") when the
 // address has no name. May wait as long as the system resolver does.

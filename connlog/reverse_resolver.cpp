@@ -1,5 +1,6 @@
 #include "connlog/reverse_resolver.h"
 
+#include "connlog/client_text.h"
 #include "connlog/log_client_name.h"
 #include "platform/engine_texts.h"
 #include "platform/name_resolution.h"
@@ -12,7 +13,8 @@ constexpr size_t kCacheLimit = 4096;
 
 }  // namespace
 
-ReverseResolver::ReverseResolver(ConnectionList& list, size_t threads) : list_(list) {
+ReverseResolver::ReverseResolver(ConnectionList& list, NameSource lookUp, size_t threads)
+    : list_(list), lookUp_(lookUp ? std::move(lookUp) : NameSource(&platform::LookUpName)) {
     for (size_t i = 0; i < threads; ++i) {
         threads_.emplace_back([this] { Run(); });
     }
@@ -44,8 +46,7 @@ void ReverseResolver::Resolve(uint32_t connectionNumber, uint32_t clientAddress,
     wake_.notify_one();
 }
 
-std::optional<std::optional<std::string>> ReverseResolver::CachedNameOf(uint32_t clientAddress) {
-    std::lock_guard lock(mutex_);
+KnownName ReverseResolver::CachedNameLocked(uint32_t clientAddress) const {
     auto found = cache_.find(clientAddress);
     if (found != cache_.end() && found->second.expires > std::chrono::steady_clock::now()) {
         return found->second.name;
@@ -53,8 +54,9 @@ std::optional<std::optional<std::string>> ReverseResolver::CachedNameOf(uint32_t
     return std::nullopt;
 }
 
-bool ReverseResolver::Knows(uint32_t clientAddress) {
-    return CachedNameOf(clientAddress).has_value();
+KnownName ReverseResolver::CachedNameOf(uint32_t clientAddress) {
+    std::lock_guard lock(mutex_);
+    return CachedNameLocked(clientAddress);
 }
 
 void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
@@ -64,16 +66,35 @@ void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>
 }
 
 std::optional<std::string> ReverseResolver::NameOf(uint32_t clientAddress) {
-    if (auto cached = CachedNameOf(clientAddress)) {
+    std::unique_lock lock(mutex_);
+    if (KnownName cached = CachedNameLocked(clientAddress)) {
         return *cached;
     }
+    if (auto running = inFlight_.find(clientAddress); running != inFlight_.end()) {
+        std::shared_ptr<LookUp> shared = running->second;
+        lookUpDone_.wait(lock, [&] { return shared->done; });
+        return shared->name;
+    }
+    auto own = std::make_shared<LookUp>();
+    inFlight_.emplace(clientAddress, own);
+    lock.unlock();
+
     auto now = std::chrono::steady_clock::now();
-    std::optional<std::string> name = platform::LookUpName(clientAddress);
-    std::lock_guard lock(mutex_);
+    std::optional<std::string> name = lookUp_(clientAddress);
+    if (name) {
+        // The name comes from whoever answers for the client's address.
+        name = ClientCellText(*name);
+    }
+
+    lock.lock();
     if (cache_.size() >= kCacheLimit) {
         cache_.clear();
     }
     cache_[clientAddress] = CachedName{name, now + kCacheLifetime};
+    own->done = true;
+    own->name = name;
+    inFlight_.erase(clientAddress);
+    lookUpDone_.notify_all();
     return name;
 }
 

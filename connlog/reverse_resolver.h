@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,13 +16,18 @@
 #include <vector>
 
 #include "connlog/connection_list.h"
+#include "connlog/log_client_name.h"
 #include "platform/ui_language.h"
 
 namespace lf {
 
+// An address's name from the system resolver, or nothing; may wait as long as the resolver does.
+using NameSource = std::function<std::optional<std::string>(uint32_t address)>;
+
 class ReverseResolver {
 public:
-    explicit ReverseResolver(ConnectionList& list, size_t threads = 2);
+    // lookUp empty: the system resolver.
+    explicit ReverseResolver(ConnectionList& list, NameSource lookUp = {}, size_t threads = 2);
     ~ReverseResolver();  // waits for the look-ups in progress; queued ones are dropped
     ReverseResolver(const ReverseResolver&) = delete;
     ReverseResolver& operator=(const ReverseResolver&) = delete;
@@ -30,11 +37,12 @@ public:
     // name).
     void Resolve(uint32_t connectionNumber, uint32_t clientAddress, UiLanguage language);
 
-    // Any thread: the address's name, or nothing. Answers from a short-lived cache when it can,
-    // since one busy client would otherwise cost a look-up per connection.
+    // Any thread that may wait: the address's name, or nothing. Answers from a short-lived
+    // cache when it can, since one busy client would otherwise cost a look-up per connection;
+    // callers asking for an address whose look-up is under way wait for that one.
     std::optional<std::string> NameOf(uint32_t clientAddress);
-    // Any thread: whether NameOf would answer from the cache, without waiting.
-    bool Knows(uint32_t clientAddress);
+    // Any thread, never waits: what the cache knows of the address.
+    KnownName CachedNameOf(uint32_t clientAddress);
 
 private:
     struct Job {
@@ -46,17 +54,24 @@ private:
         std::optional<std::string> name;
         std::chrono::steady_clock::time_point expires;
     };
+    struct LookUp {
+        bool done = false;
+        std::optional<std::string> name;
+    };
 
     void Run();
-    std::optional<std::optional<std::string>> CachedNameOf(uint32_t clientAddress);
+    KnownName CachedNameLocked(uint32_t clientAddress) const;
     void WriteName(const Job& job, const std::optional<std::string>& name);
 
     ConnectionList& list_;
+    NameSource lookUp_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable lookUpDone_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
     std::unordered_map<uint32_t, CachedName> cache_;
+    std::unordered_map<uint32_t, std::shared_ptr<LookUp>> inFlight_;  // one per address
     std::vector<std::thread> threads_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "platform/paths.h"
+#include "server/listing.h"
 #include "server/request.h"
 #include "server/request_handler.h"
 
@@ -74,6 +76,18 @@ bool InsideServed(const lf::MappedPath& mapped, const std::filesystem::path& ser
     return servedEnd == served.end();
 }
 
+// A listing applies a bounded number of keys, never one twice in a row, and its folder links
+// carry a long query as its keys and filter alone.
+void CheckListingQuery(std::string_view queryText, bool noPathHacking) {
+    lf::ListingQuery query = lf::ReadListingQuery(queryText, noPathHacking);
+    Require(query.sortKeys.size() <= lf::kMaxAppliedSortKeys);
+    for (size_t i = 1; i < query.sortKeys.size(); ++i) {
+        Require(!(query.sortKeys[i] == query.sortKeys[i - 1]));
+    }
+    const size_t keysAndFilter = 4 * query.sortKeys.size() + 8 + query.pattern.size();
+    Require(query.folderLinkQuery.size() <= std::max(lf::kMaxLinkedQuery, keysAndFilter));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(mapped.queryText == decoded.query);
+    CheckListingQuery(decoded.query, options.noPathHacking);
     if (options.noPathHacking && !virtualRoot) {
         Require(InsideServed(mapped, sandbox.Served()));
     }

@@ -50,8 +50,18 @@ std::string_view FinalStatus(TerminationKind termination) {
     return kStatusDone;
 }
 
+// A thread that may wait.
+std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    return LogClientName(clientAddress, options->noReverseResolve, options->language,
+                         context.lookUpName);
+}
+
+// nameAtHand: the client's name, or nothing when it is to be looked up (after the row is
+// finished, so that a slow resolver never shows in Elapsed).
 void FinishConnection(const WorkerContext& context, ConnectionActivity& activity,
-                      uint32_t clientAddress, const Outcome& outcome) {
+                      uint32_t clientAddress, const Outcome& outcome,
+                      const std::optional<std::string>& nameAtHand) {
     activity.finished.store(true);
     FinishedConnection finished;
     finished.connectionNumber = activity.connectionNumber;
@@ -64,34 +74,43 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.row =
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
                                finished.responseCode, finished.status, options->autoClearFinished);
+    finished.clientName = nameAtHand ? *nameAtHand : LookedUpName(context, clientAddress);
     if (options->automaticLogging && context.logQueue != nullptr) {
-        std::string name = LogClientName(clientAddress, options->noReverseResolve,
-                                         options->language, context.lookUpName);
-        context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished, name)));
+        context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished)));
     }
     if (context.connectionFinished) {
         context.connectionFinished(finished);
     }
 }
 
-// Whether finishing may wait for the system resolver: the log entry wants the client's name
-// and it is not cached.
-bool FinishMayWait(const WorkerContext& context, uint32_t clientAddress) {
+// The client's name for the log entry and the caller when it needs no look-up: empty when
+// nobody wants it or reverse resolution is off, else what the cache knows. Nothing: a look-up
+// is due, which may wait.
+std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t clientAddress) {
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     bool wantsName = (options->automaticLogging && context.logQueue != nullptr) ||
                      static_cast<bool>(context.connectionFinished);
-    return wantsName && !options->noReverseResolve && !context.nameAtHand(clientAddress);
+    if (!wantsName || options->noReverseResolve) {
+        return std::string();
+    }
+    if (KnownName known = context.cachedName(clientAddress)) {
+        return LogClientNameOf(*known, options->language);
+    }
+    return std::nullopt;
 }
 
-// Closes the socket and finishes the row; onPool: the thread may wait.
+// Closes the socket and finishes the row; onPool: the thread may wait. The client's name is
+// taken here, once: from the cache on the spot, or looked up on a pool thread.
 void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
             bool onPool) {
     connection.activity->CloseSocket();
-    auto finish = [&context, connection, outcome = std::move(outcome)] {
-        FinishConnection(context, *connection.activity, connection.clientAddress, outcome);
+    std::optional<std::string> name = NameAtHand(context, connection.clientAddress);
+    const bool mustLookUp = !name.has_value();
+    auto finish = [&context, connection, outcome = std::move(outcome), name = std::move(name)] {
+        FinishConnection(context, *connection.activity, connection.clientAddress, outcome, name);
         context.connectionEnded(*connection.activity);
     };
-    if (!onPool && FinishMayWait(context, connection.clientAddress)) {
+    if (mustLookUp && !onPool) {
         context.onPool(std::move(finish));
     } else {
         finish();

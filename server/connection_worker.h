@@ -11,6 +11,7 @@
 
 #include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
+#include "connlog/log_client_name.h"
 #include "server/finished_connection.h"
 #include "server/request.h"
 #include "server/response_sender.h"
@@ -30,12 +31,12 @@ struct WorkerContext {
     UserNotifier& notifier;
     const std::function<void(const FinishedConnection&)>& connectionFinished;
     LogQueue* logQueue;
-    // The client's name for a log entry, looked up afresh (any worker thread).
+    // The client's name for a log entry, looked up (a thread that may wait).
     std::function<std::optional<std::string>(uint32_t)> lookUpName;
     // What listings take from the machine; nullptr: the real one.
     const ListingMachine* listingMachine = nullptr;
-    // Whether lookUpName answers at once for the address (it has the name cached).
-    std::function<bool(uint32_t)> nameAtHand;
+    // What the name cache knows of the address, without waiting.
+    std::function<KnownName(uint32_t)> cachedName;
     // Runs a job on a pool thread, where it may wait.
     std::function<void(std::function<void()>)> onPool;
     // Called once the connection is over (socket closed, row finished), on the thread that

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "connlog/connection_list.h"
 #include "connlog/log_format.h"
@@ -16,14 +15,17 @@ struct FinishedConnection {
     uint32_t clientAddress = 0;  // host byte order
     FinishedRow row;             // texts read from the row (empty when it was gone)
     std::string responseCode, elapsed, transferred, status;
+    // The log's client name, taken once as the connection finished: empty when reverse
+    // resolution is off (or nobody asked for it), "_Unknown_" when the address has no name.
+    std::string clientName;
 };
 
-// The log line fields of a finished connection with the client's name.
-inline LogFields LogFieldsOf(const FinishedConnection& finished, std::string clientName) {
+// The log line fields of a finished connection.
+inline LogFields LogFieldsOf(const FinishedConnection& finished) {
     LogFields fields;
     fields.dateTime = finished.row.dateTime;
     fields.clientAddress = finished.row.address;
-    fields.clientName = std::move(clientName);
+    fields.clientName = finished.clientName;
     fields.responseCode = finished.responseCode;
     fields.fileRequested = finished.row.fileRequested;
     fields.userAgent = finished.row.userAgent;

@@ -21,19 +21,20 @@ struct Server::Impl {
     explicit Impl(EngineParts engineParts)
         : parts(std::move(engineParts)),
           ticker(parts.list, parts.requestTimeout),
-          resolver(parts.list),
-          workerContext{.list = parts.list,
-                        .controls = parts.controls,
-                        .authenticator = authenticator,
-                        .notifier = parts.notifier,
-                        .connectionFinished = parts.connectionFinished,
-                        .logQueue = parts.logQueue,
-                        .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
-                        .listingMachine = &listingMachine,
-                        .nameAtHand = [this](uint32_t address) { return resolver.Knows(address); },
-                        .onPool = [this](std::function<void()> job) { RunOnPool(std::move(job)); },
-                        .connectionEnded =
-                            [this](const ConnectionActivity& activity) { Unregister(activity); }},
+          resolver(parts.list, parts.lookUpName),
+          workerContext{
+              .list = parts.list,
+              .controls = parts.controls,
+              .authenticator = authenticator,
+              .notifier = parts.notifier,
+              .connectionFinished = parts.connectionFinished,
+              .logQueue = parts.logQueue,
+              .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
+              .listingMachine = &listingMachine,
+              .cachedName = [this](uint32_t address) { return resolver.CachedNameOf(address); },
+              .onPool = [this](std::function<void()> job) { RunOnPool(std::move(job)); },
+              .connectionEnded =
+                  [this](const ConnectionActivity& activity) { Unregister(activity); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
                     .answer =
                         [this](std::shared_ptr<ConnectionActivity> activity, uint32_t clientAddress,
@@ -193,10 +194,6 @@ size_t Server::ConnectionsWatched() const {
 
 bool Server::TakeConnectSoundPending() {
     return impl_->connectSoundPending.exchange(false);
-}
-
-std::optional<std::string> Server::ReverseResolveName(uint32_t clientAddress) {
-    return impl_->resolver.NameOf(clientAddress);
 }
 
 }  // namespace lf

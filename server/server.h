@@ -38,6 +38,8 @@ struct EngineParts {
     // Starts a detached pool thread, or throws std::system_error when the system has none to
     // give. Empty: std::thread. Tests make thread creation fail through it.
     std::function<void(std::function<void()>)> startThread{};
+    // Looks up a client's name (may wait); empty: the system resolver. Tests slow it down.
+    std::function<std::optional<std::string>(uint32_t address)> lookUpName{};
     // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
     // Tests make it fail.
     std::function<void*(void* block, size_t bytes)> listingRowMemory{};
@@ -67,10 +69,6 @@ public:
     size_t ConnectionsWatched() const;
     // UI (sound) thread: true once per admitted client while the sound box is ticked.
     bool TakeConnectSoundPending();
-
-    // Any thread: the client's name for a log entry, looked up afresh (a short-lived cache
-    // answers repeated look-ups of one busy client); nothing when it has no name.
-    std::optional<std::string> ReverseResolveName(uint32_t clientAddress);
 
 private:
     struct Impl;

@@ -24,6 +24,7 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
         settings, list_, controls_, *server_, std::move(options.saveSettings), options.flags};
     windowParts.logQueue = &logQueue_;
     windowParts.ownOptionsPath = std::move(options.ownOptionsPath);
+    windowParts.trayAvailable = std::move(options.trayAvailable);
     windowParts.settingsPublished = [this, &settings] {
         std::lock_guard lock(logPathLock_);
         logFilePath_ = settings.logFilePath;

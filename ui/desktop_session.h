@@ -37,6 +37,8 @@ struct SessionOptions {
     std::optional<std::string> currentFilterProfile = CurrentFilterProfilePath();
     // Our own options file; empty: the defaults, never written.
     std::string ownOptionsPath = OwnOptionsPath();
+    // Whether the desktop has a tray; empty: ask the desktop.
+    std::function<bool()> trayAvailable{};
 };
 
 // Lives on the UI thread for the whole run.
@@ -52,6 +54,10 @@ public:
     FilterRuleSet& Filter() { return filter_; }
     LogQueue& Log() { return logQueue_; }
     FilterSetupLauncher& FilterSetup() { return *filterSetup_; }
+
+    // Writes the log entries still queued and ends the log writer; for the program's end, when
+    // the window has closed for good. UI thread.
+    void WriteQueuedLog() { logWriter_->Stop(); }
 
     // Opens the about box; a request while it is open does nothing. UI thread.
     void ShowAbout();

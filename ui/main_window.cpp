@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -48,6 +49,16 @@ std::array<int, kColumnCount> FirstColumns(const std::array<int32_t, N>& stored)
     return first;
 }
 
+// The port field as a port to listen on; nothing for 0, a number above 65535 or no number.
+std::optional<uint16_t> PortOf(const QString& text) {
+    bool number = false;
+    const uint value = text.toUInt(&number);
+    if (!number || value == 0 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(value);
+}
+
 }  // namespace
 
 int LogReleasePeriodMs(uint32_t intervalSeconds) {
@@ -71,6 +82,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       settingsPublished_(std::move(parts.settingsPublished)),
       ownOptionsPath_(std::move(parts.ownOptionsPath)),
       ownOptions_(ownOptionsPath_.empty() ? OwnOptions{} : LoadOwnOptions(ownOptionsPath_)),
+      trayAvailable_(std::move(parts.trayAvailable)),
       prompter_(DialogPrompter(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -255,6 +267,13 @@ void MainWindow::PressStart() {
     if (server_.Running() || !start_->isEnabled()) {
         return;
     }
+    if (!PortOf(port_->text())) {
+        // The field keeps what was typed, so the user sees what to correct.
+        ShowBox(this, {QMessageBox::Critical, Text(texts::kBadPortTitle, Language()),
+                       Text(texts::kBadPort, Language()), QMessageBox::Ok});
+        FocusPortField();
+        return;
+    }
     PublishControls();
     // Disabled at once, so a second press cannot start a second listener.
     start_->setEnabled(false);
@@ -396,8 +415,21 @@ void MainWindow::PollConnectSound() {
 }
 
 void MainWindow::Exit() {
+    if (closedForGood_) {
+        return;
+    }
     exitRequested_ = true;
     close();
+    if (!closedForGood_) {
+        CloseForGood();  // a hidden window is not always sent the close event
+    }
+}
+
+void MainWindow::SaveSettingsNow() {
+    StoreIntoSettings();
+    if (saveSettings_) {
+        saveSettings_();
+    }
 }
 
 void MainWindow::StoreIntoSettings() {
@@ -414,7 +446,13 @@ void MainWindow::StoreIntoSettings() {
     settings_.servedFolder = folder_->text().toStdString();
     settings_.localInterface =
         interface_->currentIndex() >= 0 ? interface_->currentText().toStdString() : std::string();
-    settings_.port = static_cast<uint16_t>(port_->text().toUInt() & 0xFFFF);
+    // A number above 65535 does not fit the stored 16 bits: the stored port stays as it was
+    // rather than becoming another port.
+    bool number = false;
+    const uint port = port_->text().toUInt(&number);
+    if (number && port <= 65535) {
+        settings_.port = static_cast<uint16_t>(port);
+    }
     settings_.logListScrollPosition = static_cast<uint32_t>(list_->HorizontalScrollPosition());
     const auto order = list_->ColumnOrder();
     const auto widths = list_->ColumnWidths();
@@ -423,18 +461,25 @@ void MainWindow::StoreIntoSettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (settings_.minimizeOnClose != 0 && !exitRequested_) {
+    // Only the tray menu's Exit ends a program that minimises on close: without that menu the
+    // close box closes.
+    const bool trayMenuExists = settings_.trayIcon != 0 && tray_->Available();
+    if (settings_.minimizeOnClose != 0 && trayMenuExists && !exitRequested_ && !closedForGood_) {
         event->ignore();
         Minimise();
         return;
     }
-    exitRequested_ = false;
-    StoreIntoSettings();
-    if (saveSettings_) {
-        saveSettings_();
-    }
-    tray_->Remove();
     event->accept();
+    if (!closedForGood_) {
+        CloseForGood();
+    }
+}
+
+void MainWindow::CloseForGood() {
+    closedForGood_ = true;
+    exitRequested_ = false;
+    SaveSettingsNow();
+    tray_->Remove();
     emit closedForGood();
 }
 

@@ -52,6 +52,8 @@ struct MainWindowParts {
     // Our own options file, read at opening and written by Preferences' Apply; empty: the
     // defaults, never written.
     std::string ownOptionsPath{};
+    // Whether the desktop has a tray; empty: ask the desktop.
+    std::function<bool()> trayAvailable{};
 };
 
 // The log queue's release period for a stored interval in seconds; 0 is the shortest period.
@@ -83,8 +85,11 @@ public:
     // Every address a client can open while listening (loopback last); none while stopped.
     std::vector<std::string> ServingUrlList() const;
     ShareWindow* Share() const { return shareWindow_; }
-    // Closes the program from the tray menu's Exit: never minimises instead.
+    // Closes the program from the tray menu's Exit: never minimises instead. Also what a quit
+    // signal or the end of the session does; a second call does nothing.
     void Exit();
+    // The session manager asks to keep the user's state: the settings file is written now.
+    void SaveSettingsNow();
     // Copies the controls, the placement and the list layout into the settings record.
     void StoreIntoSettings();
     // The settings changed elsewhere (Preferences): colours and published options follow.
@@ -131,6 +136,7 @@ private:
     void ArmStartupTimers();
     void RestoreWindow();
     void ShowImportantNotice();
+    void CloseForGood();
     void PublishControls();
     void ChooseFolder();
     void RefreshInterfaces();
@@ -143,6 +149,8 @@ private:
     void ArmLogTimer();
     void SetUpTray();
     void NoteMinimised();
+    void HideIntoTray();
+    void FollowTray(bool available);
     void TrayClicked();
     void ShowServingUrls();
     UiLanguage Language() const;
@@ -157,10 +165,12 @@ private:
     std::function<void()> settingsPublished_;
     std::string ownOptionsPath_;
     OwnOptions ownOptions_;
+    std::function<bool()> trayAvailable_;
     ValuePrompter prompter_;
 
     bool listening_ = false;
     bool exitRequested_ = false;
+    bool closedForGood_ = false;
     bool openingDone_ = false;
     bool layoutReady_ = false;
     bool minimised_ = false;

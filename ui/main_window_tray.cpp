@@ -24,8 +24,9 @@ void MainWindow::SetUpTray() {
         [this] {
             return TrayIcon::WindowState{minimised_, AboutOpen()};
         },
-        this);
+        this, trayAvailable_);
     connect(tray_, &TrayIcon::clicked, this, &MainWindow::TrayClicked);
+    connect(tray_, &TrayIcon::availabilityChanged, this, &MainWindow::FollowTray);
     connect(tray_, &TrayIcon::aboutChosen, this, [this] {
         if (!AboutOpen()) {
             emit aboutRequested();
@@ -58,13 +59,28 @@ void MainWindow::NoteMinimised() {
     }
     tray_->AddOrUpdate();
     wasMaximised_ = isMaximized();
-    if (settings_.hideWhenMinimized != 0) {
-        // Hidden, the window leaves the taskbar; only the icon brings it back.
-        QTimer::singleShot(kHideDelayMs, this, [this] {
-            if (minimised_) {
-                hide();
-            }
-        });
+    QTimer::singleShot(kHideDelayMs, this, &MainWindow::HideIntoTray);
+}
+
+// Hidden, the window leaves the taskbar and only the icon brings it back: so only while a tray
+// shows the icon. Without one the window stays minimised in the taskbar.
+void MainWindow::HideIntoTray() {
+    if (minimised_ && settings_.trayIcon != 0 && settings_.hideWhenMinimized != 0 &&
+        tray_->Available()) {
+        hide();
+    }
+}
+
+// A tray that goes away would leave a hidden window with no way back: it returns to the taskbar,
+// minimised. A tray that appears takes a minimised window as a minimise would have.
+void MainWindow::FollowTray(bool available) {
+    if (!minimised_) {
+        return;
+    }
+    if (available) {
+        HideIntoTray();
+    } else if (!isVisible()) {
+        showMinimized();
     }
 }
 

@@ -89,6 +89,13 @@ inline constexpr Bilingual kInsertFailed{
     "Error, unable to insert an item into the Log.",
     "Störung, nicht imstande, ein Einzelteil in das Maschinenbordbuch einzusetzen."};
 inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
+// Start with a port that cannot be listened on as typed.
+inline constexpr Bilingual kBadPortTitle{"Invalid port", "Ungültiger Port"};
+inline constexpr Bilingual kBadPort{
+    "The port must be a number from 1 to 65535.\r\n\r\nPlease correct it and press Start "
+    "again.",
+    "Der Port muss eine Zahl von 1 bis 65535 sein.\r\n\r\nBitte korrigieren Sie ihn und "
+    "drücken Sie erneut auf Start."};
 
 // Set password, Set name and the value prompt.
 inline constexpr Bilingual kEnterPassword{"Enter the access password:",

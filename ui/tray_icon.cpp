@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "platform/program_identity.h"
 #include "ui/application_icon.h"
@@ -10,6 +11,8 @@
 namespace lf::ui {
 
 namespace {
+
+constexpr int kAvailabilityWatchMs = 1000;
 
 QAction* NamedAction(QMenu& menu, const char* name) {
     QAction* action = menu.addAction(QString());
@@ -20,12 +23,16 @@ QAction* NamedAction(QMenu& menu, const char* name) {
 }  // namespace
 
 TrayIcon::TrayIcon(const SettingsRecord& settings, std::function<WindowState()> windowState,
-                   QObject* parent)
+                   QObject* parent, Availability availability)
     : QObject(parent),
       settings_(settings),
       windowState_(std::move(windowState)),
       icon_(new QSystemTrayIcon(this)),
-      menu_(new QMenu) {
+      menu_(new QMenu),
+      availability_(availability ? std::move(availability)
+                                 : Availability(&QSystemTrayIcon::isSystemTrayAvailable)) {
+    available_ = availability_();
+    WatchAvailability();
     menu_->setObjectName(QStringLiteral("trayMenu"));
     about_ = NamedAction(*menu_, "trayAbout");
     share_ = NamedAction(*menu_, "trayShare");
@@ -53,6 +60,25 @@ TrayIcon::TrayIcon(const SettingsRecord& settings, std::function<WindowState()> 
 TrayIcon::~TrayIcon() {
     Remove();
     delete menu_;
+}
+
+// Panels come and go (a desktop restarts its panel, a tray applet is added or removed) without
+// telling anyone; a look every second is cheap.
+void TrayIcon::WatchAvailability() {
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+        const bool available = availability_();
+        if (available == available_) {
+            return;
+        }
+        available_ = available;
+        if (available && present_) {
+            icon_->hide();  // shown anew, so the new tray takes it
+            icon_->show();
+        }
+        emit availabilityChanged(available);
+    });
+    watch->start(kAvailabilityWatchMs);
 }
 
 bool TrayIcon::AlwaysShown() const {

@@ -22,11 +22,16 @@ public:
         bool aboutOpen = false;
     };
 
+    // Whether the desktop has a tray to show the icon in; empty: ask the desktop.
+    using Availability = std::function<bool()>;
+
     TrayIcon(const SettingsRecord& settings, std::function<WindowState()> windowState,
-             QObject* parent);
+             QObject* parent, Availability availability = {});
     ~TrayIcon() override;
 
     bool Present() const { return present_; }
+    // Whether a tray exists at this moment (looked at every second).
+    bool Available() const { return available_; }
     // Tray icon on and not only while minimised.
     bool AlwaysShown() const;
     void AddOrUpdate();
@@ -42,6 +47,8 @@ public:
     QSystemTrayIcon& Icon() { return *icon_; }
 
 signals:
+    // A tray appeared (true) or went away (false).
+    void availabilityChanged(bool available);
     // A left click or double click that is not ignored.
     void clicked();
     void aboutChosen();
@@ -52,6 +59,7 @@ signals:
 
 private:
     void Activated(int reason);
+    void WatchAvailability();
 
     const SettingsRecord& settings_;
     std::function<WindowState()> windowState_;
@@ -62,6 +70,8 @@ private:
     QAction* restore_;
     QAction* minimise_;
     QAction* exit_;
+    Availability availability_;
+    bool available_ = false;
     bool present_ = false;
     bool menuOpen_ = false;
 };

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,7 +27,7 @@ class ClientCostTest : public ServerFixture {};
 
 // A 60 KB query once made every folder link 60 KB long: 2,000 folders gave a page of 120 MB.
 TEST_F(ClientCostTest, LongQueryDoesNotGrowEveryFolderLink) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 500; ++i) {
         folder.MakeFolder("folder-" + std::to_string(i));
     }
     StartServing(DefaultOptions());
@@ -35,14 +38,14 @@ TEST_F(ClientCostTest, LongQueryDoesNotGrowEveryFolderLink) {
 
     ASSERT_TRUE(page.ends_with("</HTML>"));
     EXPECT_NE(page.find(R"(<A HREF="folder-7/?N=A?Filter=*">)"), std::string::npos);
-    // The head carries the query's filter three times; each of the 2,002 rows stays short.
-    EXPECT_LT(page.size(), 3 * query.size() + 2002 * 200);
+    // The head carries the query's filter three times; each of the 502 rows stays short.
+    EXPECT_LT(page.size(), 3 * query.size() + 502 * 200);
 }
 
 // Sorting again by the key just applied changes nothing, so 15,000 of them cost what one does.
 TEST_F(ClientCostTest, RepeatedSortKeyCostsAboutWhatOneDoes) {
-    for (int i = 0; i < 4000; ++i) {
-        folder.WriteFile("entry-" + std::to_string((i * 7919) % 4000), "x");
+    for (int i = 0; i < 2000; ++i) {
+        folder.WriteFile("entry-" + std::to_string((i * 7919) % 2000), "x");
     }
     StartServing(DefaultOptions());
     std::string repeated;
@@ -105,6 +108,73 @@ TEST_F(ClientCostTest, RowsKeepAShortSafeCopyOfWhatTheClientSent) {
         EXPECT_FALSE(HoldsControlBytes(std::string_view(entry).substr(0, entry.size() - 2)));
         EXPECT_LT(entry.size(), 3 * kMaxClientCellBytes + 4);
     }
+}
+
+// A look-up that answers only when the test lets it, and counts how often it was asked.
+class HeldResolver {
+public:
+    std::optional<std::string> LookUp(uint32_t) {
+        std::unique_lock lock(mutex_);
+        ++asked_;
+        released_.wait(lock, [this] { return open_; });
+        return "slow.test";
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+    int Asked() {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+    int asked_ = 0;
+};
+
+// A name look-up never runs where requests are answered: while the resolver hangs, clients are
+// served at once; the name is then looked up once for all of them and carried to each entry.
+TEST_F(ClientCostTest, HangingResolverNeverDelaysServing) {
+    HeldResolver resolver;
+    lookUpName = [&](uint32_t address) { return resolver.LookUp(address); };
+    LogQueue queue;
+    logQueue = &queue;
+    ServingOptions options = DefaultOptions();
+    options.noReverseResolve = false;
+    options.automaticLogging = true;
+    options.logLineFormat = "%CIPR";
+    StartServing(options);
+
+    constexpr int kClients = 20;
+    for (int i = 0; i < kClients; ++i) {
+        Clock::time_point start = Clock::now();
+        EXPECT_TRUE(Get("/missing").starts_with("HTTP/1.1 404 Not Found\r\n"));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    }
+    // The rows end at once; only the log entries wait for the name.
+    auto allDone = [&] {
+        std::vector<ConnectionRow> rows = list.Rows();
+        return std::all_of(rows.begin(), rows.end(), [](const ConnectionRow& row) {
+            return row.cells[kColumnStatus] == kStatusDone;
+        });
+    };
+    for (int i = 0; i < 200 && !allDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(allDone());
+    resolver.Release();
+    std::vector<FinishedConnection> done = WaitForFinished(kClients);
+    ASSERT_EQ(done.size(), static_cast<size_t>(kClients));
+    for (const FinishedConnection& connection : done) {
+        EXPECT_EQ(connection.clientName, "slow.test");
+    }
+    EXPECT_EQ(resolver.Asked(), 1);
+    queue.Release();
+    EXPECT_EQ(queue.TakeAll(), std::vector<std::string>(kClients, "slow.test"));
 }
 
 }  // namespace

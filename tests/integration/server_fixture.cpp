@@ -29,6 +29,7 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     parts.idleWorkerLifetime = idleWorkerLifetime;
     parts.startThread = startThread;
     parts.listingRowMemory = listingRowMemory;
+    parts.lookUpName = lookUpName;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);
         finished.push_back(connection);

@@ -60,6 +60,7 @@ protected:
     FilterRuleSet filter;
     std::function<void*(void* block, size_t bytes)> listingRowMemory;  // empty: realloc
     LogQueue* logQueue = nullptr;  // receives the log entries while automatic logging is on
+    std::function<std::optional<std::string>(uint32_t)> lookUpName;  // empty: the system's
     std::unique_ptr<Server> server;
     uint16_t port = 0;
     // Handed to the engine by StartServing; tests shorten or replace them.

@@ -34,9 +34,11 @@ struct Opened {
     }
 };
 
-Opened Open(SettingsRecord& settings, StartFlags flags = {}, int* saves = nullptr) {
+Opened Open(SettingsRecord& settings, StartFlags flags = {}, int* saves = nullptr,
+            bool trayAvailable = false) {
     SessionOptions options;
     options.flags = flags;
+    options.trayAvailable = [trayAvailable] { return trayAvailable; };
     options.saveSettings = [saves] {
         if (saves != nullptr) {
             ++*saves;
@@ -71,6 +73,7 @@ private slots:
     void startTwiceStartsOneListener();
     void busyPortShowsTheBindMessageThenFocusesThePort();
     void stopGivesTheControlsBack();
+    void portsThatCannotBeListenedOnAreRefusedAtStart();
     void closingWhileMaximisedReopensMaximisedAtTheStoredRectangle();
     void closingStoresTheControlsAndTheListLayout();
     void escapeAndCloseFollowTheMinimiseSettings();
@@ -118,6 +121,38 @@ void MainWindowTest::busyPortShowsTheBindMessageThenFocusesThePort() {
     QTRY_VERIFY(opened.Find<QPushButton>("start")->isEnabled());
     QVERIFY(!opened.Find<QPushButton>("stop")->isEnabled());
     busy.socket.Close();
+}
+
+void MainWindowTest::portsThatCannotBeListenedOnAreRefusedAtStart() {
+    struct Case {
+        const char* typed;
+        uint16_t stored;  // after closing, the stored port having been 8080
+    };
+    const Case cases[] = {{"0", 0}, {"65536", 8080}, {"99999", 8080}, {"", 8080}};
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        for (const Case& c : cases) {
+            test::BoxRecorder boxes;
+            SettingsRecord settings = test::TestSettings(language);
+            settings.port = 8080;
+            {
+                Opened opened = Open(settings);
+                auto* port = opened.Find<QLineEdit>("port");
+                port->setText(c.typed);
+                opened.window().PressStart();
+                QCOMPARE(opened.session->Engine().ListenersStarted(), 0u);
+                QCOMPARE(boxes.Boxes().size(), size_t{1});
+                const bool german = language == UiLanguage::German;
+                QCOMPARE(boxes.Boxes()[0].title, german ? "Ungültiger Port" : "Invalid port");
+                QVERIFY(boxes.Boxes()[0].text.startsWith(
+                    german ? "Der Port muss eine Zahl von 1 bis 65535 sein."
+                           : "The port must be a number from 1 to 65535."));
+                QCOMPARE(port->text(), QString(c.typed));
+                QVERIFY(opened.Find<QPushButton>("start")->isEnabled());
+                opened.window().close();
+            }
+            QCOMPARE(settings.port, c.stored);
+        }
+    }
 }
 
 void MainWindowTest::stopGivesTheControlsBack() {
@@ -226,15 +261,24 @@ void MainWindowTest::escapeAndCloseFollowTheMinimiseSettings() {
     QTRY_VERIFY(opened.window().isMinimized());
     QCOMPARE(closed.count(), 0);
 
+    // Without a tray there is no menu to exit from: the close box closes.
     opened.window().showNormal();
     settings.minimizeOnClose = 1;
+    settings.trayIcon = 1;
     opened.window().close();
-    QTRY_VERIFY(opened.window().isMinimized());
-    QVERIFY(opened.window().isVisible());
-    QCOMPARE(closed.count(), 0);
-
-    opened.window().Exit();  // the tray menu's Exit always ends the program
     QCOMPARE(closed.count(), 1);
+
+    test::BoxRecorder trayBoxes;
+    Opened withTray = Open(settings, {}, nullptr, true);
+    QTRY_VERIFY(withTray.window().LayoutReady());
+    QSignalSpy trayClosed(&withTray.window(), &MainWindow::closedForGood);
+    withTray.window().close();
+    QTRY_VERIFY(withTray.window().isMinimized());
+    QVERIFY(withTray.window().isVisible());
+    QCOMPARE(trayClosed.count(), 0);
+
+    withTray.window().Exit();  // the tray menu's Exit always ends the program
+    QCOMPARE(trayClosed.count(), 1);
 }
 
 void MainWindowTest::importantNoticeOnTheFirstStartOnly() {

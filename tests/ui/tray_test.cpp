@@ -74,9 +74,15 @@ void ExpectIcon(MainWindow& window, bool shown, const char* step) {
     }
 }
 
-std::unique_ptr<DesktopSession> Open(SettingsRecord& settings, StartFlags flags = {}) {
+// On a real X server the desktop is asked whether a tray exists; offscreen one is pretended.
+std::unique_ptr<DesktopSession> Open(SettingsRecord& settings, StartFlags flags = {},
+                                     std::function<bool()> trayAvailable = {}) {
     SessionOptions options;
     options.flags = flags;
+    options.trayAvailable = trayAvailable;
+    if (!trayAvailable && TrayHost().isEmpty()) {
+        options.trayAvailable = [] { return true; };
+    }
     auto session = std::make_unique<DesktopSession>(settings, std::move(options));
     session->Window().show();
     return session;
@@ -93,6 +99,12 @@ void ClickIcon(MainWindow& window) {
     emit window.Tray().Icon().activated(QSystemTrayIcon::Trigger);
 }
 
+void SkipWithoutTray() {
+    if (TrayHost() == "none") {
+        QSKIP("needs a tray; withoutATrayTheWindowStaysInTheTaskbar covers this desktop");
+    }
+}
+
 }  // namespace
 
 class TrayTest : public QObject {
@@ -107,6 +119,8 @@ private slots:
     void clicksAndAboutWaitWhileTheAboutBoxIsOpen();
     void exitFromTheMenuEndsTheProgramDespiteMinimiseOnClose();
     void startMinimised();
+    void withoutATrayTheWindowStaysInTheTaskbar();
+    void theWindowFollowsATrayThatComesAndGoes();
 
 private:
     test::Sandbox sandbox_;
@@ -159,6 +173,7 @@ void TrayTest::iconFollowsTheOptions() {
 }
 
 void TrayTest::hideWhenMinimisedLeavesTheTaskbarUntilTheIconIsClicked() {
+    SkipWithoutTray();
     test::BoxRecorder boxes;
     SettingsRecord settings = test::TestSettings();
     settings.trayIcon = 1;
@@ -176,6 +191,7 @@ void TrayTest::hideWhenMinimisedLeavesTheTaskbarUntilTheIconIsClicked() {
 }
 
 void TrayTest::aMaximisedWindowComesBackMaximised() {
+    SkipWithoutTray();
     for (const bool fromMenu : {false, true}) {
         test::BoxRecorder boxes;
         SettingsRecord settings = test::TestSettings();
@@ -284,6 +300,7 @@ void TrayTest::clicksAndAboutWaitWhileTheAboutBoxIsOpen() {
 }
 
 void TrayTest::exitFromTheMenuEndsTheProgramDespiteMinimiseOnClose() {
+    SkipWithoutTray();
     test::BoxRecorder boxes;
     SettingsRecord settings = test::TestSettings();
     settings.trayIcon = 1;
@@ -316,6 +333,73 @@ void TrayTest::startMinimised() {
         QVERIFY(window.Minimised());
         ExpectIcon(window, true, "started minimised");
     }
+}
+
+void TrayTest::withoutATrayTheWindowStaysInTheTaskbar() {
+    // Under Xvfb without a tray host the desktop itself says there is none.
+    std::function<bool()> noTray;
+    if (TrayHost() != "none") {
+        noTray = [] { return false; };
+    }
+    struct Case {
+        const char* description;
+        bool startMinimised;
+        std::function<void(MainWindow&)> minimise;
+    };
+    const Case cases[] = {
+        {"minimise", false, [](MainWindow& window) { window.Minimise(); }},
+        {"title bar", false,
+         [](MainWindow& window) { window.setWindowState(Qt::WindowMinimized); }},
+        {"Escape", false, [](MainWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+        {"close box", false, [](MainWindow& window) { window.close(); }},
+        {"start minimised", true, [](MainWindow&) {}},
+    };
+    for (const Case& c : cases) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings();
+        settings.trayIcon = 1;
+        settings.hideWhenMinimized = 1;
+        settings.minimizeOnEscape = 1;
+        settings.minimizeOnClose = 1;
+        settings.startMinimized = c.startMinimised ? 1 : 0;
+        auto session = Open(settings, {}, noTray);
+        MainWindow& window = session->Window();
+        QTRY_VERIFY(window.LayoutReady());
+        QSignalSpy closed(&window, &MainWindow::closedForGood);
+        c.minimise(window);
+        QTest::qWait(200);  // well past the hiding delay
+        if (closed.count() == 1) {
+            // No tray menu to exit from: the close box closes.
+            QCOMPARE(QString(c.description), QString("close box"));
+            continue;
+        }
+        QVERIFY2(window.isVisible(), c.description);  // its taskbar button brings it back
+        QVERIFY2(window.isMinimized(), c.description);
+        window.Restore();
+        QVERIFY2(window.isVisible() && !window.isMinimized(), c.description);
+    }
+}
+
+void TrayTest::theWindowFollowsATrayThatComesAndGoes() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    settings.hideWhenMinimized = 1;
+    bool tray = false;
+    auto session = Open(settings, {}, [&tray] { return tray; });
+    MainWindow& window = session->Window();
+    QTRY_VERIFY(window.LayoutReady());
+    window.Minimise();
+    QTest::qWait(200);
+    QVERIFY(window.isVisible());
+    tray = true;  // a panel with a tray starts
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 3000);
+    tray = false;  // and goes away again: the window comes back to the taskbar, minimised
+    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 3000);
+    QVERIFY(window.isMinimized());
+    QVERIFY(window.Minimised());
+    window.Restore();
+    QVERIFY(window.isVisible() && !window.isMinimized());
 }
 
 QTEST_MAIN(TrayTest)

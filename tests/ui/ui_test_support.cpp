@@ -5,16 +5,23 @@
 #include <QDataStream>
 #include <QFile>
 
+#include "platform/socket.h"
 #include "ui/connect_sound.h"
 
 namespace lf::test {
+
+uint16_t FreeLoopbackPort() {
+    // Port 0 is refused at Start: the system names a free port, which is let go for the test.
+    platform::ListeningSocket probe = platform::OpenListeningSocket(0x7F000001, 0, 1);
+    return probe.port;
+}
 
 SettingsRecord TestSettings(UiLanguage language) {
     SettingsRecord record;
     record.interfaceLanguage = language;
     record.serverName = "Test Web Server";
     record.localInterface = "127.0.0.1";
-    record.port = 0;  // any free port
+    record.port = FreeLoopbackPort();
     record.soundFile = "";
     record.connectSound = 0;
     record.firstRunDone = 1;  // the important notice has its own test

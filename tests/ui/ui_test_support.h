@@ -14,6 +14,9 @@
 
 namespace lf::test {
 
+// A loopback port that was free a moment ago.
+uint16_t FreeLoopbackPort();
+
 // A record as a saved settings file gives it, in the language asked for, set to serve on a free
 // loopback port.
 SettingsRecord TestSettings(UiLanguage language = UiLanguage::English);

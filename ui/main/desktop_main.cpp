@@ -15,6 +15,7 @@
 #include "ui/colours.h"
 #include "ui/desktop_session.h"
 #include "ui/desktop_shell.h"
+#include "ui/quit_signals.h"
 
 int main(int argc, char** argv) {
     lf::platform::RaiseDescriptorLimit();
@@ -49,10 +50,20 @@ int main(int argc, char** argv) {
                      decision.options.calledFromInstaller, decision.options.anyOptionGiven};
     options.saveSettings = [&settings, &settingsPath] { lf::SaveSettings(settings, settingsPath); };
     lf::ui::DesktopSession session(settings, std::move(options));
-    QObject::connect(&session.Window(), &lf::ui::MainWindow::closedForGood, &application,
+    lf::ui::MainWindow& window = session.Window();
+    QObject::connect(&window, &lf::ui::MainWindow::closedForGood, &application,
                      &QApplication::quit);
-    session.Window().show();
+    // Logout, shutdown and kill close the program as Exit does: settings saved, tray icon gone.
+    lf::ui::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &lf::ui::QuitSignals::received, &window,
+                     &lf::ui::MainWindow::Exit);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     &lf::ui::MainWindow::SaveSettingsNow);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &window,
+                     &lf::ui::MainWindow::Exit);
+    window.show();
     int exitCode = application.exec();
+    session.WriteQueuedLog();
     // Running connections are cut off: the process ends without waiting for them.
     std::fflush(nullptr);
     std::_Exit(exitCode);

@@ -1,0 +1,112 @@
+// The real desktop program ended by SIGTERM, SIGINT and SIGHUP closes as its Exit does: the
+// settings file is written with the window's state and the queued log entries reach the file.
+// The window's own Exit also works while the window is hidden.
+
+#include <signal.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+
+#include "app/settings_file.h"
+#include "integration/loopback_client.h"
+#include "platform/paths.h"
+#include "support/install_sandbox.h"
+#include "ui/desktop_session.h"
+#include "ui/desktop_shell.h"
+#include "ui_test_support.h"
+
+using namespace lf;
+
+namespace {
+
+struct ProgramCopy {
+    std::string program;
+    std::string settingsPath;
+    std::string logPath;
+    uint16_t port = 0;
+};
+
+// A copy of the program with a settings file beside it that serves at once and logs with a
+// release period far longer than the test, so only the closing can write the entry.
+ProgramCopy PrepareCopy(const test::InstallSandbox& sandbox) {
+    ProgramCopy copy;
+    copy.program = sandbox.Path("lanternfield");
+    std::filesystem::copy_file(LF_DESKTOP_PROGRAM, copy.program);
+    copy.settingsPath = platform::SettingsFileFor(copy.program);
+    copy.logPath = sandbox.Path("connections.log");
+    SettingsRecord settings = test::TestSettings();
+    copy.port = settings.port;
+    settings.agreementAccepted = 1;
+    settings.autoStart = 1;
+    settings.automaticLogging = 1;
+    settings.logInterval = 3600;
+    settings.logFilePath = copy.logPath;
+    settings.servedFolder = sandbox.root.MakeFolder("served");
+    SaveSettings(settings, copy.settingsPath);
+    return copy;
+}
+
+}  // namespace
+
+class QuitSignalsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void quitSignalsCloseAsExitDoes();
+    void exitWorksWhileTheWindowIsHidden();
+};
+
+void QuitSignalsTest::quitSignalsCloseAsExitDoes() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        test::InstallSandbox sandbox;
+        const ProgramCopy copy = PrepareCopy(sandbox);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QString::fromStdString(copy.program),
+                      {QStringLiteral("NoInstall"), QStringLiteral("English")});
+        QVERIFY(program.waitForStarted(5000));
+        std::string answer;
+        for (int attempt = 0; attempt < 100 && answer.rfind("HTTP/", 0) != 0; ++attempt) {
+            QTest::qWait(100);
+            answer = test::Exchange(copy.port, "GET /quit-signal-probe HTTP/1.1\r\n\r\n", 3000);
+        }
+        QVERIFY2(answer.rfind("HTTP/1.1 404", 0) == 0, answer.c_str());
+        QTest::qWait(300);  // the connection's entry is queued when its row finishes
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        SettingsRecord saved;
+        test::BoxRecorder boxes;
+        ui::DesktopSettingsPrompts prompts;
+        QCOMPARE(LoadSettings(saved, copy.settingsPath, prompts), SettingsLoadOutcome::Loaded);
+        QVERIFY2(saved.windowRect.top != saved.windowRect.bottom, "the window's place is saved");
+        QVERIFY2(test::ReadWholeFile(copy.logPath).find("/quit-signal-probe") != std::string::npos,
+                 "the queued entry is written");
+    }
+}
+
+void QuitSignalsTest::exitWorksWhileTheWindowIsHidden() {
+    test::Sandbox sandbox;
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.minimizeOnClose = 1;
+    int saves = 0;
+    ui::SessionOptions options;
+    options.saveSettings = [&saves] { ++saves; };
+    ui::DesktopSession session(settings, std::move(options));
+    ui::MainWindow& window = session.Window();
+    window.show();
+    QTRY_VERIFY(window.LayoutReady());
+    window.hide();
+    QSignalSpy closed(&window, &ui::MainWindow::closedForGood);
+    window.Exit();
+    window.Exit();  // a signal and the session's end may both come
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(saves, 1);
+}
+
+QTEST_MAIN(QuitSignalsTest)
+#include "quit_signals_test.moc"
