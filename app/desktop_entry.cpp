@@ -1,7 +1,5 @@
 #include "app/desktop_entry.h"
 
-#include "platform/program_identity.h"
-
 namespace lf {
 
 std::string DesktopEntryFileName() {
@@ -46,23 +44,23 @@ std::string ExecArgument(std::string_view argument) {
 
 std::string DesktopEntryText(std::string_view executablePath, std::string_view iconPath) {
     const std::string name = std::string(kProgramName) + " " + std::string(kVersionText);
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Version=1.0\n"
-           "Name=" +
-           name +
-           "\n"
-           "Comment=" +
-           std::string(kProgramName) +
-           "\n"
-           "Exec=" +
-           ExecArgument(executablePath) +
-           "\n"
-           "Icon=" +
-           DesktopStringValue(iconPath) +
-           "\n"
-           "Terminal=false\n"
-           "Categories=Network;\n";
+    const std::string exec = ExecArgument(executablePath);
+    std::string text = "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += "Version=1.0\n";
+    text += "Name=" + name + "\n";
+    text += "Comment=" + std::string(kProgramName) + "\n";
+    text += "Exec=" + exec + "\n";
+    text += "Icon=" + DesktopStringValue(iconPath) + "\n";
+    text += "Terminal=false\n";
+    text += "Categories=Network;\n";
+    text += "StartupWMClass=" + std::string(kWindowClass) + "\n";
+    text += "Actions=Uninstall;\n";
+    text += "\n[Desktop Action Uninstall]\n";
+    text += "Name=Uninstall\n";
+    text += "Name[de]=Deinstallieren\n";
+    text += "Exec=" + exec + " UnInstall\n";
+    return text;
 }
 
 }  // namespace lf

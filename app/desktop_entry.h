@@ -4,12 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_identity.h"
+
 namespace lf {
+
+// The class of the desktop program's windows (its application name, which the toolkit gives
+// every window), named by the entry so that docks show the running window under its launcher.
+inline constexpr std::string_view kWindowClass = kProgramName;
 
 // "Lanternfield Web Server 1.0.desktop": the same name in every folder that holds one.
 std::string DesktopEntryFileName();
 
-// A whole entry starting `executablePath` with no arguments, shown with the icon file.
+// A whole entry starting `executablePath` with no arguments, shown with the icon file, with an
+// Uninstall action that starts it with "UnInstall".
 std::string DesktopEntryText(std::string_view executablePath, std::string_view iconPath);
 
 // One argument of an Exec line: double-quoted, with the characters the Exec rules reserve

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -139,10 +140,29 @@ bool CopyExecutable(const std::string& source, const std::string& target) {
     return true;
 }
 
+std::optional<std::string> InstallFolderFromText(const std::string& typed) {
+    if (typed == "~" || typed.rfind("~/", 0) == 0) {
+        const std::string home = platform::HomeFolder();
+        if (home.empty() || home[0] != '/') {
+            return std::nullopt;
+        }
+        return WithTrailingSlash(home) + typed.substr(std::min<size_t>(typed.size(), 2));
+    }
+    if (typed.empty() || typed[0] != '/') {
+        return std::nullopt;
+    }
+    return typed;
+}
+
 InstallOutcome Install(const InstallChoices& choices, const InstallSources& sources,
                        platform::RegistryStore& registry, const platform::DesktopFolders& folders) {
     InstallOutcome outcome;
-    const std::string folder = WithTrailingSlash(choices.folder);
+    const std::optional<std::string> absolute = InstallFolderFromText(choices.folder);
+    if (!absolute) {
+        outcome.folderRefused = true;
+        return outcome;
+    }
+    const std::string folder = WithTrailingSlash(*absolute);
     platform::CreateFolderChain(folder);
     outcome.targetPath = folder + std::string(kInstalledFileName);
     outcome.copied = SameFile(sources.runningExecutable, outcome.targetPath) ||
@@ -156,10 +176,9 @@ InstallOutcome Install(const InstallChoices& choices, const InstallSources& sour
     }
     const std::string entry = DesktopEntryText(outcome.targetPath, iconPath);
     if (choices.desktopEntry) {
-        // Desktops trust a launcher on the desktop only when it is executable.
-        WriteEntry(EntryFolder(folders.userDesktop, folders.allUsersDesktop, choices.allUsers,
-                               outcome.allUsersRefused),
-                   entry, 0755);
+        // Only the user's own desktop: other users' desktops are theirs. Desktops trust a
+        // launcher on the desktop only when it is executable.
+        WriteEntry(folders.userDesktop, entry, 0755);
     }
     if (choices.startMenuEntry) {
         WriteEntry(EntryFolder(folders.userApplications, folders.allUsersApplications,

@@ -3,6 +3,7 @@
 // entries, the registry values and the settings file beside the copy. UI thread (or a test);
 // the dialog around it lives in ui/.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,12 @@ std::string FallbackInstallFolder();
 // The arguments the installer starts the installed copy with (" NoInstall CalledFromInstaller").
 std::vector<std::string> InstalledCopyArguments();
 
+// The folder as typed, made absolute: "~" and "~/..." lie in the home folder. Nothing for a
+// relative folder, which would land wherever the program happened to be started from.
+std::optional<std::string> InstallFolderFromText(const std::string& typed);
+
 struct InstallChoices {
-    std::string folder;  // a slash is appended when missing
+    std::string folder;  // as typed; a slash is appended when missing
     bool startMenuEntry = true;
     bool desktopEntry = true;
     bool allUsers = false;
@@ -46,6 +51,7 @@ struct InstallOutcome {
         false;  // the copy is in place (or was the running file); nothing else is done otherwise
     std::string targetPath;
     bool allUsersRefused = false;  // entries for all users went to the current user's folders
+    bool folderRefused = false;    // the folder was relative: nothing was done
 };
 
 InstallOutcome Install(const InstallChoices& choices, const InstallSources& sources,

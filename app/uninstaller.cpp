@@ -7,6 +7,7 @@
 
 #include "app/desktop_entry.h"
 #include "app/installer.h"
+#include "app/startup.h"
 #include "filter/filter_profile.h"
 #include "platform/engine_texts.h"
 #include "platform/paths.h"
@@ -43,12 +44,22 @@ bool WriteAll(int file, const std::string& text) {
 void RemoveInstallationEntries(platform::RegistryStore& registry,
                                const platform::DesktopFolders& folders) {
     registry.DeleteKey(UninstallKey());
-    for (const std::string* folder : {&folders.allUsersDesktop, &folders.userDesktop,
-                                      &folders.allUsersApplications, &folders.userApplications}) {
+    for (const std::string* folder :
+         {&folders.userDesktop, &folders.allUsersApplications, &folders.userApplications}) {
         if (!folder->empty()) {
             ::unlink((*folder + "/" + DesktopEntryFileName()).c_str());
         }
     }
+}
+
+std::string InstalledFolder(const platform::RegistryStore& registry, const std::string& ownFolder) {
+    const std::optional<std::string> installed =
+        registry.ReadValue(kInstallationKey, InstalledPathValueName());
+    if (!installed || installed->empty() || (*installed)[0] != '/') {
+        return ownFolder;
+    }
+    const size_t slash = installed->rfind('/');
+    return slash == 0 ? std::string("/") : installed->substr(0, slash);
 }
 
 std::string ShellQuote(std::string_view text) {

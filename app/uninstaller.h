@@ -13,7 +13,11 @@
 
 namespace lf {
 
-// Deletes the uninstall key and the desktop entry from all four folders (missing ones are
+// The folder of the installed copy as the registry store records it, so that uninstalling from
+// another copy removes the installed one; `ownFolder` when nothing is recorded.
+std::string InstalledFolder(const platform::RegistryStore& registry, const std::string& ownFolder);
+
+// Deletes the uninstall key and the desktop entry from all three folders (missing ones are
 // fine). The key with the installed path stays, so another copy later offers to re-install.
 void RemoveInstallationEntries(platform::RegistryStore& registry,
                                const platform::DesktopFolders& folders);

@@ -7,9 +7,15 @@ machine hits all of them alike; the spread column shows how far the rounds scatt
 time the servers used per request (from /proc, their ended threads included) shifts far less
 with that load than the rates do. Prints figures; never fails on a time.
 
-Environment: LF_BINARY (default build-bench/lanternfield-headless), ROUNDS (3), DURATION (wrk
-seconds per run, 4), BIG_MIB (size of the large file, 1024), FILES (listing entries, 10000),
-LISTING_RUNS (fetches per server and round, 7).
+The desktop program, when built, runs beside them under Xvfb with its window shown and every
+row kept; it is measured against the headless program in the same rounds, and its idle CPU and
+memory per kept row are printed too, then the connection log's own figures (lf-list-bench).
+
+Environment: LF_BINARY (default build-bench/lanternfield-headless), LF_DESKTOP (the desktop
+program; empty leaves it out), LF_BENCH_TOOLS (folder of lf-bench-settings and lf-list-bench),
+ROUNDS (3), DURATION (wrk seconds per run, 4), BIG_MIB (size of the large file, 1024), FILES
+(listing entries, 10000), LISTING_RUNS (fetches per server and round, 7), IDLE_SECONDS (10),
+DESKTOP_ONLY (set: stop after the desktop program's figures).
 """
 
 import os
@@ -28,7 +34,8 @@ DURATION = int(os.environ.get("DURATION", "4"))
 BIG_MIB = int(os.environ.get("BIG_MIB", "1024"))
 FILES = int(os.environ.get("FILES", "10000"))
 LISTING_RUNS = int(os.environ.get("LISTING_RUNS", "7"))
-OURS, NGINX, PYTHON = "lanternfield", "nginx", "python"
+IDLE_SECONDS = int(os.environ.get("IDLE_SECONDS", "10"))
+OURS, NGINX, PYTHON, DESKTOP = "lanternfield", "nginx", "python", "desktop"
 
 
 def free_port():
@@ -104,6 +111,8 @@ http {{
             children = subprocess.run(["pgrep", "-P", str(self.nginx.pid)], capture_output=True,
                                       text=True).stdout.split()
             return [int(pid) for pid in children]
+        if name == DESKTOP:
+            return [self.desktop.pid]
         return [self.ours.pid if name == OURS else self.python.pid]
 
     def cpu_seconds(self, name):
@@ -114,6 +123,26 @@ http {{
                 fields = stat.read().rsplit(")", 1)[1].split()
             total += int(fields[11]) + int(fields[12])
         return total / os.sysconf("SC_CLK_TCK")
+
+    def start_desktop(self, work, folder, desktop, tools):
+        """The desktop program on its own Xvfb display, serving at once with rows kept."""
+        display = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                    "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(display)
+        number = display.stdout.readline().strip()
+        # The settings file sits beside the executable itself, so it gets a copy of its own.
+        os.makedirs(os.path.join(work, "desktop"))
+        binary = os.path.join(work, "desktop", "lanternfield")
+        shutil.copy(desktop, binary)
+        self.ports[DESKTOP] = free_port()
+        subprocess.run([os.path.join(tools, "lf-bench-settings"), binary + ".LFS", folder,
+                        str(self.ports[DESKTOP])], check=True)
+        environment = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb",
+                           XDG_RUNTIME_DIR=os.path.join(work, "desktop"))
+        self.desktop = self.start(DESKTOP, [binary, "-noinstall", "-auto_start"],
+                                  env=environment)
+        return self.desktop
 
     def stop(self):
         for process in self.processes:
@@ -176,6 +205,63 @@ def fetch_time(port, path):
     start = time.perf_counter()
     download(port, path)
     return time.perf_counter() - start
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def measure_desktop_idle(peers):
+    """Share of one core the desktop program uses with its window shown and no clients."""
+    time.sleep(2)  # let start-up settle
+    before = peers.cpu_seconds(DESKTOP)
+    time.sleep(IDLE_SECONDS)
+    used = peers.cpu_seconds(DESKTOP) - before
+    print(f"desktop program idle, window shown: {used * 100 / IDLE_SECONDS:.2f} % of a core "
+          f"over {IDLE_SECONDS} s (target < 0.5 %; /proc counts in 10 ms ticks)", flush=True)
+
+
+def measure_desktop(peers):
+    """The desktop program against the headless one, c16 and c64, in alternating turns."""
+    print(f"\ndesktop (Xvfb, window shown, rows kept) against headless, same rounds, load "
+          f"{os.getloadavg()[0]:.1f}")
+    rss_before, rows = rss_kib(peers.desktop.pid), 0
+    for concurrency in (16, 64):
+        samples = {DESKTOP: [], OURS: []}
+        for round_number in range(ROUNDS):
+            order = [DESKTOP, OURS] if round_number % 2 == 0 else [OURS, DESKTOP]
+            for name in order:
+                rate, requests, errors = wrk(peers.ports[name], "/file4k.bin", concurrency)
+                samples[name].append(rate)
+                rows += requests if name == DESKTOP else 0
+                if errors:
+                    print(f"  {name} c={concurrency}: {' '.join(errors)}", file=sys.stderr)
+        desktop, headless = (statistics.median(samples[name]) for name in (DESKTOP, OURS))
+        ratio = desktop / headless if headless else 0.0
+        print(f"  c={concurrency}: desktop {figure(desktop)} req/s, headless {figure(headless)} "
+              f"req/s, ratio {ratio:.2f} (target >= 0.9 {'met' if ratio >= 0.9 else 'NOT met'});"
+              f" rounds desktop {' '.join(figure(v) for v in samples[DESKTOP])}, headless "
+              f"{' '.join(figure(v) for v in samples[OURS])}", flush=True)
+    time.sleep(1)  # the last rows reach the view
+    grown = (rss_kib(peers.desktop.pid) - rss_before) * 1024
+    if rows:
+        print(f"  desktop memory: {rows:,} rows kept, {grown / rows:,.0f} bytes per row "
+              f"(RSS growth; target <= 400)", flush=True)
+
+
+def measure_list(tools):
+    """The connection log on its own: bytes per row, sort and clear times, UI lateness."""
+    bench = os.path.join(tools, "lf-list-bench")
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    print(f"\nconnection log (lf-list-bench, offscreen), load {os.getloadavg()[0]:.1f}")
+    for arguments in (["load", "5"], ["rows", "100000"], ["rows", "500000"]):
+        result = subprocess.run([bench] + arguments, capture_output=True, text=True,
+                                env=environment)
+        print(result.stdout, end="", flush=True)
 
 
 def peak_rss_mib(pid):
@@ -308,6 +394,8 @@ def measure_listing(peers, table):
 
 def main():
     binary = os.environ.get("LF_BINARY", "build-bench/lanternfield-headless")
+    desktop = os.environ.get("LF_DESKTOP", "")
+    tools = os.environ.get("LF_BENCH_TOOLS", "")
     work = tempfile.mkdtemp(prefix="lf-bench-")
     os.chmod(work, 0o755)  # nginx workers run as another user
     folder = os.path.join(work, "www")
@@ -319,6 +407,13 @@ def main():
         peers = Peers(work, folder, binary)
         print(f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}; {ROUNDS} rounds, wrk "
               f"{DURATION}s per run, ours and the peers in turns", flush=True)
+        if desktop and tools:
+            peers.start_desktop(work, folder, desktop, tools)
+            measure_desktop_idle(peers)
+            measure_desktop(peers)
+            measure_list(tools)
+            if os.environ.get("DESKTOP_ONLY"):
+                return
         table = Table()
         measure_small_files(peers, table)
         rss = peak_rss_mib(peers.ours.pid)

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds optimised (in its own folder, so the test builds keep their configuration) and runs the
-# benchmarks: one table of ours, nginx's and Python's figures from the same run.
+# benchmarks: one table of ours, nginx's and Python's figures from the same run, and the desktop
+# program beside the headless one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLF_BUILD_UI=OFF "${launcher[@]}" >/dev/null
-cmake --build build-bench -j "$(nproc)" --target lanternfield-headless
-LF_BINARY=build-bench/lanternfield-headless python3 bench/bench.py
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLF_BUILD_TESTS=OFF \
+    -DLF_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+cmake --build build-bench -j "$(nproc)" \
+    --target lanternfield-headless lanternfield lf-bench-settings lf-list-bench
+LF_BINARY=build-bench/lanternfield-headless LF_DESKTOP=build-bench/ui/lanternfield \
+    LF_BENCH_TOOLS=build-bench/bench python3 bench/bench.py

@@ -3,17 +3,16 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-namespace lf {
+#include "connlog/packed_row.h"
+#include "connlog/row_table.h"
 
-inline constexpr int kColumnCount = 10;
+namespace lf {
 
 enum Column : int {
     kColumnAddress = 0,
@@ -36,9 +35,12 @@ inline constexpr std::string_view kStatusTimedOut = "Timed out";
 // "Done", "Terminated" or "Timed out", compared whole and case-sensitively.
 bool IsFinishedStatus(std::string_view status);
 
+// A row's cells as separate texts, for callers that want a copy.
 struct ConnectionRow {
     uint32_t connectionNumber = 0;
     std::array<std::string, kColumnCount> cells;
+
+    static ConnectionRow From(const PackedRow& row);
 };
 
 struct ListChange {
@@ -46,16 +48,15 @@ struct ListChange {
     uint64_t sequence = 0;
     Kind kind = Kind::CellChanged;
     uint32_t connectionNumber = 0;
-    int column = -1;              // CellChanged
-    std::string text;             // CellChanged: the new text
-    ConnectionRow row;            // Inserted: the whole new row, appended at the end
+    int column = -1;              // CellChanged: the cell set, or -1 when the worker finished
+    RowRef row;                   // Inserted (appended at the end) and CellChanged: the new row
     std::vector<uint32_t> order;  // Reordered: every row's number in the new display order
 };
 
 struct ListChanges {
     // The journal no longer reaches back to the sequence asked for: replace everything by rows.
     bool resync = false;
-    std::vector<ConnectionRow> rows;  // only with resync
+    std::vector<RowRef> rows;  // only with resync
     std::vector<ListChange> changes;
     uint64_t lastSequence = 0;  // ask for changes since this next time
 };
@@ -93,7 +94,8 @@ public:
                           std::string_view transferred, std::string_view responseCode,
                           std::string_view finalStatus, bool autoClear);
 
-    // Removes every row whose status is finished.
+    // Removes every row whose status is finished. Many removals at once reach the view as a
+    // resync rather than one change each.
     void ClearFinished();
 
     // Sorts every row by the column with the list's comparisons in the direction of
@@ -110,16 +112,13 @@ public:
     ListChanges ChangesSince(uint64_t sequence);
 
 private:
-    struct Row;
-    Row* FindLocked(uint32_t connectionNumber) const;
-    void SetCellLocked(Row& row, int column, std::string_view text);
-    void RemoveLocked(uint32_t connectionNumber);
+    void ReplaceLocked(size_t position, RowRef row, int column);
     void JournalLocked(ListChange change);
-    std::vector<ConnectionRow> RowsLocked() const;
+    void ForgetJournalLocked();
 
     mutable std::mutex listBusy_;
-    std::vector<std::unique_ptr<Row>> rows_;  // display order
-    std::unordered_map<uint32_t, Row*> byNumber_;
+    RowTable rows_;
+    TextInterner interner_;
     bool sortAscending_ = false;
 
     bool keepJournal_;

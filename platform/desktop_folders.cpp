@@ -10,16 +10,6 @@
 namespace lf::platform {
 namespace {
 
-std::string FirstDataDir() {
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
-    std::string first = list.substr(0, list.find(':'));
-    while (first.size() > 1 && first.back() == '/') {
-        first.pop_back();
-    }
-    return first.empty() || first[0] != '/' ? std::string("/usr/local/share") : first;
-}
-
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -34,11 +24,10 @@ DesktopFolders CurrentDesktopFolders() {
     if (!dataHome.empty()) {
         folders.userApplications = dataHome + "/applications";
     }
-    const char* allUsersDesktop = std::getenv("LF_ALL_USERS_DESKTOP");
-    folders.allUsersDesktop = allUsersDesktop != nullptr && *allUsersDesktop == '/'
-                                  ? std::string(allUsersDesktop)
-                                  : std::string("/etc/skel/Desktop");
-    folders.allUsersApplications = FirstDataDir() + "/applications";
+    const char* allUsers = std::getenv("LF_ALL_USERS_APPLICATIONS");
+    folders.allUsersApplications = allUsers != nullptr && *allUsers == '/'
+                                       ? std::string(allUsers)
+                                       : std::string("/usr/local/share/applications");
     return folders;
 }
 
@@ -57,6 +46,18 @@ bool MayWriteInto(const std::string& folder) {
     }
     CreateFolderChain(folder + "/");
     return IsFolder(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MayCreateIn(const std::string& folder) {
+    std::string existing = folder;
+    while (!existing.empty() && !IsFolder(existing)) {
+        struct stat info {};
+        if (::lstat(existing.c_str(), &info) == 0) {
+            return false;  // a file stands in the way
+        }
+        existing = existing.substr(0, existing.rfind('/'));
+    }
+    return !existing.empty() && ::access(existing.c_str(), W_OK | X_OK) == 0;
 }
 
 void CreateFolderChain(const std::string& folderWithTrailingSlash) {

@@ -9,12 +9,12 @@ namespace lf::platform {
 struct DesktopFolders {
     std::string userDesktop;           // the XDG desktop folder, when it exists
     std::string userApplications;      // $XDG_DATA_HOME/applications
-    std::string allUsersDesktop;       // shown on the desktop of accounts created from now on
-    std::string allUsersApplications;  // the first folder of $XDG_DATA_DIRS, then /applications
+    std::string allUsersApplications;  // the local administrator's menu of every user
 };
 
-// The folders as the environment names them now. LF_ALL_USERS_DESKTOP overrides the all-users
-// desktop (/etc/skel/Desktop), so that tests stay inside a sandbox.
+// The folders as the environment names them now. All users' menu entries live in
+// /usr/local/share/applications (the folder a distribution leaves to the local administrator);
+// LF_ALL_USERS_APPLICATIONS names another, so that tests stay inside a sandbox.
 DesktopFolders CurrentDesktopFolders();
 
 // $TMPDIR when it names a folder, else /tmp; without a trailing slash.
@@ -22,6 +22,9 @@ std::string TemporaryFolder();
 
 // Whether the running user may create files in the folder, creating it first where allowed.
 bool MayWriteInto(const std::string& folder);
+// The same question without creating anything: the folder, or the nearest folder above it that
+// exists, is writable.
+bool MayCreateIn(const std::string& folder);
 
 // Creates every folder along the path, one prefix per slash; failures are ignored, because the
 // prefixes that exist (or belong to others) are expected to fail.

@@ -1,6 +1,7 @@
 #include "platform/event_poll.h"
 
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,16 @@ bool EventPoll::Rearm(SocketHandle socket) {
     return Control(fd_, EPOLL_CTL_MOD, socket, kOnce);
 }
 
+bool EventPoll::WatchWritable(SocketHandle socket) {
+    constexpr uint32_t kWritable = EPOLLOUT | EPOLLONESHOT;
+    return Control(fd_, EPOLL_CTL_MOD, socket, kWritable) ||
+           (errno == ENOENT && Control(fd_, EPOLL_CTL_ADD, socket, kWritable));
+}
+
+bool EventPoll::WatchWakes(int handle) {
+    return Control(fd_, EPOLL_CTL_ADD, handle, EPOLLIN);
+}
+
 void EventPoll::Forget(SocketHandle socket) {
     ::epoll_ctl(fd_, EPOLL_CTL_DEL, socket, nullptr);
 }
@@ -56,6 +67,24 @@ int EventPoll::Wait(std::span<SocketHandle> ready, int timeoutMs) {
         ready[static_cast<size_t>(i)] = events[i].data.fd;
     }
     return count < 0 ? 0 : count;
+}
+
+WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WakeSignal::~WakeSignal() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void WakeSignal::Signal() {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(fd_, &one, sizeof one);
+}
+
+void WakeSignal::Clear() {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t read = ::read(fd_, &count, sizeof count);
 }
 
 }  // namespace lf::platform

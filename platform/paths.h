@@ -34,5 +34,7 @@ std::string ConfigHome();
 std::string DataHome();
 // $HOME, or the account's home folder; empty when there is none.
 std::string HomeFolder();
+// The running executable's own link: readable even after its file was replaced or deleted.
+inline constexpr std::string_view kRunningExecutable = "/proc/self/exe";
 
 }  // namespace lf::platform

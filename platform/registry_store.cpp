@@ -1,5 +1,7 @@
 #include "platform/registry_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -129,14 +131,25 @@ bool RegistryStore::Save(const std::vector<Key>& keys) const {
             text << EscapeRegistryText(value.name) << '=' << EscapeRegistryText(value.data) << '\n';
         }
     }
-    // Written beside the store and renamed over it, so a reader never sees half a file.
-    std::string temporary = filePath_ + ".new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !(file << text.str()) || !file.flush()) {
-            std::remove(temporary.c_str());
-            return false;
+    // Written beside the store under a name of its own and renamed over it, so a reader never
+    // sees half a file and two writers never write into the same temporary file.
+    std::string temporary = filePath_ + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) {
+        return false;
+    }
+    const std::string bytes = text.str();
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (put <= 0) {
+            break;
         }
+        written += static_cast<size_t>(put);
+    }
+    if (::close(descriptor) != 0 || written != bytes.size()) {
+        std::remove(temporary.c_str());
+        return false;
     }
     std::filesystem::rename(temporary, path, error);
     if (error) {

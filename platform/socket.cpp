@@ -8,18 +8,33 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace lf::platform {
 namespace {
 
-// How long accept rests after running out of descriptors or memory, as nginx does.
-constexpr std::chrono::milliseconds kOutOfResourcesPause{100};
-
 bool IsOutOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// A client that gave up before we took it, or the network errors Linux passes on from a
+// pending connection: no reason to stop listening.
+bool IsTransient(int error) {
+    switch (error) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+        case ENETDOWN:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -104,12 +119,9 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
             return AcceptResult::NoneWaiting;
         }
         if (IsOutOfResources(errno)) {
-            // Clients wait in the backlog until descriptors or memory come back.
-            std::this_thread::sleep_for(kOutOfResourcesPause);
-            return AcceptResult::NoneWaiting;
+            return AcceptResult::OutOfResources;
         }
-        // A client that gave up before we took it is no reason to stop listening.
-        if (errno != EINTR && errno != ECONNABORTED && errno != EPROTO) {
+        if (!IsTransient(errno)) {
             return AcceptResult::Failed;
         }
     }

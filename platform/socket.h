@@ -58,12 +58,12 @@ struct AcceptedClient {
     uint16_t port = 0;
 };
 
-enum class AcceptResult { Accepted, NoneWaiting, Failed };
+enum class AcceptResult { Accepted, NoneWaiting, OutOfResources, Failed };
 
 // Takes a waiting client from a listening socket opened by OpenListeningSocket: NoneWaiting
-// when no client waits, Failed when the socket was shut down or failed. The client's socket
-// does not block either. Out of descriptors or memory, it pauses briefly and answers
-// NoneWaiting: the client stays in the backlog until they come back.
+// when no client waits, OutOfResources when descriptors or memory ran out (the client stays in
+// the backlog), Failed when the socket was shut down or failed. Errors of a single pending
+// connection are passed over. The client's socket does not block either.
 AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
 
 // What ReceiveSome, SendSome and SendFileSome answer when the call would have to wait.

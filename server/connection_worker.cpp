@@ -20,6 +20,7 @@ namespace {
 struct Connection {
     std::shared_ptr<ConnectionActivity> activity;
     uint32_t clientAddress = 0;
+    std::shared_ptr<SendWaiter> waiter;
 };
 
 struct Outcome {
@@ -57,11 +58,9 @@ std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
                          context.lookUpName);
 }
 
-// nameAtHand: the client's name, or nothing when it is to be looked up (after the row is
-// finished, so that a slow resolver never shows in Elapsed).
-void FinishConnection(const WorkerContext& context, ConnectionActivity& activity,
-                      uint32_t clientAddress, const Outcome& outcome,
-                      const std::optional<std::string>& nameAtHand) {
+// Ends the connection's row (Elapsed, Transferred, Response code, Status).
+FinishedConnection FinishConnectionRow(const WorkerContext& context, ConnectionActivity& activity,
+                                       uint32_t clientAddress, const Outcome& outcome) {
     activity.finished.store(true);
     FinishedConnection finished;
     finished.connectionNumber = activity.connectionNumber;
@@ -74,7 +73,12 @@ void FinishConnection(const WorkerContext& context, ConnectionActivity& activity
     finished.row =
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
                                finished.responseCode, finished.status, options->autoClearFinished);
-    finished.clientName = nameAtHand ? *nameAtHand : LookedUpName(context, clientAddress);
+    return finished;
+}
+
+// Hands the finished connection, with its client's name, to the log and the caller.
+void ReportFinished(const WorkerContext& context, const FinishedConnection& finished) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (options->automaticLogging && context.logQueue != nullptr) {
         context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished)));
     }
@@ -99,21 +103,29 @@ std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t cli
     return std::nullopt;
 }
 
-// Closes the socket and finishes the row; onPool: the thread may wait. The client's name is
-// taken here, once: from the cache on the spot, or looked up on a pool thread.
-void Finish(const WorkerContext& context, const Connection& connection, Outcome outcome,
+// Closes the socket and finishes the row at once; onPool: the thread may wait. The client's
+// name is taken here, once: from the cache on the spot, or looked up on a pool thread (after
+// the row is finished, so that a slow resolver never shows in Elapsed, nor holds up a row while
+// the pool is busy).
+void Finish(const WorkerContext& context, const Connection& connection, const Outcome& outcome,
             bool onPool) {
-    connection.activity->CloseSocket();
+    ConnectionActivity& activity = *connection.activity;
+    activity.CloseSocket();
+    FinishedConnection finished =
+        FinishConnectionRow(context, activity, connection.clientAddress, outcome);
     std::optional<std::string> name = NameAtHand(context, connection.clientAddress);
     const bool mustLookUp = !name.has_value();
-    auto finish = [&context, connection, outcome = std::move(outcome), name = std::move(name)] {
-        FinishConnection(context, *connection.activity, connection.clientAddress, outcome, name);
+    auto report = [&context, connection, finished = std::move(finished),
+                   name = std::move(name)]() mutable {
+        finished.clientName = name ? *name : LookedUpName(context, connection.clientAddress);
+        ReportFinished(context, finished);
         context.connectionEnded(*connection.activity);
+        connection.waiter->Ended();
     };
     if (mustLookUp && !onPool) {
-        context.onPool(std::move(finish));
+        context.onPool(std::move(report));
     } else {
-        finish();
+        report();
     }
 }
 
@@ -142,28 +154,35 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
         activity.CloseSocket();
         activity.finished.store(true);
         context.connectionEnded(activity);
+        connection.waiter->Ended();
         return;
     }
     OutgoingResponse outgoing{std::move(response)};
-    if (SendResponse(activity.socket, outgoing, activity, onPool) == SendState::WouldWait) {
-        // The client takes the response more slowly than it comes: a pool thread waits for it.
-        auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
-        context.onPool([&context, connection, rest] {
-            SendResponse(connection.activity->socket, *rest, *connection.activity, true);
-            FinishSent(context, connection, *rest, true);
-        });
+    if (SendResponse(activity.socket, outgoing, activity) == SendState::Done) {
+        FinishSent(context, connection, outgoing, onPool);
         return;
     }
-    FinishSent(context, connection, outgoing, onPool);
+    // The client takes the response more slowly than it comes: the reception thread goes on
+    // whenever its socket takes more.
+    auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
+    connection.waiter->WaitToSend(activity.socket, [&context, connection, rest] {
+        ConnectionActivity& sending = *connection.activity;
+        if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
+            return false;
+        }
+        FinishSent(context, connection, *rest, false);
+        return true;
+    });
 }
 
 }  // namespace
 
 void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received) {
+                         uint32_t clientAddress, ReceivedRequest received,
+                         std::shared_ptr<SendWaiter> waiter) {
     activity->waitingForRequest.store(false);
     const uint32_t number = activity->connectionNumber;
-    Connection connection{std::move(activity), clientAddress};
+    Connection connection{std::move(activity), clientAddress, std::move(waiter)};
     ConnectionActivity& current = *connection.activity;
 
     Request request = ParseRequest(received.bytes, clientAddress);

@@ -1,8 +1,9 @@
 #pragma once
 // ConnectionWorker: answers one admitted client whose request has been read, and finishes its
-// row. It starts on the reception thread that read the request; whatever may wait (building a
-// listing, a client slower than its response, a name look-up for the log) goes on on a pool
-// thread, so that the reception thread never waits.
+// row. It starts on the reception thread that read the request; what may take long (building a
+// listing, a name look-up for the log) goes on on a pool thread, and a client slower than its
+// response is fed by the reception thread whenever its socket takes more, so that no thread
+// ever waits for a client.
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "server/finished_connection.h"
 #include "server/request.h"
 #include "server/response_sender.h"
+#include "server/send_waiter.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -37,7 +39,7 @@ struct WorkerContext {
     const ListingMachine* listingMachine = nullptr;
     // What the name cache knows of the address, without waiting.
     std::function<KnownName(uint32_t)> cachedName;
-    // Runs a job on a pool thread, where it may wait.
+    // Runs a job on a pool thread, where it may take long; never one that waits for a client.
     std::function<void(std::function<void()>)> onPool;
     // Called once the connection is over (socket closed, row finished), on the thread that
     // ended it.
@@ -45,8 +47,10 @@ struct WorkerContext {
 };
 
 // A reception thread: answers the request (or the connection that ended while it was read),
-// sends the response, closes the socket and finishes the connection's row.
+// sends the response, closes the socket and finishes the connection's row. What the client does
+// not take at once waits with the waiter, which is told when the connection is over.
 void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received);
+                         uint32_t clientAddress, ReceivedRequest received,
+                         std::shared_ptr<SendWaiter> waiter);
 
 }  // namespace lf

@@ -49,8 +49,13 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
     // Wakes every reception thread still waiting for clients.
     platform::ShutdownSocket(listenSocket_.load());
     CloseForReception();
-    listenSocket_.store(platform::kNoSocket);
-    listening_.Close();
+    {
+        // Under the lock that Stop shuts the socket down with, so that it never meets a number
+        // the system has handed out again.
+        std::lock_guard lock(useMutex_);
+        listenSocket_.store(platform::kNoSocket);
+        listening_.Close();
+    }
     if (!stopRequested_.load()) {
         notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
     }
@@ -60,13 +65,12 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
 }
 
 void Listener::Stop() {
-    // The flag first: a listener that stores its socket after this read sees the flag.
+    std::lock_guard lock(useMutex_);
     stopRequested_.store(true);
     platform::SocketHandle socket = listenSocket_.load();
     if (socket != platform::kNoSocket) {
         platform::ShutdownSocket(socket);
     }
-    std::lock_guard lock(useMutex_);
     ending_.notify_all();
 }
 
@@ -98,6 +102,7 @@ std::optional<uint16_t> Listener::OpenSocket(const ServingOptions& options,
         SetListening(false, 0);
         return std::nullopt;
     }
+    std::lock_guard lock(useMutex_);
     listening_ = std::move(opened.socket);
     listenSocket_.store(listening_.Handle());
     if (stopRequested_.load()) {
@@ -112,6 +117,8 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
         switch (platform::AcceptClient(listenSocket_.load(), accepted)) {
             case platform::AcceptResult::NoneWaiting:
                 return Take::NoneWaiting;
+            case platform::AcceptResult::OutOfResources:
+                return Take::OutOfResources;
             case platform::AcceptResult::Failed:
                 return Take::Failed;
             case platform::AcceptResult::Accepted:

@@ -46,8 +46,9 @@ public:
     // Reception threads: the listening socket (it does not block), while it may still be used;
     // nothing once listening has ended. Each socket answered is given back with Leave.
     std::optional<platform::SocketHandle> Join();
-    enum class Take { Admitted, NoneWaiting, Failed };
-    // Reception threads: accepts waiting clients until one passes the filter.
+    enum class Take { Admitted, NoneWaiting, OutOfResources, Failed };
+    // Reception threads: accepts waiting clients until one passes the filter. OutOfResources:
+    // descriptors or memory ran out; the clients wait in the backlog.
     Take TakeClient(AcceptedConnection& client);
     // Reception threads: done with the socket, because an accept failed or listening ended.
     void Leave();
@@ -69,7 +70,8 @@ private:
     StartReception startReception_;
 
     platform::Socket listening_;  // the listener thread opens and closes it
-    // Its handle for the reception threads and for Stop; kNoSocket before and after.
+    // Its handle for the reception threads and for Stop; kNoSocket before and after. Stored,
+    // and shut down by Stop, under useMutex_.
     std::atomic<platform::SocketHandle> listenSocket_{platform::kNoSocket};
     std::atomic<bool> stopRequested_{false};
 

@@ -1,16 +1,27 @@
 #include "server/reception.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/event_poll.h"
 
 namespace lf {
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 // Clients taken per wake-up before the requests already waiting get their turn.
 constexpr int kAcceptBatch = 16;
+// How long the listening socket is left alone once descriptors or memory ran out, as nginx
+// does: the clients wait in the backlog, the connections already taken go on.
+constexpr std::chrono::milliseconds kOutOfResourcesPause{100};
 
 struct Reading {
     std::shared_ptr<ConnectionActivity> activity;
@@ -18,52 +29,111 @@ struct Reading {
     RequestReader reader;
 };
 
-class ReceptionLoop {
+struct WaitingSend {
+    platform::SocketHandle socket;
+    std::function<bool()> resume;
+};
+
+class ReceptionLoop : public SendWaiter, public std::enable_shared_from_this<ReceptionLoop> {
 public:
     ReceptionLoop(Listener& listener, const ReceptionHandlers& handlers)
         : listener_(listener), handlers_(handlers), scratch_(new char[kRequestBufferSize]) {}
 
     void Run() {
+        thread_ = std::this_thread::get_id();
         listening_ = listener_.Join();
         if (!listening_) {
             return;
         }
-        if (!poll_.Valid() || !poll_.WatchShared(*listening_)) {
+        if (!poll_.Valid() || !wake_.Valid() || !poll_.WatchWakes(wake_.Handle()) ||
+            !poll_.WatchShared(*listening_)) {
             StopListening();
             return;
         }
         std::array<platform::SocketHandle, 64> ready{};
-        while (listening_ || !reading_.empty()) {
-            int count = poll_.Wait(ready);
+        while (listening_ || outstanding_.load() > 0) {
+            int count = poll_.Wait(ready, ResumeListeningIn());
+            if (pausedUntil_ && SteadyClock::now() >= *pausedUntil_) {
+                ResumeListening();
+            }
             for (int i = 0; i < count; ++i) {
-                if (listening_ && ready[static_cast<size_t>(i)] == *listening_) {
+                platform::SocketHandle socket = ready[static_cast<size_t>(i)];
+                if (listening_ && socket == *listening_) {
                     TakeClients();
-                } else {
-                    ReadFrom(ready[static_cast<size_t>(i)]);
+                } else if (socket == wake_.Handle()) {
+                    TakeHandedOver();
+                } else if (!ReadFrom(socket)) {
+                    SendTo(socket);
                 }
             }
         }
     }
 
+    void WaitToSend(platform::SocketHandle socket, std::function<bool()> resume) override {
+        if (std::this_thread::get_id() == thread_) {
+            StartWaiting(socket, std::move(resume));
+            return;
+        }
+        {
+            std::lock_guard lock(handOverMutex_);
+            handedOver_.push_back(WaitingSend{socket, std::move(resume)});
+        }
+        wake_.Signal();
+    }
+
+    void Ended() override {
+        // The last one after listening ended lets the loop finish.
+        if (outstanding_.fetch_sub(1) == 1 && !stillListening_.load()) {
+            wake_.Signal();
+        }
+    }
+
 private:
     void StopListening() {
-        poll_.Forget(*listening_);
+        if (!pausedUntil_) {
+            poll_.Forget(*listening_);
+        }
+        pausedUntil_.reset();
         listening_.reset();
+        stillListening_.store(false);
         listener_.Leave();
     }
 
+    // Milliseconds until the listening socket is watched again, -1 when it is not paused.
+    int ResumeListeningIn() const {
+        if (!pausedUntil_) {
+            return -1;
+        }
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*pausedUntil_ - SteadyClock::now());
+        return static_cast<int>(std::max<int64_t>(left.count(), 0));
+    }
+
+    void ResumeListening() {
+        pausedUntil_.reset();
+        if (!poll_.WatchShared(*listening_)) {
+            StopListening();
+        }
+    }
+
     void TakeClients() {
-        for (int taken = 0; taken < kAcceptBatch; ++taken) {
+        for (int taken = 0; taken < kAcceptBatch && listening_; ++taken) {
             AcceptedConnection client;
-            Listener::Take take = listener_.TakeClient(client);
-            if (take == Listener::Take::NoneWaiting) {
-                return;
-            }
-            if (take == Listener::Take::Failed) {
-                StopListening();
-                return;
+            switch (listener_.TakeClient(client)) {
+                case Listener::Take::NoneWaiting:
+                    return;
+                case Listener::Take::OutOfResources:
+                    poll_.Forget(*listening_);
+                    pausedUntil_ = SteadyClock::now() + kOutOfResourcesPause;
+                    return;
+                case Listener::Take::Failed:
+                    StopListening();
+                    return;
+                case Listener::Take::Admitted:
+                    break;
             }
             const platform::SocketHandle socket = client.socket.Handle();
+            outstanding_.fetch_add(1);
             Reading entry{handlers_.admit(client), client.clientAddress, {}};
             // The request is often there already; otherwise wait for it with the others.
             if (entry.reader.ReceiveAvailable(socket, scratch_.get()) || !poll_.WatchOnce(socket)) {
@@ -74,30 +144,82 @@ private:
         }
     }
 
-    void ReadFrom(platform::SocketHandle socket) {
+    // False when the socket is not one whose request is being read.
+    bool ReadFrom(platform::SocketHandle socket) {
         auto found = reading_.find(socket);
         if (found == reading_.end()) {
-            return;
+            return false;
         }
         if (!found->second.reader.ReceiveAvailable(socket, scratch_.get()) && poll_.Rearm(socket)) {
-            return;
+            return true;
         }
-        // The watch stays disarmed until the socket is closed, which ends it.
+        // The watch stays disarmed until the response waits for its client or the socket is
+        // closed, which ends it.
         Reading entry = std::move(found->second);
         reading_.erase(found);
         Answer(entry);
+        return true;
     }
 
     void Answer(Reading& entry) {
-        handlers_.answer(std::move(entry.activity), entry.clientAddress, entry.reader.Take());
+        handlers_.answer(std::move(entry.activity), entry.clientAddress, entry.reader.Take(),
+                         shared_from_this());
+    }
+
+    void TakeHandedOver() {
+        wake_.Clear();
+        std::vector<WaitingSend> handed;
+        {
+            std::lock_guard lock(handOverMutex_);
+            handed.swap(handedOver_);
+        }
+        for (WaitingSend& send : handed) {
+            StartWaiting(send.socket, std::move(send.resume));
+        }
+    }
+
+    void StartWaiting(platform::SocketHandle socket, std::function<bool()> resume) {
+        if (poll_.WatchWritable(socket)) {
+            sending_.emplace(socket, std::move(resume));
+            return;
+        }
+        // Cannot be watched (no memory): the connection fails now rather than wait for ever.
+        platform::ShutdownSocket(socket);
+        resume();
+    }
+
+    void SendTo(platform::SocketHandle socket) {
+        auto found = sending_.find(socket);
+        if (found == sending_.end()) {
+            return;
+        }
+        // Over: the socket is closed, and its number may come back with a new client.
+        if (found->second()) {
+            sending_.erase(found);
+        } else if (!poll_.WatchWritable(socket)) {
+            platform::ShutdownSocket(socket);
+            found->second();
+            sending_.erase(found);
+        }
     }
 
     Listener& listener_;
     const ReceptionHandlers& handlers_;
     platform::EventPoll poll_;
+    platform::WakeSignal wake_;
+    std::thread::id thread_;  // set before any connection exists
     std::optional<platform::SocketHandle> listening_;
+    std::optional<SteadyClock::time_point> pausedUntil_;  // the listening socket rests until then
     std::unordered_map<platform::SocketHandle, Reading> reading_;
+    std::unordered_map<platform::SocketHandle, std::function<bool()>> sending_;
     std::unique_ptr<char[]> scratch_;
+
+    // Connections taken and not yet over, wherever they are (read here, prepared on the pool,
+    // waiting here for their client).
+    std::atomic<size_t> outstanding_{0};
+    std::atomic<bool> stillListening_{true};
+    std::mutex handOverMutex_;
+    std::vector<WaitingSend> handedOver_;  // from other threads, under handOverMutex_
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// A reception thread: takes clients from the listening socket and reads their requests, all of
-// them at once, sleeping only when none has anything to give. Several run side by side; the
-// kernel wakes one of them per new client.
+// A reception thread: takes clients from the listening socket, reads their requests and feeds
+// responses to clients slower than them, all at once, sleeping only when none has anything to
+// give or take. Several run side by side; the kernel wakes one of them per new client.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 #include "connlog/connection_activity.h"
 #include "server/listener.h"
 #include "server/request.h"
+#include "server/send_waiter.h"
 
 namespace lf {
 
@@ -17,15 +18,16 @@ struct ReceptionHandlers {
     // Registers an admitted client at once (its number, its row, its helpers); the activity
     // takes over the client's socket.
     std::function<std::shared_ptr<ConnectionActivity>(AcceptedConnection&)> admit;
-    // Answers a connection whose reading is over; must not wait for long.
-    std::function<void(std::shared_ptr<ConnectionActivity>, uint32_t clientAddress,
-                       ReceivedRequest)>
+    // Answers a connection whose reading is over; must not wait. The waiter is the reception
+    // thread's: where the response waits for a slow client, and told when the connection ends.
+    std::function<void(std::shared_ptr<ConnectionActivity>, uint32_t clientAddress, ReceivedRequest,
+                       std::shared_ptr<SendWaiter>)>
         answer;
 };
 
 // Makes a reception thread's loop, its event poll included, on the calling thread, so that all
 // it holds exists before the listener says it is listening. The job returned runs the loop until
-// listening has ended and every request it was reading is answered.
+// listening has ended and every connection it took is over.
 std::function<void()> PrepareReception(Listener& listener, const ReceptionHandlers& handlers);
 
 }  // namespace lf

@@ -9,42 +9,43 @@ namespace {
 // buffer holds, so a step ends within a few milliseconds whatever the client's pace. Steps of
 // 0.5 to 4 MiB measured alike here; 16 MiB steps made loopback downloads about 40 % slower.
 constexpr uint64_t kFileStep = 2 << 20;
+// Steps per turn for a client that takes everything at once: a few milliseconds on loopback,
+// after which the thread's other connections get their turn.
+constexpr int kStepsPerTurn = 4;
 
-// One send that may wait: false when the caller must come back later or give up (failed set).
-bool Progressed(long result, platform::SocketHandle socket, bool mayWait, bool& failed) {
-    if (result >= 0) {
-        return true;
-    }
-    if (result == platform::kWouldWait && mayWait && platform::WaitUntilWritable(socket)) {
-        return true;
-    }
-    failed = result != platform::kWouldWait || mayWait;
-    return false;
+bool Terminated(const ConnectionActivity& activity) {
+    return activity.termination.load() != TerminationKind::None;
 }
 
-// Sends the file from bodySent on until it is all out, the socket is full (WouldWait, only
-// when the thread must not wait), the file ends early or the connection fails (failed set).
+// Sends the file from bodySent on until it is all out, the socket is full or the turn is over
+// (WouldWait), the file ends early or the connection fails (failed set).
 SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t& bodySent,
-                   bool& failed, ConnectionActivity& activity, bool mayWait) {
+                   bool& failed, ConnectionActivity& activity) {
     activity.sendingFile.store(true);
-    while (bodySent < body.size) {
+    for (int step = 0; bodySent < body.size; ++step) {
+        if (step == kStepsPerTurn) {
+            return SendState::WouldWait;
+        }
+        if (Terminated(activity)) {
+            failed = true;
+            break;
+        }
         uint64_t offset = bodySent;
         long count = platform::SendFileSome(socket, body.file.Descriptor(), offset,
                                             std::min(body.size - bodySent, kFileStep));
+        if (count == platform::kWouldWait) {
+            return SendState::WouldWait;
+        }
         if (count == 0) {
             break;  // the file is shorter than it was: the client gets fewer bytes
         }
-        if (!Progressed(count, socket, mayWait, failed)) {
-            if (!failed) {
-                return SendState::WouldWait;
-            }
+        if (count < 0) {
+            failed = true;
             break;
         }
-        if (count > 0) {
-            bodySent = offset;
-            activity.bytesSent.store(bodySent);
-            activity.percent.store(PercentSent(bodySent, body.size));
-        }
+        bodySent = offset;
+        activity.bytesSent.store(bodySent);
+        activity.percent.store(PercentSent(bodySent, body.size));
     }
     activity.sendingFile.store(false);
     return SendState::Done;
@@ -53,33 +54,29 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
 }  // namespace
 
 SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
-                       ConnectionActivity& activity, bool mayWait) {
+                       ConnectionActivity& activity) {
     const std::string& text = outgoing.response.text;
     const FileBody& file = outgoing.response.body;
     const bool hasBody = file.file.IsOpen() && file.size > 0;
     while (outgoing.textSent < text.size() && !outgoing.failed) {
-        long count = platform::SendSome(socket, text.data() + outgoing.textSent,
-                                        text.size() - outgoing.textSent, hasBody);
-        if (!Progressed(count, socket, mayWait, outgoing.failed)) {
-            return outgoing.failed ? SendState::Done : SendState::WouldWait;
+        long count = Terminated(activity)
+                         ? -1
+                         : platform::SendSome(socket, text.data() + outgoing.textSent,
+                                              text.size() - outgoing.textSent, hasBody);
+        if (count == platform::kWouldWait) {
+            return SendState::WouldWait;
         }
+        outgoing.failed = count < 0;
         outgoing.textSent += static_cast<size_t>(std::max(count, 0L));
     }
     if (!hasBody || outgoing.failed) {
         return SendState::Done;
     }
-    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity, mayWait);
+    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity);
 }
 
 uint32_t PercentSent(uint64_t sent, uint64_t size) {
     return size == 0 ? 0 : static_cast<uint32_t>(sent * 100 / size);
-}
-
-uint64_t SendFileBody(platform::SocketHandle socket, FileBody& body, ConnectionActivity& activity) {
-    uint64_t sent = 0;
-    bool failed = false;
-    SendBody(socket, body, sent, failed, activity, true);
-    return sent;
 }
 
 uint64_t TransferredBytes(const OutgoingResponse& outgoing) {

@@ -38,11 +38,12 @@ struct Server::Impl {
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
                     .answer =
                         [this](std::shared_ptr<ConnectionActivity> activity, uint32_t clientAddress,
-                               ReceivedRequest received) {
+                               ReceivedRequest received, std::shared_ptr<SendWaiter> waiter) {
                             RunConnectionWorker(workerContext, std::move(activity), clientAddress,
-                                                std::move(received));
+                                                std::move(received), std::move(waiter));
                         }},
-          pool(parts.idleWorkerLifetime, parts.startThread) {
+          receptionThreads(parts.idleWorkerLifetime, parts.startThread),
+          pool(parts.idleWorkerLifetime, parts.startThread, PoolLimit()) {
         if (parts.listingRowMemory) {
             listingMachine.rowMemory = parts.listingRowMemory;
         }
@@ -52,10 +53,12 @@ struct Server::Impl {
     // over the client's socket.
     std::shared_ptr<ConnectionActivity> Register(AcceptedConnection& client);
     void Unregister(const ConnectionActivity& activity);
-    // Listener thread: starts the reception threads on the pool.
+    // Listener thread: starts the reception threads.
     bool StartReception(const std::shared_ptr<Listener>& listener);
-    // Runs a job on a pool thread; on the calling thread when none can be had.
+    // Runs a job on a pool thread, or queues it while all are busy; on the calling thread only
+    // when the pool has no thread at all and none can be had.
     void RunOnPool(std::function<void()> job);
+    // Shuts every connection down, and those admitted from now on at once.
     void CutOffConnections();
 
     EngineParts parts;
@@ -71,14 +74,22 @@ struct Server::Impl {
     std::mutex admissionMutex;
     uint32_t nextConnectionNumber = 1;  // under admissionMutex
     std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;  // likewise
+    bool cuttingOff = false;                                                   // likewise
 
     // Replaced by Start, on the UI thread only; reception threads keep the one they take
     // clients from.
     std::shared_ptr<Listener> listener;
     std::thread listenerThread;
     uint32_t listenersStarted = 0;  // UI thread only, like the two above
-    // Declared last: destroyed first, so running workers end before what they use.
+    // Declared last: destroyed first, so running workers end before what they use. Reception
+    // threads never wait but for their sockets; the pool's threads only for the disk or a name
+    // look-up, so a few per core keep it busy.
+    WorkerPool receptionThreads;
     WorkerPool pool;
+
+    static size_t PoolLimit() {
+        return std::clamp(4 * std::thread::hardware_concurrency(), 8u, 64u);
+    }
 };
 
 std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& client) {
@@ -97,6 +108,9 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
         activity = std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(),
                                                         std::move(client.socket));
         active.emplace(number, activity);
+        if (cuttingOff) {
+            activity->ShutDownSocket();
+        }
     }
     ticker.Watch(activity);
     if (!options.noReverseResolve) {
@@ -116,7 +130,7 @@ bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
     bool started = false;
     for (unsigned i = 0; i < count; ++i) {
         std::function<void()> loop = PrepareReception(*listener, reception);
-        started = pool.Run([listener, loop] { loop(); }) || started;
+        started = receptionThreads.Run([listener, loop] { loop(); }) || started;
     }
     return started;
 }
@@ -130,6 +144,7 @@ void Server::Impl::RunOnPool(std::function<void()> job) {
 
 void Server::Impl::CutOffConnections() {
     std::lock_guard lock(admissionMutex);
+    cuttingOff = true;
     for (auto& [number, activity] : active) {
         activity->ShutDownSocket();
     }
@@ -139,10 +154,12 @@ Server::Server(EngineParts parts) : impl_(std::make_unique<Impl>(std::move(parts
 
 Server::~Server() {
     Stop();
+    // First: reception threads and the pool end only once their connections are over, and a
+    // client need not end its own.
+    impl_->CutOffConnections();
     if (impl_->listenerThread.joinable()) {
         impl_->listenerThread.join();
     }
-    impl_->CutOffConnections();
 }
 
 void Server::Start() {

@@ -5,11 +5,13 @@
 
 namespace lf {
 
-WorkerPool::WorkerPool(std::chrono::milliseconds idleLifetime, ThreadStarter startThread)
+WorkerPool::WorkerPool(std::chrono::milliseconds idleLifetime, ThreadStarter startThread,
+                       size_t maxThreads)
     : idleLifetime_(idleLifetime),
-      startThread_(startThread ? std::move(startThread) : [](std::function<void()> body) {
-          std::thread(std::move(body)).detach();
-      }) {}
+      startThread_(startThread
+                       ? std::move(startThread)
+                       : [](std::function<void()> body) { std::thread(std::move(body)).detach(); }),
+      maxThreads_(maxThreads) {}
 
 WorkerPool::~WorkerPool() {
     std::unique_lock lock(mutex_);
@@ -21,19 +23,25 @@ WorkerPool::~WorkerPool() {
 bool WorkerPool::Run(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
-        if (idle_ > jobs_.size()) {
+        if (idle_ > jobs_.size() || threads_ >= maxThreads_) {
             jobs_.push_back(std::move(job));
             work_.notify_one();
             return true;
         }
         ++threads_;
     }
+    // Shared with the new thread, so that the job is still here when no thread could be had.
+    auto first = std::make_shared<std::function<void()>>(std::move(job));
     try {
-        startThread_([this, first = std::move(job)]() mutable { ThreadMain(std::move(first)); });
+        startThread_([this, first] { ThreadMain(std::move(*first)); });
         return true;
     } catch (const std::system_error&) {
         std::lock_guard lock(mutex_);
-        --threads_;
+        if (--threads_ > 0) {
+            // A running thread takes it when its job is done.
+            jobs_.push_back(std::move(*first));
+            return true;
+        }
         allEnded_.notify_all();
         return false;
     }

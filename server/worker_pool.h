@@ -1,10 +1,12 @@
 #pragma once
 // A cached pool of threads: a job runs on an idle thread, or on a new one when none is idle,
-// so a slow client never holds up another. Threads idle for a while end by themselves.
+// up to a limit; beyond it, jobs wait in a queue for the next free thread. Threads idle for a
+// while end by themselves.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,12 +21,13 @@ public:
 
     // An empty starter means std::thread.
     explicit WorkerPool(std::chrono::milliseconds idleLifetime = std::chrono::seconds(30),
-                        ThreadStarter startThread = {});
+                        ThreadStarter startThread = {}, size_t maxThreads = SIZE_MAX);
     ~WorkerPool();  // waits until every job has ended
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Any thread. Returns false when no thread could be started for the job.
+    // Any thread. Returns false when the pool has no thread and none could be started; the job
+    // is then not taken.
     bool Run(std::function<void()> job);
 
 private:
@@ -32,6 +35,7 @@ private:
 
     const std::chrono::milliseconds idleLifetime_;
     const ThreadStarter startThread_;
+    const size_t maxThreads_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable allEnded_;

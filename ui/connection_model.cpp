@@ -1,6 +1,7 @@
 #include "ui/connection_model.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "ui/texts.h"
 
@@ -18,7 +19,7 @@ void ConnectionModel::SetLanguage(UiLanguage language) {
 }
 
 int ConnectionModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.Size());
 }
 
 int ConnectionModel::columnCount(const QModelIndex& parent) const {
@@ -29,16 +30,18 @@ QVariant ConnectionModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const ConnectionRow& row = RowAt(index.row());
+    const PackedRow& row = RowAt(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return QString::fromStdString(row.cells[static_cast<size_t>(index.column())]);
+        case Qt::ToolTipRole: {
+            std::string_view cell = row.Cell(index.column());
+            return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        }
         case Qt::TextAlignmentRole:
             return index.column() >= kColumnElapsed ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case kConnectionNumberRole:
-            return QVariant::fromValue(row.connectionNumber);
+            return QVariant::fromValue(row.Number());
         default:
             return {};
     }
@@ -59,8 +62,8 @@ QVariant ConnectionModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 int ConnectionModel::RowOf(uint32_t connectionNumber) const {
-    auto found = index_.find(connectionNumber);
-    return found == index_.end() ? -1 : found->second;
+    auto position = rows_.Find(connectionNumber);
+    return position ? static_cast<int>(*position) : -1;
 }
 
 void ConnectionModel::Drain() {
@@ -68,14 +71,15 @@ void ConnectionModel::Drain() {
     sequence_ = changes.lastSequence;
     if (changes.resync) {
         beginResetModel();
-        rows_ = std::move(changes.rows);
-        RebuildIndex();
+        rows_.Assign(std::move(changes.rows));
         endResetModel();
+        emit changed();
         return;
     }
     if (changes.changes.empty()) {
         return;
     }
+    emit changed();
     Batch batch;
     for (ListChange& change : changes.changes) {
         if (change.kind == ListChange::Kind::Reordered) {
@@ -100,25 +104,16 @@ void ConnectionModel::Apply(ListChange& change, Batch& batch) {
             batch.insertDropped.push_back(false);
             break;
         case ListChange::Kind::CellChanged: {
-            if (change.column < 0 || change.column >= kColumnCount) {
-                break;
-            }
             if (pending != batch.insertIndex.end()) {
-                batch.inserts[pending->second].cells[static_cast<size_t>(change.column)] =
-                    std::move(change.text);
+                batch.inserts[pending->second] = std::move(change.row);
                 break;
             }
             int row = RowOf(number);
             if (row < 0 || batch.removed.count(number) != 0) {
                 break;
             }
-            rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(change.column)] =
-                std::move(change.text);
-            auto [entry, added] = batch.dirty.try_emplace(row, change.column, change.column);
-            if (!added) {
-                entry->second.first = std::min(entry->second.first, change.column);
-                entry->second.second = std::max(entry->second.second, change.column);
-            }
+            rows_.Replace(static_cast<size_t>(row), std::move(change.row));
+            batch.dirty.push_back(row);
             break;
         }
         case ListChange::Kind::Removed:
@@ -140,23 +135,18 @@ void ConnectionModel::Flush(Batch& batch) {
     AppendRows(batch);
 }
 
-void ConnectionModel::EmitChangedRuns(const Batch& batch) {
-    if (batch.dirty.empty()) {
-        return;
-    }
-    std::vector<std::pair<int, std::pair<int, int>>> dirty(batch.dirty.begin(), batch.dirty.end());
+void ConnectionModel::EmitChangedRuns(Batch& batch) {
+    std::vector<int>& dirty = batch.dirty;
     std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     size_t start = 0;
     while (start < dirty.size()) {
         size_t end = start;
-        int firstColumn = dirty[start].second.first, lastColumn = dirty[start].second.second;
-        while (end + 1 < dirty.size() && dirty[end + 1].first == dirty[end].first + 1) {
+        while (end + 1 < dirty.size() && dirty[end + 1] == dirty[end] + 1) {
             ++end;
-            firstColumn = std::min(firstColumn, dirty[end].second.first);
-            lastColumn = std::max(lastColumn, dirty[end].second.second);
         }
-        emit dataChanged(index(dirty[start].first, firstColumn),
-                         index(dirty[end].first, lastColumn), {Qt::DisplayRole, Qt::ToolTipRole});
+        emit dataChanged(index(dirty[start], 0), index(dirty[end], kColumnCount - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
         start = end + 1;
     }
 }
@@ -165,26 +155,35 @@ void ConnectionModel::RemoveRows(const Batch& batch) {
     if (batch.removed.empty()) {
         return;
     }
-    std::vector<int> doomed;
+    std::vector<size_t> doomed;
     doomed.reserve(batch.removed.size());
     for (uint32_t number : batch.removed) {
-        doomed.push_back(RowOf(number));
+        doomed.push_back(static_cast<size_t>(RowOf(number)));
     }
     std::sort(doomed.begin(), doomed.end(), std::greater<>());
-    // From the end first, so the rows still to be removed keep their indexes.
-    size_t start = 0;
-    while (start < doomed.size()) {
+    std::vector<std::pair<size_t, size_t>> runs;  // first, last; from the end first
+    for (size_t start = 0; start < doomed.size();) {
         size_t end = start;
         while (end + 1 < doomed.size() && doomed[end + 1] == doomed[end] - 1) {
             ++end;
         }
-        int first = doomed[end], last = doomed[start];
-        beginRemoveRows({}, first, last);
-        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
-        endRemoveRows();
+        runs.emplace_back(doomed[end], doomed[start]);
         start = end + 1;
     }
-    RebuildIndex();
+    if (runs.size() > kMostRemovalRuns) {
+        // Scattered removals cost the view a pass over every row each: start it afresh instead.
+        beginResetModel();
+        rows_.Remove(std::move(doomed));
+        endResetModel();
+        return;
+    }
+    for (const auto& [first, last] : runs) {
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+        std::vector<size_t> run(last - first + 1);
+        std::iota(run.begin(), run.end(), first);
+        rows_.Remove(std::move(run));
+        endRemoveRows();
+    }
 }
 
 void ConnectionModel::AppendRows(Batch& batch) {
@@ -194,12 +193,11 @@ void ConnectionModel::AppendRows(Batch& batch) {
         return;
     }
     emit rowsAboutToBeAppended();
-    int first = static_cast<int>(rows_.size());
+    int first = static_cast<int>(rows_.Size());
     beginInsertRows({}, first, first + count - 1);
     for (size_t i = 0; i < batch.inserts.size(); ++i) {
         if (!batch.insertDropped[i]) {
-            index_[batch.inserts[i].connectionNumber] = static_cast<int>(rows_.size());
-            rows_.push_back(std::move(batch.inserts[i]));
+            rows_.Append(std::move(batch.inserts[i]));
         }
     }
     endInsertRows();
@@ -208,21 +206,22 @@ void ConnectionModel::AppendRows(Batch& batch) {
 
 void ConnectionModel::Reorder(const std::vector<uint32_t>& order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<ConnectionRow> sorted;
-    sorted.reserve(rows_.size());
-    std::vector<int> newIndexOf(rows_.size(), -1);
+    const size_t count = rows_.Size();
+    std::vector<RowRef> sorted;
+    sorted.reserve(count);
+    std::vector<int> newIndexOf(count, -1);
     for (uint32_t number : order) {
         int old = RowOf(number);
         if (old >= 0 && newIndexOf[static_cast<size_t>(old)] < 0) {
             newIndexOf[static_cast<size_t>(old)] = static_cast<int>(sorted.size());
-            sorted.push_back(std::move(rows_[static_cast<size_t>(old)]));
+            sorted.push_back(rows_.At(static_cast<size_t>(old)));
         }
     }
     // Rows the order does not name (there should be none) keep their relative order at the end.
-    for (size_t old = 0; old < rows_.size(); ++old) {
+    for (size_t old = 0; old < count; ++old) {
         if (newIndexOf[old] < 0) {
             newIndexOf[old] = static_cast<int>(sorted.size());
-            sorted.push_back(std::move(rows_[old]));
+            sorted.push_back(rows_.At(old));
         }
     }
     const QModelIndexList before = persistentIndexList();
@@ -231,18 +230,9 @@ void ConnectionModel::Reorder(const std::vector<uint32_t>& order) {
     for (const QModelIndex& index : before) {
         after.append(this->index(newIndexOf[static_cast<size_t>(index.row())], index.column()));
     }
-    rows_ = std::move(sorted);
-    RebuildIndex();
+    rows_.Assign(std::move(sorted));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-void ConnectionModel::RebuildIndex() {
-    index_.clear();
-    index_.reserve(rows_.size());
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        index_[rows_[row].connectionNumber] = static_cast<int>(row);
-    }
 }
 
 }  // namespace lf::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The UI thread's mirror of the engine's connection list. It drains the list's change journal on
 // a timer and tells the view in batches: one insert per run of new rows, one dataChanged per run
-// of adjacent changed rows, removals from the end first.
+// of adjacent changed rows, removals from the end first. It holds the same row blocks as the
+// list, not copies of them.
 
 #include <QAbstractTableModel>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "connlog/connection_list.h"
+#include "connlog/row_table.h"
 #include "platform/ui_language.h"
 
 namespace lf::ui {
@@ -20,6 +22,7 @@ class ConnectionModel : public QAbstractTableModel {
 public:
     static constexpr int kConnectionNumberRole = Qt::UserRole + 1;
     static constexpr int kDrainIntervalMs = 60;
+    static constexpr size_t kMostRemovalRuns = 32;
 
     explicit ConnectionModel(ConnectionList& list, QObject* parent = nullptr);
 
@@ -34,35 +37,35 @@ public:
     // Brings the mirror up to date with the list now (the timer does this every interval).
     void Drain();
 
-    const ConnectionRow& RowAt(int row) const { return rows_[static_cast<size_t>(row)]; }
+    const PackedRow& RowAt(int row) const { return *rows_.At(static_cast<size_t>(row)); }
     int RowOf(uint32_t connectionNumber) const;
 
 signals:
+    // A drain found changes.
+    void changed();
     // Around appending new rows at the end, so the view can follow them.
     void rowsAboutToBeAppended();
     void rowsAppended();
 
 private:
     struct Batch {
-        std::vector<ConnectionRow> inserts;
+        std::vector<RowRef> inserts;
         std::unordered_map<uint32_t, size_t> insertIndex;
         std::vector<bool> insertDropped;
         std::unordered_set<uint32_t> removed;
-        std::unordered_map<int, std::pair<int, int>> dirty;  // row -> first, last column
+        std::vector<int> dirty;  // rows changed, in any order, maybe more than once
     };
 
     void Apply(ListChange& change, Batch& batch);
     void Flush(Batch& batch);
-    void EmitChangedRuns(const Batch& batch);
+    void EmitChangedRuns(Batch& batch);
     void RemoveRows(const Batch& batch);
     void AppendRows(Batch& batch);
     void Reorder(const std::vector<uint32_t>& order);
-    void RebuildIndex();
 
     ConnectionList& list_;
     uint64_t sequence_ = 0;
-    std::vector<ConnectionRow> rows_;
-    std::unordered_map<uint32_t, int> index_;
+    RowTable rows_;
     UiLanguage language_ = UiLanguage::English;
     QTimer drainTimer_;
 };

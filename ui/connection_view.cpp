@@ -141,7 +141,8 @@ void ConnectionView::CopyCell(uint32_t connectionNumber, int column) {
     int row = model_.RowOf(connectionNumber);
     QString text;
     if (row >= 0) {
-        text = QString::fromStdString(model_.RowAt(row).cells[static_cast<size_t>(column)])
+        std::string_view cell = model_.RowAt(row).Cell(column);
+        text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))
                    .left(kClipboardLimit);
     }
     QApplication::clipboard()->setText(text);
@@ -152,12 +153,12 @@ QMenu* ConnectionView::BuildContextMenu() {
     if (row < 0) {
         return nullptr;
     }
-    const ConnectionRow& selected = model_.RowAt(row);
-    const uint32_t number = selected.connectionNumber;
+    const PackedRow& selected = model_.RowAt(row);
+    const uint32_t number = selected.Number();
     auto* menu = new QMenu(this);
     QAction* terminate = menu->addAction(Text(texts::kTerminate, language_));
     terminate->setObjectName(QStringLiteral("terminate"));
-    terminate->setEnabled(!IsFinishedStatus(selected.cells[kColumnStatus]));
+    terminate->setEnabled(!selected.Finished());
     connect(terminate, &QAction::triggered, this, [this, number] {
         if (terminate_) {
             terminate_(number);

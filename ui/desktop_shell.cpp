@@ -2,7 +2,9 @@
 
 #include <QProcess>
 
+#include "app/uninstaller.h"
 #include "platform/paths.h"
+#include "platform/registry_store.h"
 #include "ui/agreement_dialog.h"
 #include "ui/install_splash.h"
 #include "ui/installer_dialog.h"
@@ -61,12 +63,16 @@ void DesktopStartupShell::RunInstaller() {
     installed.interfaceLanguage = settings_.language;
     installed.agreementAccepted = 1;
     InstallSplash(settings_.language).Run();
-    InstallerDialog dialog({installed, platform::ExecutablePath()});
+    // The running program read through its own link: that works even when its file has been
+    // replaced or deleted meanwhile, where the link's text ends in " (deleted)".
+    InstallerDialog dialog({installed, std::string(platform::kRunningExecutable)});
     dialog.exec();
 }
 
 void DesktopStartupShell::RunUninstaller() {
-    UninstallerDialog dialog({settings_.language, platform::ExecutableFolder()});
+    // Started from another copy, the installed one is removed, not the copy's own folder.
+    UninstallerDialog dialog({settings_.language, InstalledFolder(platform::RegistryStore(),
+                                                                  platform::ExecutableFolder())});
     dialog.exec();
 }
 

@@ -61,6 +61,11 @@ InstallerDialog::InstallerDialog(InstallerParts parts, QWidget* parent)
     install_->setDefault(true);
     install_->setAutoDefault(true);
     connect(install_, &QPushButton::clicked, this, &InstallerDialog::InstallPressed);
+    // Entries for every user go where only an administrator may write: offered only then.
+    if (!platform::MayCreateIn(platform::CurrentDesktopFolders().allUsersApplications)) {
+        allUsers_->setEnabled(false);
+        allUsers_->setToolTip(Text(texts::kAllUsersRefused, language_));
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(Text(texts::kInstallDirectory, language_), this));
@@ -91,6 +96,12 @@ void InstallerDialog::InstallPressed() {
                                      registry, platform::CurrentDesktopFolders());
     QApplication::restoreOverrideCursor();
     install_->setEnabled(true);
+    if (outcome.folderRefused) {
+        ShowBox(this, {QMessageBox::Warning, ProgramName(),
+                       Text(texts::kFolderNotAbsolute, language_), QMessageBox::Ok});
+        folder_->setFocus();
+        return;
+    }
     if (!outcome.copied) {
         ShowBox(this, {QMessageBox::Warning, ProgramName(), Text(texts::kCopyFailed, language_),
                        QMessageBox::Ok});

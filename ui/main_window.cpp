@@ -35,6 +35,8 @@ namespace {
 
 constexpr int kOnceDelayMs = 10;
 constexpr int kSoundPollMs = 10;
+// Polls without a sound to play before the poll rests until the list changes again.
+constexpr int kSoundPollsBeforeRest = 100;
 constexpr int kShortestLogPeriodMs = 10;
 constexpr int kPortRetryMs = 20;
 
@@ -102,6 +104,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     connect(soundPoll_, &QTimer::timeout, this, &MainWindow::PollConnectSound);
     server_.TakeConnectSoundPending();  // a fresh start: nothing is pending
     soundPoll_->start(kSoundPollMs);
+    // A client's row reaches the list right after its sound is asked for.
+    connect(&list_->Model(), &ConnectionModel::changed, this, &MainWindow::WakeSoundPoll);
     logRelease_ = new QTimer(this);
     connect(logRelease_, &QTimer::timeout, this, [this] {
         if (logQueue_ != nullptr) {
@@ -411,6 +415,17 @@ void MainWindow::NoReverseResolveToggled() {
 void MainWindow::PollConnectSound() {
     if (server_.TakeConnectSoundPending()) {
         sound_->Play(FromStd(settings_.soundFile));
+        soundIdlePolls_ = 0;
+    } else if (++soundIdlePolls_ >= kSoundPollsBeforeRest) {
+        soundPoll_->stop();  // an idle window should not wake a hundred times a second
+    }
+}
+
+void MainWindow::WakeSoundPoll() {
+    soundIdlePolls_ = 0;
+    if (!soundPoll_->isActive()) {
+        soundPoll_->start(kSoundPollMs);
+        PollConnectSound();
     }
 }
 

@@ -146,6 +146,7 @@ private:
     void AutoClearToggled();
     void NoReverseResolveToggled();
     void PollConnectSound();
+    void WakeSoundPoll();
     void ArmLogTimer();
     void SetUpTray();
     void NoteMinimised();
@@ -212,6 +213,7 @@ private:
 
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
+    int soundIdlePolls_ = 0;
     QTimer* logRelease_ = nullptr;
     TrayIcon* tray_ = nullptr;
     QPointer<TextWindow> helpWindow_;

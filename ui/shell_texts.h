@@ -46,6 +46,9 @@ inline constexpr Bilingual kAllUsersRefused{
     "Shortcuts for all users need administrator rights; they were created for you only.",
     "Verknüpfungen für alle Benutzer benötigen Administratorrechte; sie wurden nur für Sie "
     "erstellt."};
+inline constexpr Bilingual kFolderNotAbsolute{
+    "Please type the folder as a full path, beginning with / or ~/.",
+    "Bitte geben Sie den Ordner als vollständigen Pfad an, beginnend mit / oder ~/."};
 inline constexpr Bilingual kInstallationComplete{"Installation of %1 %2 is now complete.",
                                                  "Die Installation von %1 %2 ist jetzt komplett."};
 inline constexpr Bilingual kInstallationSuccessful{"Installation Successful",

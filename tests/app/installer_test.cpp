@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/desktop_entry.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
+#include "platform/desktop_folders.h"
 #include "platform/paths.h"
 #include "recording_prompts.h"
 #include "support/install_sandbox.h"
@@ -70,6 +75,11 @@ TEST_F(InstallerTest, InstallWritesTheCopyEntriesRegistryAndSettings) {
         EXPECT_NE(text.find("Exec=\"" + target + "\"\n"), std::string::npos) << text;
         EXPECT_NE(text.find("Icon=" + folder + "/LanternfieldWebServerV1.0.png\n"),
                   std::string::npos);
+        // One dock icon for launcher and window; the menu offers to uninstall.
+        EXPECT_NE(text.find("\nStartupWMClass=Lanternfield Web Server\n"), std::string::npos);
+        EXPECT_NE(text.find("\nActions=Uninstall;\n"), std::string::npos);
+        EXPECT_NE(text.find("[Desktop Action Uninstall]\nName=Uninstall\n"), std::string::npos);
+        EXPECT_NE(text.find("\nExec=\"" + target + "\" UnInstall\n"), std::string::npos) << text;
         std::string validate = "desktop-file-validate '" + entry + "'";
         EXPECT_EQ(std::system(validate.c_str()), 0);
     }
@@ -143,23 +153,84 @@ TEST_F(InstallerTest, UnwritableFolderFailsTheCopyAndDoesNothingElse) {
     }
 }
 
-TEST_F(InstallerTest, AllUsersEntriesGoToTheSystemFoldersWhenWritable) {
+// Every user's menu, but no file on other users' desktops.
+TEST_F(InstallerTest, AllUsersEntryGoesToTheLocalMenuWhenWritable) {
     ASSERT_TRUE(Run(DefaultInstallFolder(), true).copied);
-    EXPECT_TRUE(
-        test::Exists(sandbox_.Path("system/skel/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_TRUE(test::Exists(
         sandbox_.Path("system/share/applications/Lanternfield Web Server 1.0.desktop")));
-    EXPECT_FALSE(test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_FALSE(
+        test::Exists(sandbox_.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_TRUE(test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
+    EXPECT_EQ(platform::CurrentDesktopFolders().allUsersApplications,
+              sandbox_.Path("system/share/applications"));
 }
 
 TEST_F(InstallerTest, AllUsersFallsBackToTheUserWhenNotPermitted) {
     // The system's data folder cannot be created: a file stands where it would be.
     sandbox_.root.WriteFile("system", "a file");
+    EXPECT_FALSE(platform::MayCreateIn(sandbox_.Path("system/share/applications")));
     InstallOutcome outcome = Run(DefaultInstallFolder(), true);
     EXPECT_TRUE(outcome.allUsersRefused);
     EXPECT_TRUE(test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_TRUE(
         test::Exists(sandbox_.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
+}
+
+TEST_F(InstallerTest, FolderIsExpandedAndMadeAbsoluteOrRefused) {
+    const std::string home = sandbox_.Path("home");
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"~", home + "/"},
+        {"~/Apps", home + "/Apps"},
+        {"/opt/lanternfield", "/opt/lanternfield"},
+        {"Apps", std::nullopt},
+        {"./Apps", std::nullopt},
+        {"~other/Apps", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(InstallFolderFromText(typed), expected);
+    }
+    const fs::path started = fs::current_path();
+    fs::current_path(sandbox_.root.MakeFolder("cwd"));
+    InstallOutcome refused = Run("Apps");
+    fs::current_path(started);
+    EXPECT_TRUE(refused.folderRefused);
+    EXPECT_FALSE(refused.copied);
+    EXPECT_TRUE(fs::is_empty(sandbox_.Path("cwd")));
+    EXPECT_FALSE(registry_.KeyExists(kInstallationKey));
+
+    InstallOutcome expanded = Run("~/Apps");
+    ASSERT_TRUE(expanded.copied);
+    EXPECT_EQ(expanded.targetPath, home + "/Apps/LanternfieldWebServerV1.0");
+    EXPECT_NE(test::ReadWholeFile(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop"))
+                  .find("Exec=\"" + home + "/Apps/LanternfieldWebServerV1.0\"\n"),
+              std::string::npos);
+}
+
+// A program whose file was replaced or deleted while it runs is still read whole through its
+// own link, where the link's text would name a file that no longer exists.
+TEST_F(InstallerTest, CopyReadsARunningProgramWhoseFileIsGone) {
+    const std::string program = sandbox_.Path("downloads/sleeper");
+    fs::copy_file("/bin/sleep", program);
+    const std::string original = test::ReadWholeFile(program);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(program.c_str(), "sleeper", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string link = "/proc/" + std::to_string(child) + "/exe";
+    std::error_code unreadable;
+    for (int i = 0; i < 200 && fs::read_symlink(link, unreadable) != fs::path(program); ++i) {
+        ::usleep(10000);  // until the child runs the program
+    }
+    fs::remove(program);
+    running_ = link;
+    InstallOutcome outcome = Run(DefaultInstallFolder());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(outcome.copied);
+    EXPECT_EQ(test::ReadWholeFile(outcome.targetPath), original);
 }
 
 TEST(DesktopEntryTest, ExecQuotesReservedCharacters) {

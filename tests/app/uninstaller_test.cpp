@@ -104,6 +104,20 @@ TEST(UninstallerTest, ScriptRemovesExactlyTheInstalledFilesAndTheEmptyFolder) {
     EXPECT_EQ(shell.question, "Would you like to re-install Lanternfield Web Server 1.0?");
 }
 
+// Started from another copy, the uninstaller works on the copy the store records.
+TEST(UninstallerTest, InstalledFolderComesFromTheStore) {
+    test::InstallSandbox sandbox;
+    platform::RegistryStore registry;
+    EXPECT_EQ(InstalledFolder(registry, "/home/u/Downloads"), "/home/u/Downloads");
+    registry.WriteValue(
+        kInstallationKey, InstalledPathValueName(),
+        "/home/u/.local/share/Lanternfield Web Server 1.0/LanternfieldWebServerV1.0");
+    EXPECT_EQ(InstalledFolder(registry, "/home/u/Downloads"),
+              "/home/u/.local/share/Lanternfield Web Server 1.0");
+    registry.WriteValue(kInstallationKey, InstalledPathValueName(), "relative/file");
+    EXPECT_EQ(InstalledFolder(registry, "/home/u/Downloads"), "/home/u/Downloads");
+}
+
 TEST(UninstallerTest, FolderHoldingOtherFilesStays) {
     test::InstallSandbox sandbox;
     const std::string folder = sandbox.root.MakeFolder("app dir");

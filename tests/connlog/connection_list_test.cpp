@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <thread>
 
 namespace lf {
@@ -107,6 +109,49 @@ TEST(ConnectionListTest, ColumnComparisons) {
     EXPECT_LT(CompareCells(kColumnDateTime, early, late), 0);
 }
 
+// Every column, both directions, against a stable sort by the pairwise comparison; the pools
+// are small so that equal cells keep their order.
+TEST(ConnectionListTest, SortMatchesThePairwiseComparisonOnEveryColumn) {
+    const std::vector<std::string> pools[kColumnCount] = {
+        {"10.0.0.1", "9.0.0.1", "1.20.3.4", "1.2.3.4"},
+        {"", "b.example", "a.example"},
+        {"Connected", "Done", "50%", "Terminated"},
+        {"200 OK", "404 Not Found", ""},
+        {"/b", "/a", "/\xC3\xA4"},
+        {"wrk", "Zebra", "apple"},
+        {"", "http://a.test/", "http://b.test/"},
+        {"z", "a"},
+        {"59.999", "01:00.000", ".110", ""},
+        {"", "0 Bytes", "999 Bytes", "1.00 KB", "10.0 KB", "2.00 KB", "1.00 MB", "3 XB"},
+    };
+    ConnectionList list;
+    std::mt19937 random(3);
+    for (uint32_t number = 1; number <= 300; ++number) {
+        list.InsertRow(pools[kColumnAddress][random() % 4], number, "d");
+        for (int column = 1; column < kColumnCount; ++column) {
+            const auto& pool = pools[column];
+            list.SetCell(number, column, pool[random() % pool.size()]);
+        }
+    }
+    for (int column = 0; column < kColumnCount; ++column) {
+        for (bool ascending : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "column " << column << " ascending " << ascending);
+            std::vector<ConnectionRow> expected = list.Rows();
+            std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                int order = CompareCells(column, a, b);
+                return ascending ? order < 0 : order > 0;
+            });
+            ASSERT_EQ(list.SortAscending(), ascending);
+            list.SortByColumn(column);
+            std::vector<uint32_t> numbers;
+            for (const auto& row : expected) {
+                numbers.push_back(row.connectionNumber);
+            }
+            EXPECT_EQ(Order(list), numbers);
+        }
+    }
+}
+
 TEST(ConnectionListTest, JournalReplaysIntoTheSameRows) {
     ConnectionList list;
     std::vector<ConnectionRow> mirror;
@@ -115,7 +160,10 @@ TEST(ConnectionListTest, JournalReplaysIntoTheSameRows) {
         ListChanges changes = list.ChangesSince(seen);
         seen = changes.lastSequence;
         if (changes.resync) {
-            mirror = changes.rows;
+            mirror.clear();
+            for (const RowRef& row : changes.rows) {
+                mirror.push_back(ConnectionRow::From(*row));
+            }
         }
         for (auto& change : changes.changes) {
             auto find = [&](uint32_t number) {
@@ -125,11 +173,10 @@ TEST(ConnectionListTest, JournalReplaysIntoTheSameRows) {
             };
             switch (change.kind) {
                 case ListChange::Kind::Inserted:
-                    mirror.push_back(change.row);
+                    mirror.push_back(ConnectionRow::From(*change.row));
                     break;
                 case ListChange::Kind::CellChanged:
-                    find(change.connectionNumber)->cells[static_cast<size_t>(change.column)] =
-                        change.text;
+                    *find(change.connectionNumber) = ConnectionRow::From(*change.row);
                     break;
                 case ListChange::Kind::Removed:
                     mirror.erase(find(change.connectionNumber));

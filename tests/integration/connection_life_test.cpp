@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
@@ -48,23 +50,50 @@ protected:
         return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     }
 
-    // Sends a GET for the file and keeps reading it slowly on a thread of its own (at most
-    // 13 MB/s), until told to stop or the server closes.
-    void StartSlowDownload(const std::string& name) {
-        client = ConnectLikeARemoteClient(port);
+    // Sends a GET for the file and keeps reading it on a thread of its own, slowly (at most
+    // 13 MB/s) or as fast as it comes, until told to stop or the server closes.
+    void StartDownload(const std::string& name, bool slowly = true) {
+        client = slowly ? ConnectLikeARemoteClient(port) : ConnectLoopback(port);
         ASSERT_GE(client, 0);
         std::string request = "GET /" + name + " HTTP/1.1\r\n\r\n";
         ::send(client, request.data(), request.size(), 0);
-        reader = std::thread([this] {
-            char buffer[65536];
+        reader = std::thread([this, slowly] {
+            std::vector<char> buffer(slowly ? 65536 : 1 << 20);
             while (!stopReading.load()) {
-                ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+                ssize_t count = ::recv(client, buffer.data(), buffer.size(), 0);
                 if (count <= 0) {
                     break;
                 }
-                std::this_thread::sleep_for(milliseconds(5));
+                if (slowly) {
+                    std::this_thread::sleep_for(milliseconds(5));
+                }
             }
         });
+    }
+    void StartSlowDownload(const std::string& name) { StartDownload(name, true); }
+
+    void WaitForTransferred(uint32_t number) {
+        auto start = Clock::now();
+        while (list.Cell(number, kColumnTransferred).value_or("").empty() &&
+               Clock::now() - start < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+
+    // Asks to end the connection; it must be over, its row "Terminated", within about a tick.
+    FinishedConnection ExpectTerminatedWithinATick(uint32_t number) {
+        auto asked = Clock::now();
+        server->RequestTermination(number);
+        auto done = WaitForFinished(1);
+        auto took = Clock::now() - asked;
+        EXPECT_EQ(done.size(), 1u);
+        if (done.empty()) {
+            return {};
+        }
+        EXPECT_EQ(done[0].status, "Terminated");
+        EXPECT_EQ(list.Cell(number, kColumnStatus), "Terminated");
+        EXPECT_LT(took, kTickWithSlack);
+        return done[0];
     }
 
     void TearDown() override {
@@ -180,20 +209,46 @@ TEST_F(ConnectionLifeTest, TerminateEndsASlowDownloadWithinAboutATick) {
     folder.WriteFile("big.bin", std::string(64 * 1024 * 1024, 't'));
     StartServing(DefaultOptions());
     StartSlowDownload("big.bin");
-    auto start = Clock::now();
-    while (list.Cell(1, kColumnTransferred).value_or("").empty() &&
-           Clock::now() - start < std::chrono::seconds(5)) {
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    auto asked = Clock::now();
-    server->RequestTermination(1);
-    auto done = WaitForFinished(1);
-    auto took = Clock::now() - asked;
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].status, "Terminated");
-    EXPECT_EQ(done[0].responseCode, "200 OK");
-    EXPECT_NE(done[0].transferred, FormatByteSize(64 * 1024 * 1024));
-    EXPECT_LT(took, kTickWithSlack);
+    WaitForTransferred(1);
+    FinishedConnection ended = ExpectTerminatedWithinATick(1);
+    EXPECT_EQ(ended.responseCode, "200 OK");
+    EXPECT_NE(ended.transferred, FormatByteSize(64 * 1024 * 1024));
+}
+
+TEST_F(ConnectionLifeTest, TerminateEndsAConnectionStillSendingItsRequest) {
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    ::send(fd, "GET /big.bin HTTP/1.1\r\n", 24, 0);
+    WaitForRow(1);
+    std::this_thread::sleep_for(milliseconds(50));
+    ExpectTerminatedWithinATick(1);
+    EXPECT_EQ(ReadUntilClosed(fd, 1000), "");
+    ::close(fd);
+}
+
+// A client that takes a large file as fast as it comes: the sending never has to wait for it.
+TEST_F(ConnectionLifeTest, TerminateEndsAFastDownload) {
+    const uint64_t size = uint64_t{4} << 30;  // sparse: nothing on the disk
+    std::filesystem::resize_file(folder.WriteFile("huge.bin", ""), size);
+    StartServing(DefaultOptions());
+    StartDownload("huge.bin", false);
+    WaitForTransferred(1);
+    FinishedConnection ended = ExpectTerminatedWithinATick(1);
+    EXPECT_EQ(ended.responseCode, "200 OK");
+    EXPECT_NE(ended.transferred, FormatByteSize(size));
+}
+
+TEST_F(ConnectionLifeTest, TerminateEndsADownloadWaitingForAReaderThatStopped) {
+    folder.WriteFile("big.bin", std::string(64 * 1024 * 1024, 'w'));
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    ::send(fd, "GET /big.bin HTTP/1.1\r\n\r\n", 28, 0);
+    WaitForTransferred(1);
+    // Long enough for the socket to fill: the response now waits for a reader that never reads.
+    std::this_thread::sleep_for(milliseconds(300));
+    FinishedConnection ended = ExpectTerminatedWithinATick(1);
+    EXPECT_EQ(ended.responseCode, "200 OK");
+    ::close(fd);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "connlog/connection_list.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 
@@ -300,6 +301,70 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
     ::close(trickle);
     ::close(stopped);
 }
+
+// Readers that never read cost a socket each, never a thread: the thread count stays flat,
+// a normal client is served at once, also when no thread can be had, and the server still
+// stops and ends within a second.
+class StalledReaderTest : public FloodTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StalledReaderTest, ReadersThatNeverReadHoldNoThreadAndStopAllTheSame) {
+    const bool threadsFail = GetParam();
+    constexpr int kStalled = 40;
+    std::atomic<bool> noThreads{false};
+    startThread = [&](std::function<void()> body) {
+        if (noThreads) {
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+        std::thread(std::move(body)).detach();
+    };
+    folder.WriteFile("large.bin", std::string(64 * 1024 * 1024, 'S'));
+    StartServing(DefaultOptions());
+    ProcessFigures base = WarmUp();
+    PrintFigures("base", base);
+    noThreads = threadsFail;
+
+    std::vector<int> stalled;
+    for (int i = 0; i < kStalled; ++i) {
+        int fd = ConnectLoopback(port, [](int socket) {
+            int small = 4096;
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        });
+        ASSERT_GE(fd, 0);
+        SendAll(fd, "GET /large.bin HTTP/1.1\r\nHost: test\r\n\r\n");
+        stalled.push_back(fd);
+    }
+    WaitForRows(1 + kStalled);
+    // Every one of them has had its first bytes and filled its socket.
+    for (uint32_t number = 2; number <= 1 + kStalled; ++number) {
+        for (auto deadline = Clock::now() + 5s;
+             list.Cell(number, kColumnTransferred).value_or("").empty() &&
+             Clock::now() < deadline;) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    ProcessFigures withStalled = MeasureProcess();
+    PrintFigures("with 40 stalled readers", withStalled);
+    EXPECT_LE(withStalled.threads, base.threads);
+    ExpectServedWithin(kSanitized ? 1000ms : 100ms);
+
+    auto asked = Clock::now();
+    server->Stop();
+    for (auto deadline = asked + 5s; server->Running() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(server->Running());
+    server.reset();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    std::printf("[figures] stopped and ended with 40 stalled readers in %lld ms\n",
+                static_cast<long long>(took.count()));
+    EXPECT_LT(took, 1s);
+    for (int fd : stalled) {
+        ::close(fd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StalledReaderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NoneToBeHad" : "ToBeHad"; });
 
 TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
     SKIP_UNDER_THREAD_SANITIZER();

@@ -369,11 +369,14 @@ TEST_F(ProgressTest, ResponsesWithoutAFileBodyGoStraightToDone) {
     ListChanges changes = list.ChangesSince(seen);
     ASSERT_FALSE(changes.resync);
     ASSERT_FALSE(changes.changes.empty());
+    std::string_view status;
     for (const auto& change : changes.changes) {
-        if (change.kind == ListChange::Kind::CellChanged && change.column == kColumnStatus) {
-            EXPECT_EQ(change.text, "Done");
+        if (change.kind == ListChange::Kind::CellChanged) {
+            status = change.row->Cell(kColumnStatus);
+            EXPECT_TRUE(status == "Connected" || status == "Done") << status;
         }
     }
+    EXPECT_EQ(status, "Done");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/test_support.h"
 
 namespace lf::platform {
@@ -21,6 +23,26 @@ TEST(RegistryStoreTest, MissingStoreHasNoKeysAndWritingCreatesItsFolder) {
     EXPECT_TRUE(reopened.KeyExists(kKey));
     EXPECT_EQ(reopened.ReadValue(kKey, "1.0EXENameAndPath"), "/opt/lf/lanternfield");
     EXPECT_EQ(reopened.ReadValue(kKey, "1.0"), "1.0");
+}
+
+// A stale or planted file where a fixed temporary name would be neither stops a write nor is
+// written through; nothing is left beside the store.
+TEST(RegistryStoreTest, WritesThroughATemporaryFileOfItsOwn) {
+    test::TempFolder sandbox;
+    const std::string path = sandbox.MakeFolder("config") + "/registry";
+    std::filesystem::create_directory(path + ".new");
+    const std::string planted = sandbox.WriteFile("elsewhere", "keep me");
+    std::filesystem::create_symlink(planted, path + ".tmp");
+    RegistryStore store(path);
+    ASSERT_TRUE(store.WriteValue(kKey, "1.0", "1.0"));
+    EXPECT_EQ(RegistryStore(path).ReadValue(kKey, "1.0"), "1.0");
+    EXPECT_EQ(test::ReadWholeFile(planted), "keep me");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.path() + "/config")) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3u);  // the store, the directory and the link
 }
 
 TEST(RegistryStoreTest, KeysAndNamesCompareWithoutCase) {

@@ -1,9 +1,11 @@
 #include "server/connection_worker.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -35,32 +37,66 @@ TEST(PercentSentTest, WholePercentTruncatedInIntegers) {
     }
 }
 
-TEST(SendFileBodyTest, LastBlockPublishesOneHundredPercent) {
+// A client slower than the file: each call sends what the socket takes and returns; the last
+// step publishes 100 %.
+TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
     test::TempFolder sandbox;
     const std::string contents(409'600, 'x');
     platform::OpenedFile opened = platform::OpenRegularFile(sandbox.WriteFile("big.bin", contents));
     ASSERT_EQ(opened.outcome, platform::OpenedFile::Outcome::Opened);
     int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
     platform::Socket sending(pair[0]);
     platform::Socket receiving(pair[1]);
-    size_t received = 0;
+    std::string received;
     std::thread reader([&] {
         char block[8192];
-        for (long got;
-             (got = platform::ReceiveSome(receiving.Handle(), block, sizeof block)) > 0;) {
-            received += static_cast<size_t>(got);
+        for (;;) {
+            pollfd readable{receiving.Handle(), POLLIN, 0};
+            ::poll(&readable, 1, 5000);
+            long got = platform::ReceiveSome(receiving.Handle(), block, sizeof block);
+            if (got == 0 || got == -1) {
+                break;
+            }
+            received.append(block, static_cast<size_t>(std::max(got, 0L)));
         }
     });
     ConnectionActivity activity(1, 0, platform::Socket());
-    FileBody body{std::move(opened.file), opened.status.size};
-    EXPECT_EQ(SendFileBody(sending.Handle(), body, activity), contents.size());
+    Response response;
+    response.text = "head";
+    response.headLength = 4;
+    response.body = FileBody{std::move(opened.file), opened.status.size};
+    OutgoingResponse outgoing{std::move(response)};
+    int resumed = 0;
+    while (SendResponse(sending.Handle(), outgoing, activity) == SendState::WouldWait) {
+        ++resumed;
+        pollfd writable{sending.Handle(), POLLOUT, 0};
+        ASSERT_EQ(::poll(&writable, 1, 5000), 1);
+    }
     sending.Close();
     reader.join();
-    EXPECT_EQ(received, contents.size());
+    EXPECT_GT(resumed, 0);
+    EXPECT_EQ(received, "head" + contents);
+    EXPECT_EQ(TransferredBytes(outgoing), contents.size());
     EXPECT_EQ(activity.bytesSent.load(), contents.size());
     EXPECT_EQ(activity.percent.load(), 100u);
     EXPECT_FALSE(activity.sendingFile.load());
+}
+
+// A terminated connection sends nothing more, even to a client that takes everything.
+TEST(SendResponseTest, StopsAtOnceWhenTerminated) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+    platform::Socket sending(pair[0]);
+    platform::Socket receiving(pair[1]);
+    ConnectionActivity activity(1, 0, platform::Socket());
+    activity.termination.store(TerminationKind::Terminated);
+    Response response;
+    response.text = "page";
+    OutgoingResponse outgoing{std::move(response)};
+    EXPECT_EQ(SendResponse(sending.Handle(), outgoing, activity), SendState::Done);
+    EXPECT_TRUE(outgoing.failed);
+    EXPECT_EQ(TransferredBytes(outgoing), 0u);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ public:
         Set("XDG_DATA_HOME", root.MakeFolder("home/data"));
         Set("XDG_CONFIG_HOME", root.MakeFolder("home/config"));
         Set("XDG_DATA_DIRS", root.path() + "/system/share");
-        Set("LF_ALL_USERS_DESKTOP", root.path() + "/system/skel/Desktop");
+        Set("LF_ALL_USERS_APPLICATIONS", root.path() + "/system/share/applications");
         Set("TMPDIR", root.MakeFolder("tmp"));
         root.MakeFolder("home/Desktop");
     }

@@ -23,7 +23,7 @@ namespace {
 std::vector<std::string> Column(const ConnectionModel& model, int column) {
     std::vector<std::string> cells;
     for (int row = 0; row < model.rowCount(); ++row) {
-        cells.push_back(model.RowAt(row).cells[static_cast<size_t>(column)]);
+        cells.emplace_back(model.RowAt(row).Cell(column));
     }
     return cells;
 }
@@ -41,6 +41,7 @@ class ConnectionViewTest : public QObject {
     Q_OBJECT
 private slots:
     void mirrorFollowsEveryKindOfChange();
+    void clearingMoreRowsThanTheJournalHoldsResyncs();
     void firstHeaderClickSortsDescendingThenAscending();
     void menuGreysTerminateOnFinishedRowsOnly();
     void copyPutsTheCellOnTheClipboard();
@@ -91,11 +92,35 @@ void ConnectionViewTest::mirrorFollowsEveryKindOfChange() {
         const auto rows = list.Rows();
         QCOMPARE(model.rowCount(), static_cast<int>(rows.size()));
         for (size_t row = 0; row < rows.size(); ++row) {
-            QCOMPARE(model.RowAt(static_cast<int>(row)).connectionNumber,
-                     rows[row].connectionNumber);
-            QVERIFY(model.RowAt(static_cast<int>(row)).cells == rows[row].cells);
+            QCOMPARE(model.RowAt(static_cast<int>(row)).Number(), rows[row].connectionNumber);
+            QVERIFY(lf::ConnectionRow::From(model.RowAt(static_cast<int>(row))).cells ==
+                    rows[row].cells);
             QCOMPARE(model.RowOf(rows[row].connectionNumber), static_cast<int>(row));
         }
+    }
+}
+
+void ConnectionViewTest::clearingMoreRowsThanTheJournalHoldsResyncs() {
+    ConnectionList list;
+    ConnectionView view(list);
+    constexpr uint32_t kRows = 100005;
+    for (uint32_t number = 1; number <= kRows; ++number) {
+        list.InsertRow("10.0.0.1", number, "d");
+        if (number % 3 != 0) {
+            list.FinishRow(number, ".001", "1 Bytes", "200 OK", "Done", false);
+        }
+        if (number % 20000 == 0) {
+            view.Model().Drain();
+        }
+    }
+    view.Model().Drain();
+    QCOMPARE(view.Model().rowCount(), static_cast<int>(kRows));
+    view.setCurrentIndex(view.Model().index(5, 0));
+    list.ClearFinished();
+    view.Model().Drain();
+    QCOMPARE(view.Model().rowCount(), static_cast<int>(kRows / 3));
+    for (int row : {0, 1, static_cast<int>(kRows / 3) - 1}) {
+        QCOMPARE(view.Model().RowAt(row).Number(), static_cast<uint32_t>(3 * (row + 1)));
     }
 }
 

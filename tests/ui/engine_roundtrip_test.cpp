@@ -74,11 +74,11 @@ void EngineRoundTripTest::curlRequestBecomesAFinishedRow() {
 
     const ConnectionModel& model = session->Window().List()->Model();
     QTRY_COMPARE(model.rowCount(), 1);
-    QTRY_COMPARE(model.RowAt(0).cells[kColumnStatus], std::string("Done"));
-    QCOMPARE(QString::fromStdString(model.RowAt(0).cells[kColumnResponseCode]).left(3),
+    QTRY_COMPARE(std::string(model.RowAt(0).Cell(kColumnStatus)), std::string("Done"));
+    QCOMPARE(QString::fromStdString(std::string(model.RowAt(0).Cell(kColumnResponseCode))).left(3),
              QString("200"));
-    QCOMPARE(model.RowAt(0).cells[kColumnAddress], std::string("127.0.0.1"));
-    QCOMPARE(model.RowAt(0).cells[kColumnUserAgent], std::string("roundtrip-agent"));
+    QCOMPARE(std::string(model.RowAt(0).Cell(kColumnAddress)), std::string("127.0.0.1"));
+    QCOMPARE(std::string(model.RowAt(0).Cell(kColumnUserAgent)), std::string("roundtrip-agent"));
     QCOMPARE(model.data(model.index(0, kColumnFileRequested)).toString(), QString("/hello.txt"));
     QVERIFY(boxes.Boxes().empty());
 
@@ -107,7 +107,7 @@ void EngineRoundTripTest::terminateFromTheMenuEndsTheConnection() {
     QAction* terminate = test::Action(*menu, "terminate");
     QVERIFY(terminate && terminate->isEnabled());
     terminate->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(view->Model().RowAt(0).cells[kColumnStatus],
+    QTRY_COMPARE_WITH_TIMEOUT(std::string(view->Model().RowAt(0).Cell(kColumnStatus)),
                               std::string("Terminated"), 3000);
     ::close(client);
 }

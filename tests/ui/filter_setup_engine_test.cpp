@@ -194,7 +194,7 @@ void FilterSetupEngineTest::appliedRulesDecideTheNextConnectionAndSurviveARestar
     const ConnectionModel& model = session->Window().List()->Model();
     QCOMPARE(Curl(port).body, QByteArray("served\n"));
     QTRY_COMPARE(model.rowCount(), 1);
-    const uint32_t firstNumber = model.RowAt(0).connectionNumber;
+    const uint32_t firstNumber = model.RowAt(0).Number();
 
     // Refuse 127.0.0.1, Apply, and let OK's question switch filtering on.
     FilterSetupDialog* dialog = OpenDialog(*session);
@@ -221,7 +221,7 @@ void FilterSetupEngineTest::appliedRulesDecideTheNextConnectionAndSurviveARestar
     Click(dialog, "apply");
     QCOMPARE(Curl(port).body, QByteArray("served\n"));
     QTRY_COMPARE(model.rowCount(), 2);
-    QCOMPARE(model.RowAt(1).connectionNumber, firstNumber + 1);
+    QCOMPARE(model.RowAt(1).Number(), firstNumber + 1);
     Click(dialog, "ok");
     QTRY_VERIFY(session->FilterSetup().Dialog() == nullptr);
 

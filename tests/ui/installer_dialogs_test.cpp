@@ -51,6 +51,7 @@ private slots:
     void installedCopyStartsAndServes();
     void failedCopyOffersTheFallbackFolder();
     void closingAsksWhetherToQuit();
+    void allUsersIsOfferedOnlyWhereWritableAndARelativeFolderIsRefused();
     void uninstallRemovesEverythingButTheInstalledPathKey();
     void unwritableScriptIsReported();
 };
@@ -130,6 +131,31 @@ void InstallerDialogsTest::failedCopyOffersTheFallbackFolder() {
     QCOMPARE(folder->text().toStdString(), FallbackInstallFolder());
     QCOMPARE(folder->text().toStdString(),
              sandbox.Path("home/.local/share/Lanternfield Web Server 1.0/"));
+}
+
+void InstallerDialogsTest::allUsersIsOfferedOnlyWhereWritableAndARelativeFolderIsRefused() {
+    for (const bool writable : {true, false}) {
+        test::InstallSandbox sandbox;
+        if (!writable) {
+            sandbox.root.WriteFile("system", "a file");  // no folder can be made below it
+        }
+        SettingsRecord settings = test::TestSettings(UiLanguage::German);
+        std::vector<Started> started;
+        test::BoxRecorder boxes;
+        InstallerDialog dialog({settings, LF_DESKTOP_PROGRAM, Recording(started)});
+        dialog.show();
+        auto* allUsers = dialog.findChild<QCheckBox*>(QStringLiteral("allUsers"));
+        QCOMPARE(allUsers->isEnabled(), writable);
+        QCOMPARE(allUsers->toolTip().isEmpty(), writable);
+        auto* folder = dialog.findChild<QLineEdit*>(QStringLiteral("folder"));
+        folder->setText(QStringLiteral("Programme/Lanternfield"));
+        dialog.findChild<QPushButton*>(QStringLiteral("install"))->click();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(started.empty());
+        QCOMPARE(boxes.Boxes().size(), size_t(1));
+        QVERIFY(boxes.Boxes()[0].text.startsWith(QStringLiteral("Bitte geben Sie den Ordner")));
+        QCOMPARE(folder->text(), QStringLiteral("Programme/Lanternfield"));  // as typed
+    }
 }
 
 void InstallerDialogsTest::closingAsksWhetherToQuit() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/desktop_entry.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "platform/paths.h"
@@ -21,7 +22,9 @@ int main(int argc, char** argv) {
     lf::platform::RaiseDescriptorLimit();
     QApplication application(argc, argv);  // takes Qt's own options out of argv
     application.setWindowIcon(lf::ui::ApplicationIcon());
-    application.setApplicationName(QStringLiteral("Lanternfield Web Server"));
+    // The windows' class, which the desktop entries name as StartupWMClass.
+    application.setApplicationName(QString::fromUtf8(
+        lf::kWindowClass.data(), static_cast<qsizetype>(lf::kWindowClass.size())));
     application.setDesktopFileName(QStringLiteral("lanternfield"));
     application.setQuitOnLastWindowClosed(false);
 

@@ -1,0 +1,23 @@
+#pragma once
+// Where a response waits for a client slower than itself: the reception thread that took the
+// client watches its socket and resumes the sending whenever it can take more. A waiting
+// response costs a socket and its state, never a thread.
+
+#include <functional>
+
+#include "platform/socket.h"
+
+namespace lf {
+
+class SendWaiter {
+public:
+    virtual ~SendWaiter() = default;
+
+    // Any thread: resume runs on the reception thread whenever the socket can take more (or has
+    // failed), until it returns true: the response is over and the socket closed. Must not wait.
+    virtual void WaitToSend(platform::SocketHandle socket, std::function<bool()> resume) = 0;
+    // Any thread, once per connection the reception thread took: that connection is over.
+    virtual void Ended() = 0;
+};
+
+}  // namespace lf
