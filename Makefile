@@ -1,15 +1,20 @@
-# The two commands a newcomer needs; both install missing Debian packages first.
-.PHONY: run test deps bench
+# `make` builds both programs into build-run/ with what is installed; `make run`, `make test`,
+# `make deb` and `make bench` install the Debian packages they need first.
+.PHONY: all run test deb bench
 
-deps:
-	scripts/install-deps.sh
+all:
+	scripts/run.sh --build-only
 
-run: deps
+run:
 	scripts/run.sh $(ARGS)
 
-test: deps
+test:
+	scripts/install-deps.sh test
 	scripts/run-tests.sh
 
+deb:
+	scripts/package.sh
+
 bench:
-	scripts/install-deps.sh --bench
+	scripts/install-deps.sh bench
 	bench/run.sh

@@ -1,105 +1,165 @@
 #include "app/headless_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/program_identity.h"
 
 namespace lf {
 namespace {
 
-std::optional<unsigned long> ParsePort(const std::string& text) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') {
-        return std::nullopt;
-    }
+// One command-line flag. `apply` stores the value (empty for a switch) and returns what is wrong
+// with it, or nothing.
+struct HeadlessFlag {
+    std::string_view name;
+    std::string_view valueName;  // empty: a switch, which takes no value
+    std::string_view help;
+    std::string (*apply)(HeadlessOptions& options, const std::string& value);
+};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string ApplyPort(HeadlessOptions& options, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value > 65535) {
-        return std::nullopt;
+    if (text.empty() || text[0] == '-' || text[0] == '+' || errno != 0 || *end != '\0' ||
+        value > 65535) {
+        return "--port takes a number from 0 to 65535, not " + Quoted(text);
     }
-    return value;
+    options.port = value;
+    return {};
+}
+
+std::string ApplyLanguage(HeadlessOptions& options, const std::string& text) {
+    if (text == "en") {
+        options.language = UiLanguage::English;
+    } else if (text == "de") {
+        options.language = UiLanguage::German;
+    } else {
+        return "--language takes en or de, not " + Quoted(text);
+    }
+    return {};
+}
+
+std::string ApplyFolder(HeadlessOptions& options, const std::string& text) {
+    if (text.empty()) {
+        return "--folder needs a path (--folder / serves the whole machine)";
+    }
+    options.folder = text;
+    return {};
+}
+
+// A flag that stores its value as it is.
+template <std::optional<std::string> HeadlessOptions::*field>
+std::string Store(HeadlessOptions& options, const std::string& text) {
+    options.*field = text;
+    return {};
+}
+
+template <bool HeadlessOptions::*field>
+std::string Set(HeadlessOptions& options, const std::string&) {
+    options.*field = true;
+    return {};
+}
+
+constexpr HeadlessFlag kFlags[] = {
+    {"--folder", "PATH", "folder to serve (/ serves the whole machine)", ApplyFolder},
+    {"--port", "N", "port to listen on (0: any free port)", ApplyPort},
+    {"--interface", "ADDR", "local IPv4 address to listen on (default: all)",
+     Store<&HeadlessOptions::interfaceAddress>},
+    {"--name", "TEXT", "server name (the realm of the access password)",
+     Store<&HeadlessOptions::serverName>},
+    {"--password-file", "FILE", "require the password on the file's first line",
+     Store<&HeadlessOptions::passwordFile>},
+    {"--no-folder-contents", "", "do not list folders", Set<&HeadlessOptions::noFolderContents>},
+    {"--allow-path-hacking", "", "allow paths outside the served folder",
+     Set<&HeadlessOptions::allowPathHacking>},
+    {"--filter", "", "admit clients by the current filter profile", Set<&HeadlessOptions::filter>},
+    {"--log", "FILE", "append the connection log to FILE", Store<&HeadlessOptions::logFile>},
+    {"--ranges", "", "honour byte ranges (resumed downloads, seeking in media)",
+     Set<&HeadlessOptions::byteRanges>},
+    {"--qr", "", "print a QR code of the address to open beside the addresses",
+     Set<&HeadlessOptions::showQrCode>},
+    {"--language", "en|de", "language of pages and messages", ApplyLanguage},
+    {"--version", "", "print the version and end", Set<&HeadlessOptions::showVersion>},
+    {"--help", "", "this text", Set<&HeadlessOptions::showHelp>},
+};
+
+const HeadlessFlag* FindFlag(std::string_view name) {
+    if (name == "-h") {
+        name = "--help";
+    }
+    for (const HeadlessFlag& flag : kFlags) {
+        if (flag.name == name) {
+            return &flag;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the flag at arguments[i] (and its value), advancing i past what it used.
+std::string ParseOne(const std::vector<std::string>& arguments, size_t& i,
+                     HeadlessOptions& options) {
+    const std::string& argument = arguments[i];
+    size_t equals = argument.find('=');
+    std::string name = argument.substr(0, equals);
+    const HeadlessFlag* flag = argument.rfind("-", 0) == 0 ? FindFlag(name) : nullptr;
+    if (flag == nullptr) {
+        return "unknown argument " + Quoted(argument) + " (see --help)";
+    }
+    if (flag->valueName.empty()) {
+        if (equals != std::string::npos) {
+            return name + " takes no value";
+        }
+        return flag->apply(options, {});
+    }
+    if (equals != std::string::npos) {
+        return flag->apply(options, argument.substr(equals + 1));
+    }
+    if (i + 1 >= arguments.size()) {
+        return name + " needs a value";
+    }
+    return flag->apply(options, arguments[++i]);
 }
 
 }  // namespace
 
 HeadlessParse ParseHeadlessArguments(const std::vector<std::string>& arguments) {
     HeadlessParse parse;
-    HeadlessOptions& options = parse.options;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& flag = arguments[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= arguments.size()) {
-                parse.error = flag + " needs a value";
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
-        if (flag == "--help" || flag == "-h") {
-            options.showHelp = true;
-        } else if (flag == "--no-folder-contents") {
-            options.noFolderContents = true;
-        } else if (flag == "--allow-path-hacking") {
-            options.allowPathHacking = true;
-        } else if (flag == "--filter") {
-            options.filter = true;
-        } else if (flag == "--ranges") {
-            options.byteRanges = true;
-        } else if (flag == "--qr") {
-            options.showQrCode = true;
-        } else if (flag == "--folder") {
-            options.folder = value();
-        } else if (flag == "--interface") {
-            options.interfaceAddress = value();
-        } else if (flag == "--name") {
-            options.serverName = value();
-        } else if (flag == "--password-file") {
-            options.passwordFile = value();
-        } else if (flag == "--log") {
-            options.logFile = value();
-        } else if (flag == "--port") {
-            if (auto text = value()) {
-                options.port = ParsePort(*text);
-                if (!options.port) {
-                    parse.error = "--port takes a number from 0 to 65535, not \"" + *text + "\"";
-                }
-            }
-        } else if (flag == "--language") {
-            if (auto text = value()) {
-                if (*text == "en") {
-                    options.language = UiLanguage::English;
-                } else if (*text == "de") {
-                    options.language = UiLanguage::German;
-                } else {
-                    parse.error = "--language takes en or de, not \"" + *text + "\"";
-                }
-            }
-        } else {
-            parse.error = "unknown argument \"" + flag + "\" (see --help)";
-        }
-        if (!parse.error.empty()) {
-            break;
-        }
+    for (size_t i = 0; i < arguments.size() && parse.error.empty(); ++i) {
+        parse.error = ParseOne(arguments, i, parse.options);
     }
     return parse;
 }
 
 std::string HeadlessUsage() {
-    return "Usage: lanternfield-headless [options]\n"
-           "Serves with the settings of the desktop program (the settings file next to this\n"
-           "program); these options change them for this run only:\n"
-           "  --folder PATH          folder to serve (empty: the whole machine)\n"
-           "  --port N               port to listen on (0: any free port)\n"
-           "  --interface ADDR       local IPv4 address to listen on (default: all)\n"
-           "  --name TEXT            server name (the realm of the access password)\n"
-           "  --password-file FILE   require the password on the file's first line\n"
-           "  --no-folder-contents   do not list folders\n"
-           "  --allow-path-hacking   allow paths outside the served folder\n"
-           "  --filter               admit clients by the current filter profile\n"
-           "  --log FILE             append the connection log to FILE\n"
-           "  --ranges               honour byte ranges (resumed downloads, seeking in media)\n"
-           "  --qr                   print a QR code of the address beside the addresses\n"
-           "  --language en|de       language of pages and messages\n"
-           "  --help                 this text\n"
-           "Prints one line per finished connection; stops on SIGINT or SIGTERM.\n";
+    std::string text =
+        "Usage: lanternfield-headless --folder PATH [options]\n"
+        "Serves with the settings of the desktop program (see the manual page for where they\n"
+        "are kept); these options change them for this run only:\n";
+    for (const HeadlessFlag& flag : kFlags) {
+        std::string left = "  " + std::string(flag.name);
+        if (!flag.valueName.empty()) {
+            left += " " + std::string(flag.valueName);
+        }
+        left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
+        text += left + std::string(flag.help) + "\n";
+    }
+    text +=
+        "Every flag also takes the form --flag=value. Prints the addresses to open, then one\n"
+        "line per finished connection; stops on SIGINT or SIGTERM. Exit status: 0 after a clean\n"
+        "stop, 1 when serving cannot start, 2 for a mistaken command line.\n";
+    return text;
+}
+
+std::string HeadlessVersion() {
+    return "lanternfield-headless " + std::string(kVersionText) + " (" + std::string(kProgramName) +
+           ")\n";
 }
 
 }  // namespace lf

@@ -1,5 +1,6 @@
 #pragma once
 // The headless program's command line: flags that override the loaded settings for one run.
+// Every flag is one row of a table (headless_options.cpp) that also writes the --help text.
 
 #include <optional>
 #include <string>
@@ -22,7 +23,10 @@ struct HeadlessOptions {
     bool filter = false;
     bool byteRanges = false;  // --ranges
     bool showQrCode = false;  // --qr
+    bool byteRanges = false;  // --ranges
+    bool showQrCode = false;  // --qr
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct HeadlessParse {
@@ -30,9 +34,11 @@ struct HeadlessParse {
     std::string error;  // empty when the command line was understood
 };
 
+// Takes "--name value" and "--name=value" alike.
 HeadlessParse ParseHeadlessArguments(const std::vector<std::string>& arguments);
 
-// The --help text.
+// The --help text and the --version line.
 std::string HeadlessUsage();
+std::string HeadlessVersion();
 
 }  // namespace lf

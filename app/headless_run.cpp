@@ -5,10 +5,12 @@
 #include <condition_variable>
 
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "app/headless_checks.h"
 #include "app/headless_line.h"
 #include "app/headless_printer.h"
 #include "app/own_options.h"
@@ -46,26 +48,23 @@ public:
                          text.c_str());
         }
     }
+    void StartFailureDetail(const std::string& detail) override {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", detail.c_str());
+    }
 };
-
-// The first line of the password file, without its line end.
-bool ReadPassword(const std::string& path, std::string& password) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !std::getline(file, password)) {
-        return false;
-    }
-    if (!password.empty() && password.back() == '\r') {
-        password.pop_back();
-    }
-    return true;
-}
 
 void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     if (options.language) {
         record.interfaceLanguage = *options.language;
     }
     if (options.folder) {
-        record.servedFolder = *options.folder;
+        std::error_code ignored;
+        std::string folder =
+            std::filesystem::absolute(*options.folder, ignored).lexically_normal().string();
+        if (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        record.servedFolder = folder.empty() ? *options.folder : folder;
     }
     if (options.port) {
         record.port = static_cast<uint16_t>(*options.port);
@@ -124,15 +123,47 @@ private:
     std::thread thread_;
 };
 
-// The code of the first address another machine can use, the addresses beside it.
-void PrintQrCode(const std::vector<std::string>& urls) {
-    const std::vector<std::string> lines = QrTerminalLines(EncodeQr(AddressForCode(urls)));
+// Loads the settings, applies the flags and checks the result; returns what is wrong, or empty.
+std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& record,
+                            FilterRuleSet& filter) {
+    FixedSettingsPrompts prompts(
+        options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
+            std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
+        });
+    SettingsLoadOutcome loaded = LoadSettings(record, DefaultSettingsPath(), prompts);
+    ApplyFlags(options, record);
+    std::string problem = ServingSettingsProblem(record, loaded == SettingsLoadOutcome::Loaded);
+    if (problem.empty() && options.passwordFile) {
+        std::string password;
+        problem = ReadPasswordFile(*options.passwordFile, password);
+        if (problem.empty()) {
+            record.accessPasswordBox = MakePasswordDigest(record.serverName, password);
+        }
+        std::fill(password.begin(), password.end(), '\0');
+    }
+    if (problem.empty() && !LoadCurrentFilterProfile(filter) && record.restrictByFiltering) {
+        problem =
+            "--filter needs a filter profile: set one up in the desktop program (Set "
+            "filters), which keeps it in " +
+            CurrentFilterProfilePath().value_or("the settings folder");
+    }
+    return problem;
+}
+
+// What was served and every address a client can open it at; with qrCode the addresses stand
+// beside a code of the first one another machine can use.
+void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode) {
+    std::fprintf(stderr, "lanternfield-headless: serving %s on port %u; open\n",
+                 serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
+                 static_cast<unsigned>(port));
+    const std::vector<std::string> urls = platform::ServingUrls(serving.localInterface, port);
+    const std::vector<std::string> code =
+        qrCode ? QrTerminalLines(EncodeQr(AddressForCode(urls))) : std::vector<std::string>();
     // Below the code the addresses keep their column: one character per module.
-    const size_t codeWidth =
-        lines.empty() ? 0 : lines.front().size() / std::string_view("\u2588").size();
+    const size_t codeWidth = code.empty() ? 0 : code.front().size() / std::strlen("\u2588");
     std::string text;
-    for (size_t row = 0; row < std::max(lines.size(), urls.size()); ++row) {
-        text += row < lines.size() ? lines[row] : std::string(codeWidth, ' ');
+    for (size_t row = 0; row < std::max(code.size(), urls.size()); ++row) {
+        text += row < code.size() ? code[row] : std::string(codeWidth, ' ');
         if (row < urls.size()) {
             text += "  " + urls[row];
         }
@@ -145,21 +176,10 @@ void PrintQrCode(const std::vector<std::string>& urls) {
 
 int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
     SettingsRecord record;
-    FixedSettingsPrompts prompts(
-        options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
-            std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
-        });
-    LoadSettings(record, DefaultSettingsPath(), prompts);
-    ApplyFlags(options, record);
-    if (options.passwordFile) {
-        std::string password;
-        if (!ReadPassword(*options.passwordFile, password)) {
-            std::fprintf(stderr, "lanternfield-headless: cannot read the password file %s\n",
-                         options.passwordFile->c_str());
-            return 1;
-        }
-        record.accessPasswordBox = MakePasswordDigest(record.serverName, password);
-        std::fill(password.begin(), password.end(), '\0');
+    FilterRuleSet filter;
+    if (std::string problem = PrepareSettings(options, record, filter); !problem.empty()) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
+        return 1;
     }
 
     ServingOptions serving = ServingOptionsFrom(record);
@@ -169,8 +189,6 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     ServingControls controls(serving);
     ConnectionList list(false);
     StderrNotifier notifier;
-    FilterRuleSet filter;
-    LoadCurrentFilterProfile(filter);
     LogQueue logQueue;
     LogWriter logWriter(logQueue,
                         LogWriterSettings{[&record] { return record.automaticLogging != 0; },
@@ -192,13 +210,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     if (!port) {
         return 1;
     }
-    std::string where = serving.localInterface.empty() ? "0.0.0.0" : serving.localInterface;
-    std::fprintf(stderr, "lanternfield-headless: serving %s on http://%s:%u/\n",
-                 serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
-                 where.c_str(), static_cast<unsigned>(*port));
-    if (options.showQrCode) {
-        PrintQrCode(platform::ServingUrls(serving.localInterface, *port));
-    }
+    AnnounceServing(serving, *port, options.showQrCode);
     waitForStop();
     server.Stop();
     return 0;  // the server goes first, then the log writer writes what is left

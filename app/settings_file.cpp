@@ -25,6 +25,7 @@ constexpr uint32_t kFormatMajor = 1;
 constexpr uint32_t kFormatMinor = 0;
 constexpr size_t kReservedBytes = 16;
 constexpr int32_t kMaxStringLength = 1'000'000;
+constexpr const char* kInstalledSettingsFileName = "lanternfield.LFS";
 
 template <typename T>
 concept FixedWidth = std::is_integral_v<T> || std::is_enum_v<T>;
@@ -249,7 +250,15 @@ bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& 
 
 std::string DefaultSettingsPath() {
     std::string executable = platform::ExecutablePath();
-    return executable.empty() ? std::string() : platform::SettingsFileFor(executable);
+    std::string folder = platform::SettingsFolderFor(executable);
+    if (folder.empty()) {
+        return {};
+    }
+    if (folder == platform::ExecutableFolder()) {
+        return platform::SettingsFileFor(executable);
+    }
+    // Both installed programs share the desktop program's file.
+    return folder + "/" + kInstalledSettingsFileName;
 }
 
 bool SaveSettings(const SettingsRecord& record, const std::string& path) {

@@ -16,7 +16,9 @@ enum class SettingsLoadOutcome {
     Defaults,   // no usable file: every field has its default
 };
 
-// The settings file of the running executable; empty when its path cannot be read.
+// The settings file of the running executable: beside it, or, for an installed copy (see
+// platform::SettingsFolderFor), $XDG_CONFIG_HOME/Lanternfield/lanternfield.LFS, which both
+// programs read. Empty when the executable's path cannot be read.
 std::string DefaultSettingsPath();
 
 // Writes the whole file. The old file is replaced only once the new one is complete. A file

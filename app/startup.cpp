@@ -58,13 +58,9 @@ std::optional<StartupDecision> AnswerInstallQuestion(const std::string& question
     return std::nullopt;
 }
 
-StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings& settings,
-                             StartupShell& shell) {
-    std::string question = FillTemplate(engine_texts::kAskToInstall.In(settings.language),
-                                        {kProgramName, kVersionText});
-    if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
-        return *decided;
-    }
+// Runs once the agreement has been accepted, now or before; a refusal ends the program.
+StartupDecision RunOnceAgreed(const CommandLineOptions& options, StartupSettings& settings,
+                              StartupShell& shell) {
     if (!settings.agreementAccepted) {
         if (!shell.ShowAgreement()) {
             return End(0, options);
@@ -72,6 +68,16 @@ StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings&
         settings.agreementAccepted = true;
     }
     return Run(options);
+}
+
+StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings& settings,
+                             StartupShell& shell) {
+    std::string question = FillTemplate(engine_texts::kAskToInstall.In(settings.language),
+                                        {kProgramName, kVersionText});
+    if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
+        return *decided;
+    }
+    return RunOnceAgreed(options, settings, shell);
 }
 
 StartupDecision AskAboutOtherCopy(const CommandLineOptions& options, StartupSettings& settings,
@@ -170,6 +176,9 @@ StartupDecision DecideStartup(std::string_view commandLine, StartupSettings& set
     }
     if (options.noInstall) {
         return Run(options);
+    }
+    if (settings.installedByPackage) {
+        return RunOnceAgreed(options, settings, shell);
     }
     auto installedPath = registry.ReadValue(kInstallationKey, InstalledPathValueName());
     if (!installedPath || installedPath->empty()) {

@@ -60,6 +60,8 @@ public:
 struct StartupSettings {
     UiLanguage language = UiLanguage::English;
     bool agreementAccepted = false;
+    // Installed by the package (platform::InstalledByPackage): never offers to install itself.
+    bool installedByPackage = false;
 };
 
 struct StartupDecision {

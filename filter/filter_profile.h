@@ -128,7 +128,8 @@ bool LoadCurrentFilterProfile(FilterRuleSet& rules);
 // The current profile's file name for a filter mode (0 packet, 1 file, 2 address mode; this
 // program runs in mode 2), without a folder.
 std::string_view CurrentFilterProfileName(int filterMode);
-// The current profile next to the executable; nothing when the executable's folder is unknown.
+// The current profile in the settings folder (platform::SettingsFolderFor: next to the
+// executable unless it is installed); nothing when the executable's folder is unknown.
 std::optional<std::string> CurrentFilterProfilePath(int filterMode = 2);
 
 }  // namespace lf

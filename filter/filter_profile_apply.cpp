@@ -172,10 +172,11 @@ std::string_view CurrentFilterProfileName(int filterMode) {
 
 std::optional<std::string> CurrentFilterProfilePath(int filterMode) {
     // Without the executable's full path there is no folder to keep the profile in.
-    if (platform::ExecutablePath().find('/') == std::string::npos) {
+    std::string folder = platform::SettingsFolderFor(platform::ExecutablePath());
+    if (folder.empty()) {
         return std::nullopt;
     }
-    return platform::ExecutableFolder() + "/" + std::string(CurrentFilterProfileName(filterMode));
+    return folder + "/" + std::string(CurrentFilterProfileName(filterMode));
 }
 
 bool LoadCurrentFilterProfile(FilterRuleSet& rules) {

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/program_identity.h"
 
 namespace lf::platform {
 namespace {
@@ -53,6 +57,11 @@ std::string DesktopFromUserDirs() {
     return {};
 }
 
+std::string FolderOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string(".") : std::string(path.substr(0, slash));
+}
+
 }  // namespace
 
 std::optional<std::string> NativePath(std::string_view enginePath) {
@@ -89,9 +98,7 @@ std::string ExecutablePath() {
 }
 
 std::string ExecutableFolder() {
-    std::string path = ExecutablePath();
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    return FolderOf(ExecutablePath());
 }
 
 std::string SettingsFileFor(std::string_view executablePath) {
@@ -105,6 +112,31 @@ std::string SettingsFileFor(std::string_view executablePath) {
         return path.substr(0, dot + 1) + "LFS";
     }
     return path + ".LFS";
+}
+
+bool InstalledByPackage(std::string_view executablePath) {
+    std::string folder = FolderOf(executablePath);
+    return folder.size() >= 4 && folder.compare(folder.size() - 4, 4, "/bin") == 0 &&
+           ::access((folder + "/../share/metainfo/" + std::string(kMetainfoFileName)).c_str(),
+                    F_OK) == 0;
+}
+
+std::string SettingsFolderFor(std::string_view executablePath) {
+    if (executablePath.find('/') == std::string_view::npos) {
+        return {};
+    }
+    std::string folder = FolderOf(executablePath);
+    if (!InstalledByPackage(executablePath) && ::access(folder.c_str(), W_OK) == 0) {
+        return folder;
+    }
+    std::string config = ConfigHome();
+    if (config.empty()) {
+        return {};
+    }
+    std::string own = config + "/Lanternfield";
+    std::error_code ignored;
+    std::filesystem::create_directories(own, ignored);
+    return own;
 }
 
 std::string LoginName() {

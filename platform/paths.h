@@ -25,6 +25,15 @@ std::string ExecutableFolder();
 // ".LFS" appended when the name has no ".exe".
 std::string SettingsFileFor(std::string_view executablePath);
 
+// Whether the executable was installed by the package or `cmake --install`: it sits in a "bin"
+// folder whose "../share/metainfo" holds our metainfo file.
+bool InstalledByPackage(std::string_view executablePath);
+
+// The folder that holds a program's settings file and current filter profile: the executable's
+// own, or $XDG_CONFIG_HOME/Lanternfield (created when missing) for a program installed by the
+// package or kept in a folder the user cannot write. Empty when the executable's path is unknown.
+std::string SettingsFolderFor(std::string_view executablePath);
+
 // The login name; empty when it cannot be read.
 std::string LoginName();
 // The user's desktop folder (XDG), without a trailing slash; empty when there is none.

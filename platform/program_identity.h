@@ -13,4 +13,7 @@ inline constexpr std::string_view kServerHeaderValue = "Lanternfield-Web-Server/
 // The product page that every listing links to, unless the program is told another at start.
 inline constexpr std::string_view kProductPageUrl = "http://www.lanternfield.example/webserver/";
 
+// The AppStream metainfo file that the package installs; its presence marks an installed copy.
+inline constexpr std::string_view kMetainfoFileName = "example.lanternfield.WebServer.metainfo.xml";
+
 }  // namespace lf

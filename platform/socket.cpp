@@ -81,6 +81,7 @@ ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, in
     Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
     if (!socket.IsOpen()) {
         result.failure = ListenFailure::Create;
+        result.error = errno;
         return result;
     }
     int on = 1;
@@ -91,10 +92,12 @@ ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, in
     address.sin_addr.s_addr = htonl(interfaceAddress);
     if (::bind(socket.Handle(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         result.failure = ListenFailure::Bind;
+        result.error = errno;
         return result;
     }
     if (::listen(socket.Handle(), backlog) != 0) {
         result.failure = ListenFailure::Listen;
+        result.error = errno;
         return result;
     }
     socklen_t length = sizeof address;

@@ -41,6 +41,7 @@ struct ListeningSocket {
     Socket socket;
     ListenFailure failure = ListenFailure::None;
     uint16_t port = 0;  // the port actually bound (useful when 0 asked for any free port)
+    int error = 0;      // errno of the failed step
 };
 
 // Parses dotted IPv4 text the way inet_addr does; returns the address in host byte order.

@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need (only missing ones).
+# Installs the Debian packages that one purpose needs (only the missing ones):
+#   headless  compiler and build tools: enough for lanternfield-headless
+#   desktop   headless + Qt 6: the desktop program as well
+#   package   desktop + what `make deb` needs to make the Debian package
+#   test      everything `make test` builds and runs: the above, GoogleTest, real clients
+#             (curl, wget, Chromium), Xvfb with a tray host and a window manager, PulseAudio,
+#             clang for the fuzzers, and the package checks (lintian, appstream, man-db)
+#   bench     headless + nginx, wrk and perf
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev
-          qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev fonts-dejavu-core
-          curl wget python3 python3-requests chromium chromium-driver
-          xvfb xauth imagemagick clang libclang-rt-14-dev
-          trayer x11-utils pulseaudio pulseaudio-utils
-          desktop-file-utils libqrencode-dev zbar-tools)
-if [ "${1:-}" = "--bench" ]; then
-    packages+=(wrk nginx-light libbenchmark-dev linux-perf)
-fi
+headless=(cmake ninja-build g++ make pkg-config libqrencode-dev)
+desktop=("${headless[@]}" qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev fonts-dejavu-core)
+package=("${desktop[@]}" dpkg-dev file)
+case "${1:-}" in
+    headless) packages=("${headless[@]}") ;;
+    desktop) packages=("${desktop[@]}") ;;
+    package) packages=("${package[@]}") ;;
+    test)
+        packages=("${package[@]}" libgtest-dev libgmock-dev curl wget python3 python3-requests
+                  chromium chromium-driver xvfb xauth imagemagick clang libclang-rt-14-dev
+                  trayer x11-utils openbox xdotool pulseaudio pulseaudio-utils desktop-file-utils
+                  lintian appstream man-db zbar-tools)
+        ;;
+    bench) packages=("${headless[@]}" python3 wrk nginx-light linux-perf) ;;
+    *)
+        echo "usage: $0 headless|desktop|package|test|bench" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

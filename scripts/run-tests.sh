@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build (engine, desktop program, real clients), the
-# engine and desktop tests under AddressSanitizer+UBSan, and the engine tests under
-# ThreadSanitizer.
+# Builds and runs every test: the normal build (engine, desktop program, real clients) and the
+# Debian package made of it, the engine and desktop tests under AddressSanitizer+UBSan, and the
+# engine tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +23,10 @@ build() {  # build-folder, extra cmake arguments...
 echo "== normal build"
 build build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package (of the normal build)"
+scripts/package.sh build
+tests/package/check_package.sh lanternfield_1.0-1_amd64.deb
 
 echo "== AddressSanitizer + UBSan"
 build build-asan -DLF_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug

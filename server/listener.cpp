@@ -1,5 +1,9 @@
 #include "server/listener.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "filter/filter_rule_set.h"
 #include "platform/engine_texts.h"
 
@@ -20,6 +24,27 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
         default:
             return NoticeIn(language, texts::kListenTitle, texts::kListen);
     }
+}
+
+// "0.0.0.0:80: permission denied (ports below 1024 need privileges)".
+std::string StartFailureDetail(uint32_t interfaceAddress, uint16_t port, int error) {
+    std::string reason;
+    switch (error) {
+        case EADDRINUSE:
+            reason = "another program listens on this port";
+            break;
+        case EACCES:
+            reason = "ports below 1024 need privileges; choose a port from 1024 up";
+            break;
+        case EADDRNOTAVAIL:
+            reason = "the address is not one of this machine's";
+            break;
+        default:
+            break;
+    }
+    std::string detail = platform::FormatDottedIPv4(interfaceAddress) + ":" + std::to_string(port) +
+                         ": " + std::strerror(error);
+    return reason.empty() ? detail : detail + " (" + reason + ")";
 }
 
 }  // namespace
@@ -96,6 +121,7 @@ std::optional<uint16_t> Listener::OpenSocket(const ServingOptions& options,
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
         notifier_.Show(StartFailureNotice(opened.failure, options.language));
+        notifier_.StartFailureDetail(StartFailureDetail(interfaceAddress, port, opened.error));
         if (opened.failure == platform::ListenFailure::Bind) {
             notifier_.FocusPortField();
         }

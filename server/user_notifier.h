@@ -1,6 +1,8 @@
 #pragma once
 // How engine threads tell the user about failures that are not a client's business.
 
+#include <string>
+
 #include "platform/notice.h"
 
 namespace lf {
@@ -14,6 +16,9 @@ public:
     virtual void Show(const Notice& notice) = 0;
     // After a bind failure: the window selects the port field's text and focuses it.
     virtual void FocusPortField() {}
+    // After a start failure's notice: the address, port and the system's reason, which a
+    // reader of standard error needs and the desktop box leaves out.
+    virtual void StartFailureDetail(const std::string& /*detail*/) {}
     // The listener changed state; the window enables or disables Start, Stop and the
     // interface controls. Called on the listener thread.
     virtual void ListeningChanged(bool /*listening*/) {}

@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lanternfield-headless: %s\n", parse.error.c_str());
         return 2;
     }
-    if (parse.options.showHelp) {
-        std::fputs(lf::HeadlessUsage().c_str(), stdout);
+    if (parse.options.showHelp || parse.options.showVersion) {
+        std::fputs(
+            parse.options.showHelp ? lf::HeadlessUsage().c_str() : lf::HeadlessVersion().c_str(),
+            stdout);
         return 0;
     }
     lf::platform::RaiseDescriptorLimit();

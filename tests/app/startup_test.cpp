@@ -207,6 +207,22 @@ TEST_F(StartupDecisionTest, TheInstalledCopyRunsWithoutAsking) {
     EXPECT_TRUE(shell.calls.empty());
 }
 
+TEST_F(StartupDecisionTest, APackagedCopyNeverOffersToInstallButAsksTheAgreementOnce) {
+    settings.installedByPackage = true;
+    Install(sandbox.WriteFile("installed/lanternfield", ""));  // a self-installed copy elsewhere
+    shell.agreementAnswer = false;
+    EXPECT_FALSE(Decide("").runMainWindow);
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"agreement"});
+
+    shell.calls.clear();
+    shell.agreementAnswer = true;
+    EXPECT_TRUE(Decide("").runMainWindow);
+    EXPECT_TRUE(settings.agreementAccepted);
+    shell.calls.clear();
+    EXPECT_TRUE(Decide("").runMainWindow);
+    EXPECT_TRUE(shell.calls.empty());
+}
+
 TEST_F(StartupDecisionTest, AnotherInstalledCopyIsOfferedOrStarted) {
     const std::string other = sandbox.WriteFile("installed/lanternfield", "");
     Install(other);

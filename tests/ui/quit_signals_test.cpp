@@ -11,44 +11,12 @@
 
 #include "app/settings_file.h"
 #include "integration/loopback_client.h"
-#include "platform/paths.h"
 #include "support/install_sandbox.h"
 #include "ui/desktop_session.h"
 #include "ui/desktop_shell.h"
 #include "ui_test_support.h"
 
 using namespace lf;
-
-namespace {
-
-struct ProgramCopy {
-    std::string program;
-    std::string settingsPath;
-    std::string logPath;
-    uint16_t port = 0;
-};
-
-// A copy of the program with a settings file beside it that serves at once and logs with a
-// release period far longer than the test, so only the closing can write the entry.
-ProgramCopy PrepareCopy(const test::InstallSandbox& sandbox) {
-    ProgramCopy copy;
-    copy.program = sandbox.Path("lanternfield");
-    std::filesystem::copy_file(LF_DESKTOP_PROGRAM, copy.program);
-    copy.settingsPath = platform::SettingsFileFor(copy.program);
-    copy.logPath = sandbox.Path("connections.log");
-    SettingsRecord settings = test::TestSettings();
-    copy.port = settings.port;
-    settings.agreementAccepted = 1;
-    settings.autoStart = 1;
-    settings.automaticLogging = 1;
-    settings.logInterval = 3600;
-    settings.logFilePath = copy.logPath;
-    settings.servedFolder = sandbox.root.MakeFolder("served");
-    SaveSettings(settings, copy.settingsPath);
-    return copy;
-}
-
-}  // namespace
 
 class QuitSignalsTest : public QObject {
     Q_OBJECT
@@ -60,7 +28,7 @@ private slots:
 void QuitSignalsTest::quitSignalsCloseAsExitDoes() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         test::InstallSandbox sandbox;
-        const ProgramCopy copy = PrepareCopy(sandbox);
+        const test::ProgramCopy copy = test::PrepareProgramCopy(sandbox);
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QString::fromStdString(copy.program),

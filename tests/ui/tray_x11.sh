@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a desktop test on a real X server: a private Xvfb display, with or without a tray host.
-# Usage: tray_x11.sh trayer|none test-program [arguments...]
+# Runs a desktop test on a real X server: a private Xvfb display, with a tray host, with none, or
+# with a window manager (openbox).
+# Usage: tray_x11.sh trayer|none|openbox test-program [arguments...]
 set -euo pipefail
 host=$1
 shift
@@ -27,6 +28,12 @@ export DISPLAY=":$display"
 if [ "$host" = trayer ]; then
     trayer --edge top --align right --widthtype request --height 24 >"$runtime/trayer.log" 2>&1 &
     pids+=($!)
+fi
+if [ "$host" = openbox ]; then
+    HOME="$runtime" openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
+    pids+=($!)
+    export LF_WINDOW_MANAGER=openbox
+    host=none  # openbox has no tray
 fi
 
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" LF_TRAY_HOST="$host"

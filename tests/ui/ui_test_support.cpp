@@ -4,7 +4,10 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <filesystem>
 
+#include "app/settings_file.h"
+#include "platform/paths.h"
 #include "platform/socket.h"
 #include "ui/connect_sound.h"
 
@@ -14,6 +17,28 @@ uint16_t FreeLoopbackPort() {
     // Port 0 is refused at Start: the system names a free port, which is let go for the test.
     platform::ListeningSocket probe = platform::OpenListeningSocket(0x7F000001, 0, 1);
     return probe.port;
+}
+
+ProgramCopy PrepareProgramCopy(const InstallSandbox& sandbox,
+                               const std::function<void(SettingsRecord&)>& adjust) {
+    ProgramCopy copy;
+    copy.program = sandbox.Path("lanternfield");
+    std::filesystem::copy_file(LF_DESKTOP_PROGRAM, copy.program);
+    copy.settingsPath = platform::SettingsFileFor(copy.program);
+    copy.logPath = sandbox.Path("connections.log");
+    SettingsRecord settings = TestSettings();
+    copy.port = settings.port;
+    settings.agreementAccepted = 1;
+    settings.autoStart = 1;
+    settings.automaticLogging = 1;
+    settings.logInterval = 3600;
+    settings.logFilePath = copy.logPath;
+    settings.servedFolder = sandbox.root.MakeFolder("served");
+    if (adjust) {
+        adjust(settings);
+    }
+    SaveSettings(settings, copy.settingsPath);
+    return copy;
 }
 
 SettingsRecord TestSettings(UiLanguage language) {

@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "app/settings_record.h"
+#include "support/install_sandbox.h"
 #include "ui/message_box.h"
 
 namespace lf::test {
@@ -43,6 +45,18 @@ QAction* Action(QMenu& menu, const QString& name);
 
 // Writes the four connect tones as a 16-bit wave file (every channel the same).
 bool WriteToneWave(const QString& path, quint32 sampleRate = 22050, quint16 channels = 1);
+
+// A copy of the real desktop program in an install sandbox, with a settings file beside it that
+// asks nothing at start (English, agreement accepted), serves at once on a free port and logs
+// with a release period far longer than any test, so that only the closing writes the entries.
+struct ProgramCopy {
+    std::string program;
+    std::string settingsPath;
+    std::string logPath;
+    uint16_t port = 0;
+};
+ProgramCopy PrepareProgramCopy(const InstallSandbox& sandbox,
+                               const std::function<void(SettingsRecord&)>& adjust = {});
 
 // Points the program's configuration and data folders into a temporary folder.
 class Sandbox {

@@ -33,11 +33,12 @@ int main(int argc, char** argv) {
     lf::ui::DesktopSettingsPrompts prompts;
     lf::LoadSettings(settings, settingsPath, prompts);
 
-    lf::StartupSettings startup{settings.interfaceLanguage, settings.agreementAccepted != 0};
+    const std::string executable = lf::platform::ExecutablePath();
+    lf::StartupSettings startup{settings.interfaceLanguage, settings.agreementAccepted != 0,
+                                lf::platform::InstalledByPackage(executable)};
     lf::ui::DesktopStartupShell shell(startup, settings);
-    lf::StartupDecision decision =
-        lf::DecideStartup(lf::JoinArguments(argc, argv), startup, lf::platform::RegistryStore(),
-                          lf::platform::ExecutablePath(), shell);
+    lf::StartupDecision decision = lf::DecideStartup(
+        lf::JoinArguments(argc, argv), startup, lf::platform::RegistryStore(), executable, shell);
     settings.interfaceLanguage = startup.language;
     settings.agreementAccepted = startup.agreementAccepted ? 1 : 0;
     if (!decision.runMainWindow) {
