@@ -23,8 +23,6 @@ struct HeadlessOptions {
     bool filter = false;
     bool byteRanges = false;  // --ranges
     bool showQrCode = false;  // --qr
-    bool byteRanges = false;  // --ranges
-    bool showQrCode = false;  // --qr
     bool showHelp = false;
     bool showVersion = false;
 };
