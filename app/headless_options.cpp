@@ -151,9 +151,9 @@ std::string HeadlessUsage() {
         text += left + std::string(flag.help) + "\n";
     }
     text +=
-        "Every flag also takes the form --flag=value. Prints the addresses to open, then one\n"
-        "line per finished connection; stops on SIGINT or SIGTERM. Exit status: 0 after a clean\n"
-        "stop, 1 when serving cannot start, 2 for a mistaken command line.\n";
+        "A value may also follow an equals sign (--port=8080). Prints the addresses to open,\n"
+        "then one line per finished connection; stops on SIGINT or SIGTERM. Exit status: 0\n"
+        "after a clean stop, 1 when serving cannot start, 2 for a mistaken command line.\n";
     return text;
 }
 

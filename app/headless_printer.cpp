@@ -1,13 +1,12 @@
 #include "app/headless_printer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "platform/file_replace.h"
 
 namespace lf {
 namespace {
@@ -30,21 +29,6 @@ std::string BatchText(const std::deque<WaitingLine>& batch) {
         text.append(line.text).push_back('\n');
     }
     return text;
-}
-
-// False once the output is gone for good (no reader, a closed descriptor).
-bool WriteWhole(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t count = ::write(descriptor, text.data(), text.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
 }
 
 }  // namespace
@@ -74,12 +58,12 @@ void LinePrinter::State::Run() {
         batch.swap(waiting);
         lock.unlock();
         // Once nobody reads any more, the lines are lost and the descriptor is left alone.
-        outputGone = outputGone || !WriteWhole(descriptor, BatchText(batch));
+        outputGone = outputGone || !platform::WriteAllBytes(descriptor, BatchText(batch));
         lock.lock();
     }
     if (const size_t missed = dropped; missed > 0 && !outputGone) {
         lock.unlock();
-        WriteWhole(descriptor, NotPrintedNotice(missed));
+        platform::WriteAllBytes(descriptor, NotPrintedNotice(missed));
         lock.lock();
     }
     done = true;

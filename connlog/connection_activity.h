@@ -14,18 +14,25 @@ namespace lf {
 enum class TerminationKind : uint8_t { None = 0, Terminated = 1, TimedOut = 2 };
 
 struct ConnectionActivity {
-    ConnectionActivity(uint32_t number, uint32_t started, platform::Socket clientSocket)
+    ConnectionActivity(uint32_t number, uint32_t started, platform::Socket clientSocket,
+                       uint32_t client = 0)
         : connectionNumber(number),
           startTicks(started),
+          clientAddress(client),
           socket(clientSocket.Handle()),
           socket_(std::move(clientSocket)) {}
 
     const uint32_t connectionNumber;
-    const uint32_t startTicks;  // platform::ProcessMillis() just after the row was inserted
+    const uint32_t startTicks;     // platform::ProcessMillis() just after the row was inserted
+    const uint32_t clientAddress;  // host byte order
     const platform::SocketHandle socket;  // owned here; valid until CloseSocket
 
     std::atomic<bool> waitingForRequest{true};  // the watchdog guards only the reading
+    // The row is finished; whoever sets it first finishes the row, and only that one.
     std::atomic<bool> finished{false};
+    // Away on the pool, where preparing the response may take long: a termination finishes the
+    // row at once, and the job, when it comes back, only lets go of the connection.
+    std::atomic<bool> away{false};
     // Kept per connection so that two requests at the same moment are both carried out.
     std::atomic<TerminationKind> termination{TerminationKind::None};
 

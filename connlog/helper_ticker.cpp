@@ -7,8 +7,12 @@
 
 namespace lf {
 
-HelperTicker::HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout)
-    : list_(list), requestTimeout_(requestTimeout), thread_([this] { Run(); }) {}
+HelperTicker::HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout,
+                           EndAway endAway)
+    : list_(list),
+      requestTimeout_(requestTimeout),
+      endAway_(std::move(endAway)),
+      thread_([this] { Run(); }) {}
 
 HelperTicker::~HelperTicker() {
     {
@@ -97,6 +101,9 @@ void HelperTicker::CarryOutRequests() {
         activity.ShutDownSocket();
         found->second.updatingElapsed = false;
         found->second.updatingProgress = false;
+        if (activity.away.load() && endAway_) {
+            endAway_(found->second.activity);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,7 +26,12 @@ inline constexpr std::chrono::milliseconds kRequestTimeout{60000};
 
 class HelperTicker {
 public:
-    HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout = kRequestTimeout);
+    // Ends the row of a terminated connection that is away (see ConnectionActivity::away);
+    // called on the ticker thread, must not wait.
+    using EndAway = std::function<void(const std::shared_ptr<ConnectionActivity>&)>;
+
+    HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout = kRequestTimeout,
+                 EndAway endAway = {});
     ~HelperTicker();
     HelperTicker(const HelperTicker&) = delete;
     HelperTicker& operator=(const HelperTicker&) = delete;
@@ -66,6 +72,7 @@ private:
 
     ConnectionList& list_;
     const std::chrono::milliseconds requestTimeout_;
+    const EndAway endAway_;
 
     // Handed over under the mutex; the ticker thread alone owns watched_.
     mutable std::mutex mutex_;

@@ -1,6 +1,6 @@
 #pragma once
-// Rewriting a file the user keeps (settings, filter profiles) so that a crash or a full disk
-// never leaves it half written. Any thread; waits for the disk.
+// Writing whole buffers, and rewriting a file the user keeps (settings, filter profiles) so that
+// a crash or a full disk never leaves it half written. Any thread; waits for the disk.
 
 #include <sys/types.h>
 
@@ -16,7 +16,8 @@ namespace lf::platform {
 // nothing could be written; the old file is then untouched, except after a failed rewrite in place.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, mode_t mode);
 
-// Writes all the bytes to the descriptor, resuming after interruptions; false on any failure.
+// Writes all the bytes to the descriptor, resuming after interruptions; false on any failure
+// (a full disk, a pipe nobody reads any more). Waits as long as the descriptor does.
 bool WriteAllBytes(int descriptor, std::string_view bytes);
 
 }  // namespace lf::platform

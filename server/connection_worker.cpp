@@ -58,10 +58,15 @@ std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
                          context.lookUpName);
 }
 
-// Ends the connection's row (Elapsed, Transferred, Response code, Status).
-FinishedConnection FinishConnectionRow(const WorkerContext& context, ConnectionActivity& activity,
-                                       uint32_t clientAddress, const Outcome& outcome) {
-    activity.finished.store(true);
+// Ends the connection's row (Elapsed, Transferred, Response code, Status); nothing when it
+// was ended already (a termination while the connection was away on the pool).
+std::optional<FinishedConnection> FinishConnectionRow(const WorkerContext& context,
+                                                      ConnectionActivity& activity,
+                                                      uint32_t clientAddress,
+                                                      const Outcome& outcome) {
+    if (activity.finished.exchange(true)) {
+        return std::nullopt;
+    }
     FinishedConnection finished;
     finished.connectionNumber = activity.connectionNumber;
     finished.clientAddress = clientAddress;
@@ -103,6 +108,27 @@ std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t cli
     return std::nullopt;
 }
 
+// Reports a finished connection with its client's name, then runs `then`; on a pool thread when
+// the name must be looked up and the calling thread must not wait.
+void Report(const WorkerContext& context, FinishedConnection finished, bool mustNotWait,
+            std::function<void()> then) {
+    std::optional<std::string> name = NameAtHand(context, finished.clientAddress);
+    const bool mustLookUp = !name.has_value();
+    auto report = [&context, finished = std::move(finished), name = std::move(name),
+                   then = std::move(then)]() mutable {
+        finished.clientName = name ? *name : LookedUpName(context, finished.clientAddress);
+        ReportFinished(context, finished);
+        if (then) {
+            then();
+        }
+    };
+    if (mustLookUp && mustNotWait) {
+        context.onPool(std::move(report));
+    } else {
+        report();
+    }
+}
+
 // Closes the socket and finishes the row at once; onPool: the thread may wait. The client's
 // name is taken here, once: from the cache on the spot, or looked up on a pool thread (after
 // the row is finished, so that a slow resolver never shows in Elapsed, nor holds up a row while
@@ -111,21 +137,16 @@ void Finish(const WorkerContext& context, const Connection& connection, const Ou
             bool onPool) {
     ConnectionActivity& activity = *connection.activity;
     activity.CloseSocket();
-    FinishedConnection finished =
+    std::optional<FinishedConnection> finished =
         FinishConnectionRow(context, activity, connection.clientAddress, outcome);
-    std::optional<std::string> name = NameAtHand(context, connection.clientAddress);
-    const bool mustLookUp = !name.has_value();
-    auto report = [&context, connection, finished = std::move(finished),
-                   name = std::move(name)]() mutable {
-        finished.clientName = name ? *name : LookedUpName(context, connection.clientAddress);
-        ReportFinished(context, finished);
+    auto ended = [&context, connection] {
         context.connectionEnded(*connection.activity);
         connection.waiter->Ended();
     };
-    if (mustLookUp && !onPool) {
-        context.onPool(std::move(report));
+    if (!finished) {
+        ended();
     } else {
-        report();
+        Report(context, std::move(*finished), !onPool, ended);
     }
 }
 
@@ -146,6 +167,8 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
         [&](std::string_view code) { context.list.SetCell(number, kColumnResponseCode, code); },
         context.listingMachine};
     Response response = PrepareResponse(request, options, context.authenticator, hooks);
+    // From here a termination is carried out by the sending, which knows what went out.
+    activity.away.store(false);
     if (response.allocationFailed) {
         // The row keeps its allocation status and is never finished; the client waits until
         // the message is dismissed.
@@ -177,6 +200,15 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
 
 }  // namespace
 
+void EndTerminatedAway(const WorkerContext& context, ConnectionActivity& activity) {
+    const uint32_t number = activity.connectionNumber;
+    Outcome outcome{context.list.Cell(number, kColumnResponseCode).value_or(""), 0};
+    if (std::optional<FinishedConnection> finished =
+            FinishConnectionRow(context, activity, activity.clientAddress, outcome)) {
+        Report(context, std::move(*finished), true, {});
+    }
+}
+
 void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
                          uint32_t clientAddress, ReceivedRequest received,
                          std::shared_ptr<SendWaiter> waiter) {
@@ -205,6 +237,7 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (request.method != Request::Method::Other && MayNameAFolder(request)) {
+        current.away.store(true);
         context.onPool([&context, connection, request = std::move(request), options] {
             Respond(context, connection, request, *options, true);
         });

@@ -46,6 +46,10 @@ struct WorkerContext {
     std::function<void(const ConnectionActivity&)> connectionEnded;
 };
 
+// The helper ticker, for a terminated connection away on the pool: finishes its row now, since
+// the pool may be slow to come back to it (a big folder, a busy pool). Must not wait.
+void EndTerminatedAway(const WorkerContext& context, ConnectionActivity& activity);
+
 // A reception thread: answers the request (or the connection that ended while it was read),
 // sends the response, closes the socket and finishes the connection's row. What the client does
 // not take at once waits with the waiter, which is told when the connection is over.

@@ -57,6 +57,14 @@ bool RequestReader::ReceiveAvailable(platform::SocketHandle socket, char* scratc
         }
         const size_t searchFrom = textEnd_ >= 3 ? textEnd_ - 3 : 0;
         const bool sawZero = textEnd_ < bytes.size();
+        if (!bytes.empty() && bytes.capacity() < kMaxRequestBytes) {
+            // A request in pieces: room for the whole limit at once, rather than doubling
+            // beyond it.
+            std::string whole;
+            whole.reserve(kMaxRequestBytes);
+            whole.append(bytes);
+            bytes.swap(whole);
+        }
         bytes.append(scratch, static_cast<size_t>(count));
         if (!sawZero) {
             size_t zero = bytes.find('\0', textEnd_);

@@ -20,7 +20,10 @@ namespace lf {
 struct Server::Impl {
     explicit Impl(EngineParts engineParts)
         : parts(std::move(engineParts)),
-          ticker(parts.list, parts.requestTimeout),
+          ticker(parts.list, parts.requestTimeout,
+                 [this](const std::shared_ptr<ConnectionActivity>& activity) {
+                     EndTerminatedAway(workerContext, *activity);
+                 }),
           resolver(parts.list, parts.lookUpName),
           workerContext{
               .list = parts.list,
@@ -105,8 +108,8 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
         std::lock_guard lock(admissionMutex);
         uint32_t number = nextConnectionNumber++;
         parts.list.InsertRow(address, number, date);
-        activity = std::make_shared<ConnectionActivity>(number, platform::ProcessMillis(),
-                                                        std::move(client.socket));
+        activity = std::make_shared<ConnectionActivity>(
+            number, platform::ProcessMillis(), std::move(client.socket), client.clientAddress);
         active.emplace(number, activity);
         if (cuttingOff) {
             activity->ShutDownSocket();

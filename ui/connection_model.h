@@ -21,7 +21,9 @@ class ConnectionModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kConnectionNumberRole = Qt::UserRole + 1;
-    static constexpr int kDrainIntervalMs = 60;
+    // Each drain that brings rows repaints the visible ones, the UI thread's largest cost under
+    // load: the slowest interval that still looks live.
+    static constexpr int kDrainIntervalMs = 100;
     static constexpr size_t kMostRemovalRuns = 32;
 
     explicit ConnectionModel(ConnectionList& list, QObject* parent = nullptr);

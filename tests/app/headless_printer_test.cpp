@@ -90,9 +90,11 @@ TEST(LinePrinterTest, StalledOutputNeverHoldsTheCallerAndTheMissedLinesAreCounte
 
 TEST(LinePrinterTest, EndsWithinAboutASecondWhenNobodyEverReads) {
     StalledPipe pipe;
+    // The printing thread may outlive the printer in its write, so its descriptor stays open.
+    const int heldOpen = ::dup(pipe.WriteEnd());
     const Clock::time_point start = Clock::now();
     {
-        LinePrinter printer(pipe.WriteEnd());
+        LinePrinter printer(heldOpen);
         for (int i = 0; i < 2000; ++i) {
             printer.Print(std::string(100, 'x'));
         }

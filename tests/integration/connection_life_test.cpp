@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -249,6 +252,41 @@ TEST_F(ConnectionLifeTest, TerminateEndsADownloadWaitingForAReaderThatStopped) {
     FinishedConnection ended = ExpectTerminatedWithinATick(1);
     EXPECT_EQ(ended.responseCode, "200 OK");
     ::close(fd);
+}
+
+// A listing that takes long (here: its memory is held back until the test lets it go): the
+// row ends at once all the same, and the listing, when done, sends nothing and ends nothing again.
+TEST_F(ConnectionLifeTest, TerminateEndsAConnectionAwayOnThePool) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool building = false, released = false;
+    listingRowMemory = [&](void* block, size_t bytes) {
+        std::unique_lock lock(mutex);
+        building = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return std::realloc(block, bytes);
+    };
+    folder.WriteFile("a.txt", "a");
+    StartServing(DefaultOptions());
+    int fd = ConnectLoopback(port);
+    ::send(fd, "GET / HTTP/1.1\r\n\r\n", 18, 0);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return building; }));
+    }
+    ExpectTerminatedWithinATick(1);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(ReadUntilClosed(fd, 5000), "");
+    ::close(fd);
+    server.reset();
+    std::lock_guard lock(finishedMutex);
+    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_EQ(list.Cell(1, kColumnStatus), "Terminated");
 }
 
 }  // namespace

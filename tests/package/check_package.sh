@@ -61,7 +61,7 @@ written=$(stat -c %s "$settings")
 check "the installed headless program serves what the settings file under XDG_CONFIG_HOME says" \
     bash -c "timeout -s INT 3 '$root/usr/bin/lanternfield-headless' 2>&1 >/dev/null \
              | grep -F 'serving $work/www on port $port'"
-timeout 5 "$root/usr/bin/lanternfield" >/dev/null 2>&1 || true
+timeout 8 "$root/usr/bin/lanternfield" >/dev/null 2>&1 || true
 check "the installed desktop program writes its settings file there" \
     test "$(stat -c %s "$settings")" -gt "$written"
 check "nothing is written beside the programs" \

@@ -48,6 +48,15 @@ TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
     platform::Socket sending(pair[0]);
     platform::Socket receiving(pair[1]);
+    ConnectionActivity activity(1, 0, platform::Socket());
+    Response response;
+    response.text = "head";
+    response.headLength = 4;
+    response.body = FileBody{std::move(opened.file), opened.status.size};
+    OutgoingResponse outgoing{std::move(response)};
+    // Nobody reads yet: the socket fills and the call returns.
+    ASSERT_EQ(SendResponse(sending.Handle(), outgoing, activity), SendState::WouldWait);
+    EXPECT_LT(outgoing.bodySent, contents.size());
     std::string received;
     std::thread reader([&] {
         char block[8192];
@@ -61,21 +70,15 @@ TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
             received.append(block, static_cast<size_t>(std::max(got, 0L)));
         }
     });
-    ConnectionActivity activity(1, 0, platform::Socket());
-    Response response;
-    response.text = "head";
-    response.headLength = 4;
-    response.body = FileBody{std::move(opened.file), opened.status.size};
-    OutgoingResponse outgoing{std::move(response)};
-    int resumed = 0;
     while (SendResponse(sending.Handle(), outgoing, activity) == SendState::WouldWait) {
-        ++resumed;
         pollfd writable{sending.Handle(), POLLOUT, 0};
-        ASSERT_EQ(::poll(&writable, 1, 5000), 1);
+        if (::poll(&writable, 1, 5000) != 1) {
+            ADD_FAILURE() << "the reader stopped taking bytes";
+            break;
+        }
     }
     sending.Close();
     reader.join();
-    EXPECT_GT(resumed, 0);
     EXPECT_EQ(received, "head" + contents);
     EXPECT_EQ(TransferredBytes(outgoing), contents.size());
     EXPECT_EQ(activity.bytesSent.load(), contents.size());

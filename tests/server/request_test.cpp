@@ -1,8 +1,10 @@
 #include "server/request.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <string>
+#include <vector>
 
 namespace lf {
 namespace {
@@ -106,6 +108,27 @@ TEST(ParseRequestTest, HeaderValuesComeFromTheHeaderLinesOnly) {
         EXPECT_EQ(request.authorization, c.authorization);
         EXPECT_EQ(request.clientAddress, 0x7F000001u);
     }
+}
+
+// A request that comes in many pieces, up to the limit, never holds more than the limit.
+TEST(RequestReaderTest, RequestInPiecesHoldsNoMoreThanTheLimit) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+    platform::Socket server(pair[0]);
+    platform::Socket client(pair[1]);
+    std::vector<char> scratch(kRequestBufferSize);
+    RequestReader reader;
+    const std::string piece(1000, 'x');
+    bool over = false;
+    for (size_t sent = 0; !over && sent < 2 * kMaxRequestBytes; sent += piece.size()) {
+        ASSERT_EQ(::send(client.Handle(), piece.data(), piece.size(), 0),
+                  static_cast<ssize_t>(piece.size()));
+        over = reader.ReceiveAvailable(server.Handle(), scratch.data());
+    }
+    ASSERT_TRUE(over);
+    ReceivedRequest received = reader.Take();
+    EXPECT_EQ(received.bytes.size(), kMaxRequestBytes);
+    EXPECT_LE(received.bytes.capacity(), kMaxRequestBytes);
 }
 
 }  // namespace
