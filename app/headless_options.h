@@ -21,6 +21,8 @@ struct HeadlessOptions {
     bool noFolderContents = false;
     bool allowPathHacking = false;
     bool filter = false;
+    bool byteRanges = false;  // --ranges
+    bool showQrCode = false;  // --qr
     bool showHelp = false;
     bool showVersion = false;
 };

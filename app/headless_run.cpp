@@ -5,6 +5,7 @@
 #include <condition_variable>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "app/headless_checks.h"
 #include "app/headless_line.h"
 #include "app/headless_printer.h"
+#include "app/own_options.h"
+#include "app/qr_code.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
@@ -147,14 +150,26 @@ std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& reco
     return problem;
 }
 
-// What was served and every address a client can open it at.
-void AnnounceServing(const ServingOptions& serving, uint16_t port) {
+// What was served and every address a client can open it at; with qrCode the addresses stand
+// beside a code of the first one another machine can use.
+void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode) {
     std::fprintf(stderr, "lanternfield-headless: serving %s on port %u; open\n",
                  serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
                  static_cast<unsigned>(port));
-    for (const std::string& url : platform::ServingUrls(serving.localInterface, port)) {
-        std::fprintf(stderr, "  %s\n", url.c_str());
+    const std::vector<std::string> urls = platform::ServingUrls(serving.localInterface, port);
+    const std::vector<std::string> code =
+        qrCode ? QrTerminalLines(EncodeQr(AddressForCode(urls))) : std::vector<std::string>();
+    // Below the code the addresses keep their column: one character per module.
+    const size_t codeWidth = code.empty() ? 0 : code.front().size() / std::strlen("\u2588");
+    std::string text;
+    for (size_t row = 0; row < std::max(code.size(), urls.size()); ++row) {
+        text += row < code.size() ? code[row] : std::string(codeWidth, ' ');
+        if (row < urls.size()) {
+            text += "  " + urls[row];
+        }
+        text += '\n';
     }
+    std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace
@@ -168,6 +183,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     }
 
     ServingOptions serving = ServingOptionsFrom(record);
+    serving.byteRanges = options.byteRanges || LoadOwnOptions(OwnOptionsPath()).byteRanges;
     // Nobody looks at finished rows here: they go at once, so memory stays flat.
     serving.autoClearFinished = true;
     ServingControls controls(serving);
@@ -194,7 +210,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     if (!port) {
         return 1;
     }
-    AnnounceServing(serving, *port);
+    AnnounceServing(serving, *port, options.showQrCode);
     waitForStop();
     server.Stop();
     return 0;  // the server goes first, then the log writer writes what is left

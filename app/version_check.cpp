@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "app/endpoints.h"
-#include "platform/program_identity.h"
 #include "platform/client_socket.h"
+#include "platform/program_identity.h"
 
 namespace lf {
 namespace {

@@ -9,7 +9,7 @@
 #   bench     headless + nginx, wrk and perf
 set -euo pipefail
 
-headless=(cmake ninja-build g++ make)
+headless=(cmake ninja-build g++ make pkg-config libqrencode-dev)
 desktop=("${headless[@]}" qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev fonts-dejavu-core)
 package=("${desktop[@]}" dpkg-dev file)
 case "${1:-}" in
@@ -20,7 +20,7 @@ case "${1:-}" in
         packages=("${package[@]}" libgtest-dev libgmock-dev curl wget python3 python3-requests
                   chromium chromium-driver xvfb xauth imagemagick clang libclang-rt-14-dev
                   trayer x11-utils openbox xdotool pulseaudio pulseaudio-utils desktop-file-utils
-                  lintian appstream man-db)
+                  lintian appstream man-db zbar-tools)
         ;;
     bench) packages=("${headless[@]}" python3 wrk nginx-light linux-perf) ;;
     *)

@@ -2,13 +2,14 @@
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
 # Usage: scripts/screenshots.sh [path/to/lanternfield]
-# The filter setup dialog and the option dialogs are shot by their test programs (build/tests/ui),
-# when those are built.
+# The filter setup dialog, the option dialogs and the Share window are shot by their test
+# programs (build/tests/ui), when those are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/ui/lanternfield}")
 filter_shots=$PWD/build/tests/ui/ui_filter_setup_dialog_test
 option_shots=$PWD/build/tests/ui/ui_option_dialogs_test
+share_shots=$PWD/build/tests/ui/ui_share_window_test
 out="$PWD/screenshots"
 mkdir -p "$out"
 
@@ -125,6 +126,11 @@ fi
 if [ -x "$option_shots" ]; then
     LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
         "$option_shots" screenshots >/dev/null
+fi
+# The Share window, stopped and serving, and the main window's Share row, by its test program.
+if [ -x "$share_shots" ]; then
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+        "$share_shots" screenshots >/dev/null
 fi
 echo "Screenshots in $out:"
 ls "$out"

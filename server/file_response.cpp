@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/paths.h"
+#include "server/byte_range.h"
 
 namespace lf {
 namespace {
@@ -50,14 +51,38 @@ std::string_view ExtensionOf(std::string_view lowerPath) {
     return dot == std::string_view::npos ? std::string_view(".txt") : lowerPath.substr(dot);
 }
 
-std::string FileHead(const FileRequest& request, const platform::FileStatus& status) {
+constexpr std::string_view kPartialContent = "206 Partial Content";
+constexpr std::string_view kRangeNotSatisfiable = "416 Range Not Satisfiable";
+
+// What the file's head says: its status, the bytes it announces and their place in the file.
+struct FilePart {
+    std::string_view status = "200 OK";
+    uint64_t length = 0;
+    std::string contentRange{};
+};
+
+std::string FileHead(const FileRequest& request, std::string_view lastModifiedDate,
+                     const FilePart& part) {
     ContentTypeChoice type = ContentTypeFor(request.relativePath);
-    const std::string lastModified = "Last-Modified: " + HttpDateFrom(status.lastWriteSeconds);
-    return ResponseHead("200 OK", {.afterDate = request.authenticationInfo,
-                                   .afterServer = lastModified,
-                                   .contentLength = status.size,
-                                   .contentType = type.contentType,
-                                   .encodingLine = type.encodingLine});
+    const std::string lastModified = "Last-Modified: " + std::string(lastModifiedDate);
+    return ResponseHead(part.status, {.afterDate = request.authenticationInfo,
+                                      .afterServer = lastModified,
+                                      .rangesAccepted = request.rangesAllowed,
+                                      .contentLength = part.length,
+                                      .contentRange = part.contentRange,
+                                      .contentType = type.contentType,
+                                      .encodingLine = type.encodingLine});
+}
+
+// The Range asked for, or the whole file when none was asked for, or an If-Range validator
+// does not name this version of the file (we give no entity tags, only the date).
+RangeChoice ChosenRange(const FileRequest& request, std::string_view lastModifiedDate,
+                        uint64_t size) {
+    if (!request.rangesAllowed || !request.range ||
+        (request.ifRange && *request.ifRange != lastModifiedDate)) {
+        return {};
+    }
+    return ChooseRange(*request.range, size);
 }
 
 }  // namespace
@@ -121,12 +146,33 @@ Response BuildFileResponse(const FileRequest& request, UiLanguage language,
         case platform::OpenedFile::Outcome::Opened:
             break;
     }
+    const uint64_t size = opened.status.size;
+    const std::string lastModified = HttpDateFrom(opened.status.lastWriteSeconds);
+    const RangeChoice range = ChosenRange(request, lastModified, size);
+    FilePart part{.length = size};
+    FileBody body{std::move(opened.file), size};
+    switch (range.kind) {
+        case RangeChoice::Kind::Whole:
+            break;
+        case RangeChoice::Kind::Part:
+            part = {kPartialContent, range.length,
+                    "Content-Range: bytes " + std::to_string(range.first) + "-" +
+                        std::to_string(range.first + range.length - 1) + "/" +
+                        std::to_string(size)};
+            body.size = range.length;
+            body.start = range.first;
+            break;
+        case RangeChoice::Kind::Unsatisfiable:
+            part = {kRangeNotSatisfiable, 0, "Content-Range: bytes */" + std::to_string(size)};
+            body = {};
+            break;
+    }
     Response response;
-    response.text = FileHead(request, opened.status);
+    response.text = FileHead(request, lastModified, part);
     response.headLength = static_cast<int64_t>(response.text.size());
-    response.responseCode = "200 OK";
+    response.responseCode = part.status;
     if (!request.isHead) {
-        response.body = FileBody{std::move(opened.file), opened.status.size};
+        response.body = std::move(body);
     }
     return response;
 }

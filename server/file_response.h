@@ -3,6 +3,7 @@
 // streams after it.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ struct FileRequest {
     std::string relativePath;  // engine form: the file's path under the served folder
     bool isHead = false;
     std::string authenticationInfo;  // the Authentication-Info line, empty when not authenticated
+    // While byte ranges are on: the request's Range and If-Range values, when it sent them.
+    bool rangesAllowed = false;
+    std::optional<std::string> range{};
+    std::optional<std::string> ifRange{};
 };
 
 // The file's engine path: served folder and relative path joined by one backslash; under the
@@ -42,8 +47,9 @@ using FileOpener = std::function<platform::OpenedFile(const std::string& nativeP
 
 // Opens a regular file read-only, stat-ed once, and prepares its 200 head (the head is not
 // counted as transferred). GET: Response.body holds the open file and its size; HEAD: the head
-// alone. A file that cannot be opened gets 404, one whose size is unknown 500. Any thread;
-// touches the file system only.
+// alone. A file that cannot be opened gets 404, one whose size is unknown 500. While ranges are
+// allowed, one satisfiable Range (with a matching If-Range date, if any) gets 206 and only its
+// bytes, an unsatisfiable one 416. Any thread; touches the file system only.
 Response BuildFileResponse(const FileRequest& request, UiLanguage language,
                            const FileOpener& open = platform::OpenRegularFile);
 // The same for a file the path look-up has already opened.

@@ -61,12 +61,13 @@ std::string ResponseHead(std::string_view status, const HeadLines& lines) {
     head.append("\r\nServer: ").append(kServerHeaderValue);
     AppendLine(head, lines.afterServer);
     if (lines.acceptRanges) {
-        head.append("\r\nAccept-Ranges: none");
+        head.append(lines.rangesAccepted ? "\r\nAccept-Ranges: bytes" : "\r\nAccept-Ranges: none");
     }
     head.append("\r\nConnection: close");
     if (lines.contentLength) {
         head.append("\r\nContent-Length: ").append(std::to_string(*lines.contentLength));
     }
+    AppendLine(head, lines.contentRange);
     head.append("\r\nContent-Type: ").append(lines.contentType).append(lines.encodingLine);
     head.append("\r\n\r\n");
     return head;

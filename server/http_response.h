@@ -15,7 +15,8 @@ namespace lf {
 // An open file that the worker streams after the head; it closes with its owner.
 struct FileBody {
     platform::File file;
-    uint64_t size = 0;
+    uint64_t size = 0;   // the bytes to send
+    uint64_t start = 0;  // where in the file they begin (a byte range)
 };
 
 struct Response {
@@ -36,13 +37,16 @@ struct HeadLines {
                                      // WWW-Authenticate), or empty
     std::string_view afterServer{};  // likewise (Last-Modified, Location)
     bool acceptRanges = true;        // "Accept-Ranges: none"; a redirect leaves it out
+    bool rangesAccepted = false;     // "Accept-Ranges: bytes" instead
     std::optional<uint64_t> contentLength{};
+    std::string_view contentRange{};  // a whole line after Content-Length, or empty
     std::string_view contentType = kHtmlContentType;
     std::string_view encodingLine{};  // "\r\nContent-Encoding: ..." or empty
 };
 
 // "HTTP/1.1 <status>" and the headers in the order every client of ours has seen them: Date,
-// afterDate, Server, afterServer, Accept-Ranges, Connection, Content-Length, Content-Type.
+// afterDate, Server, afterServer, Accept-Ranges, Connection, Content-Length, Content-Range,
+// Content-Type.
 std::string ResponseHead(std::string_view status, const HeadLines& lines);
 
 enum class ResponseKind {

@@ -7,6 +7,7 @@
 #include "platform/ascii.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
+#include "server/byte_range.h"
 #include "server/digest_auth.h"
 #include "server/file_response.h"
 #include "server/listing.h"
@@ -176,6 +177,15 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         case MappedPath::Kind::File: {
             FileRequest file{std::move(mapped.servedFolder), std::move(mapped.relativePath),
                              request.IsHead(), std::move(authenticationInfo)};
+            if (options.byteRanges) {
+                // Read only here: with ranges off no request pays for the look-up.
+                file.rangesAllowed = true;
+                auto text = [](std::optional<std::string_view> value) {
+                    return value ? std::optional<std::string>(*value) : std::nullopt;
+                };
+                file.range = text(HeaderLineValue(request.text, "range"));
+                file.ifRange = text(HeaderLineValue(request.text, "if-range"));
+            }
             // A folder's default document is opened here; any other file by the look-up.
             Response response =
                 mapped.lookedUpFile.file.IsOpen()

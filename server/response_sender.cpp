@@ -30,7 +30,7 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
             failed = true;
             break;
         }
-        uint64_t offset = bodySent;
+        uint64_t offset = body.start + bodySent;
         long count = platform::SendFileSome(socket, body.file.Descriptor(), offset,
                                             std::min(body.size - bodySent, kFileStep));
         if (count == platform::kWouldWait) {
@@ -43,7 +43,7 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
             failed = true;
             break;
         }
-        bodySent = offset;
+        bodySent = offset - body.start;
         activity.bytesSent.store(bodySent);
         activity.percent.store(PercentSent(bodySent, body.size));
     }

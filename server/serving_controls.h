@@ -35,6 +35,9 @@ struct ServingOptions {
     bool automaticLogging = false;  // queue a log entry for every finished connection
     std::string logLineFormat;
 
+    // Our own options file.
+    bool byteRanges = false;  // file responses honour one Range (off: "Accept-Ranges: none")
+
     // Read once when the program starts.
     std::string productPageUrl = std::string(kProductPageUrl);  // linked from every listing
 };

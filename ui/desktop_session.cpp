@@ -23,6 +23,7 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
     MainWindowParts windowParts{
         settings, list_, controls_, *server_, std::move(options.saveSettings), options.flags};
     windowParts.logQueue = &logQueue_;
+    windowParts.ownOptionsPath = std::move(options.ownOptionsPath);
     windowParts.trayAvailable = std::move(options.trayAvailable);
     windowParts.settingsPublished = [this, &settings] {
         std::lock_guard lock(logPathLock_);

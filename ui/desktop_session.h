@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/own_options.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
 #include "connlog/log_queue.h"
@@ -34,6 +35,8 @@ struct SessionOptions {
     // The current filter profile: read at start and by the filter setup dialog, written by its
     // Apply. Nothing: no current profile is kept.
     std::optional<std::string> currentFilterProfile = CurrentFilterProfilePath();
+    // Our own options file; empty: the defaults, never written.
+    std::string ownOptionsPath = OwnOptionsPath();
     // Whether the desktop has a tray; empty: ask the desktop.
     std::function<bool()> trayAvailable{};
 };

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/qr_code.h"
+#include "platform/serving_urls.h"
 #include "ui/application_icon.h"
 #include "ui/colours.h"
 #include "ui/connect_sound.h"
@@ -36,6 +38,7 @@ constexpr int kSoundPollMs = 10;
 // Polls without a sound to play before the poll rests until the list changes again.
 constexpr int kSoundPollsBeforeRest = 100;
 constexpr int kShortestLogPeriodMs = 10;
+constexpr int kPortRetryMs = 20;
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
@@ -79,6 +82,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       flags_(parts.flags),
       logQueue_(parts.logQueue),
       settingsPublished_(std::move(parts.settingsPublished)),
+      ownOptionsPath_(std::move(parts.ownOptionsPath)),
+      ownOptions_(ownOptionsPath_.empty() ? OwnOptions{} : LoadOwnOptions(ownOptionsPath_)),
       trayAvailable_(std::move(parts.trayAvailable)),
       prompter_(DialogPrompter(this)) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -159,6 +164,7 @@ void MainWindow::ConnectControls() {
     connect(help_, &QPushButton::clicked, this, &MainWindow::ShowHelp);
     connect(preferences_, &QPushButton::clicked, this, &MainWindow::preferencesRequested);
     connect(about_, &QPushButton::clicked, this, &MainWindow::aboutRequested);
+    connect(share_, &QPushButton::clicked, this, &MainWindow::OpenShare);
     connect(setFilters_, &QPushButton::clicked, this, &MainWindow::setFiltersRequested);
     connect(autoClearFinished_, &QCheckBox::clicked, this, &MainWindow::AutoClearToggled);
     connect(noReverseResolve_, &QCheckBox::clicked, this, &MainWindow::NoReverseResolveToggled);
@@ -209,6 +215,7 @@ void MainWindow::PublishControls() {
     options.connectSound = connectSound_->isChecked();
     options.localInterface = interface_->currentText().toStdString();
     options.port = port_->text().toUInt();
+    options.byteRanges = ownOptions_.byteRanges;
     controls_.Publish(std::move(options));
     if (settingsPublished_) {
         settingsPublished_();
@@ -290,6 +297,41 @@ void MainWindow::SetListening(bool listening) {
     }
     stop_->setEnabled(listening);
     UpdateServingState();
+    ShowServingUrls();
+}
+
+std::vector<std::string> MainWindow::ServingUrlList() const {
+    // The bound port: the field may say 0 (any free port).
+    const std::optional<uint16_t> port =
+        listening_ ? server_.WaitUntilListening(std::chrono::milliseconds(0)) : std::nullopt;
+    if (!port) {
+        return {};
+    }
+    return platform::ServingUrls(interface_->currentText().toStdString(), *port);
+}
+
+void MainWindow::ShowServingUrls() {
+    const std::vector<std::string> urls = ServingUrlList();
+    if (listening_ && urls.empty()) {
+        // The listener reports listening a moment before its port can be asked for.
+        QTimer::singleShot(kPortRetryMs, this, &MainWindow::ShowServingUrls);
+        return;
+    }
+    shareUrl_->setText(QString::fromStdString(AddressForCode(urls)));
+    if (shareWindow_ != nullptr) {
+        shareWindow_->SetUrls(urls);
+    }
+}
+
+void MainWindow::OpenShare() {
+    if (shareWindow_ == nullptr) {
+        shareWindow_ = new ShareWindow(Language(), !UseThemeColours(settings_), this);
+        shareWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        shareWindow_->SetUrls(ServingUrlList());
+    }
+    shareWindow_->show();
+    shareWindow_->raise();
+    shareWindow_->activateWindow();
 }
 
 void MainWindow::UpdateServingState() {

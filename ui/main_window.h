@@ -7,12 +7,14 @@
 #include <QPointer>
 #include <functional>
 
+#include "app/own_options.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
 #include "connlog/log_queue.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
 #include "ui/access_commands.h"
+#include "ui/share_window.h"
 #include "ui/text_window.h"
 
 class QCheckBox;
@@ -47,6 +49,9 @@ struct MainWindowParts {
     LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
     // Called on the UI thread whenever the window has published the settings anew.
     std::function<void()> settingsPublished{};
+    // Our own options file, read at opening and written by Preferences' Apply; empty: the
+    // defaults, never written.
+    std::string ownOptionsPath{};
     // Whether the desktop has a tray; empty: ask the desktop.
     std::function<bool()> trayAvailable{};
 };
@@ -75,6 +80,11 @@ public:
     bool Minimised() const { return minimised_; }
     // Preferences, modal over the window; what it applies takes effect at once.
     void OpenPreferences();
+    // The Share window, one at a time, modeless; it follows Start and Stop while open.
+    void OpenShare();
+    // Every address a client can open while listening (loopback last); none while stopped.
+    std::vector<std::string> ServingUrlList() const;
+    ShareWindow* Share() const { return shareWindow_; }
     // Closes the program from the tray menu's Exit: never minimises instead. Also what a quit
     // signal or the end of the session does; a second call does nothing.
     void Exit();
@@ -143,6 +153,7 @@ private:
     void HideIntoTray();
     void FollowTray(bool available);
     void TrayClicked();
+    void ShowServingUrls();
     UiLanguage Language() const;
 
     SettingsRecord& settings_;
@@ -153,6 +164,8 @@ private:
     StartFlags flags_;
     LogQueue* logQueue_;
     std::function<void()> settingsPublished_;
+    std::string ownOptionsPath_;
+    OwnOptions ownOptions_;
     std::function<bool()> trayAvailable_;
     ValuePrompter prompter_;
 
@@ -195,6 +208,8 @@ private:
     QCheckBox* noReverseResolve_ = nullptr;
     QCheckBox* autoClearFinished_ = nullptr;
     QCheckBox* connectSound_ = nullptr;
+    QPushButton* share_ = nullptr;
+    QLabel* shareUrl_ = nullptr;
 
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
@@ -202,6 +217,7 @@ private:
     QTimer* logRelease_ = nullptr;
     TrayIcon* tray_ = nullptr;
     QPointer<TextWindow> helpWindow_;
+    QPointer<ShareWindow> shareWindow_;
 };
 
 }  // namespace lf::ui

@@ -75,8 +75,11 @@ void MainWindow::CreateControls() {
     noReverseResolve_ = Named(new QCheckBox(this), "noReverseResolve");
     autoClearFinished_ = Named(new QCheckBox(this), "autoClearFinished");
     connectSound_ = Named(new QCheckBox(this), "connectSound");
+    share_ = Named(new QPushButton(this), "share");
+    shareUrl_ = Named(new QLabel(this), "shareUrl");
+    shareUrl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (QPushButton* button : {clearFinished_, chooseFolder_, setName_, refreshList_, preferences_,
-                                about_, help_, setFilters_, setPassword_}) {
+                                about_, help_, setFilters_, setPassword_, share_}) {
         button->setAutoDefault(false);
     }
     start_->setAutoDefault(true);
@@ -98,6 +101,9 @@ void MainWindow::BuildLayout() {
     interfaceRow->addWidget(portSeparator_);
     interfaceRow->addWidget(port_);
     interfaceRow->addStretch(1);
+    auto* shareRow = new QHBoxLayout;
+    shareRow->addWidget(share_);
+    shareRow->addWidget(shareUrl_, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(start_);
     buttonRow->addWidget(stop_);
@@ -117,6 +123,8 @@ void MainWindow::BuildLayout() {
     left->addSpacing(4);
     left->addWidget(interfaceLabel_);
     left->addLayout(interfaceRow);
+    left->addSpacing(8);
+    left->addLayout(shareRow);
     left->addStretch(1);
     left->addLayout(buttonRow);
 
@@ -178,6 +186,7 @@ void MainWindow::SetTexts() {
         {restrictByFiltering_, &texts::kRestrictByFiltering},
         {setFilters_, &texts::kSetFilters},
         {setPassword_, &texts::kSetPassword},
+        {share_, &texts::kShare},
         {noReverseResolve_, &texts::kNoReverseResolve},
         {autoClearFinished_, &texts::kAutoClearFinished},
         {connectSound_, &texts::kConnectSound},

@@ -32,6 +32,7 @@ void MainWindow::SetUpTray() {
             emit aboutRequested();
         }
     });
+    connect(tray_, &TrayIcon::shareChosen, this, &MainWindow::OpenShare);
     connect(tray_, &TrayIcon::restoreChosen, this, [this] {
         Restore();
         if (wasMaximised_) {
@@ -123,8 +124,13 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::OpenPreferences() {
-    PreferencesDialog preferences(settings_, *sound_, this);
-    connect(&preferences, &OptionDialog::settingsChanged, this, &MainWindow::ApplySettingsChanged);
+    PreferencesDialog preferences(settings_, *sound_, this, &ownOptions_);
+    connect(&preferences, &OptionDialog::settingsChanged, this, [this] {
+        if (!ownOptionsPath_.empty()) {
+            SaveOwnOptions(ownOptions_, ownOptionsPath_);
+        }
+        ApplySettingsChanged();
+    });
     preferences.exec();
 }
 

@@ -32,6 +32,9 @@ inline constexpr Bilingual kAutoStart{
 inline constexpr Bilingual kNoClientSorting{
     "Do not allow client to sort folder contents (saves processor power).",
     "Erlauben Sie nicht Klienten, Heftinhalt zu sortieren."};
+inline constexpr Bilingual kByteRanges{
+    "Allow resuming downloads and seeking in media (byte ranges)",
+    "Fortsetzen von Downloads und Springen in Medien erlauben (Byte-Bereiche)"};
 inline constexpr Bilingual kSoundGroup{"Sound to play when a client connects",
                                        "Klingen Sie zu spielen, wenn ein Klient anschließt"};
 inline constexpr Bilingual kSoundPathLabel{
@@ -95,6 +98,7 @@ inline constexpr Bilingual kLogFileFilter{"Text Files (*.txt);;All Files (*)",
 
 // The tray menu.
 inline constexpr Bilingual kTrayAbout{"&About", "&Über"};
+inline constexpr Bilingual kTrayShare{"&Share", "&Teilen"};
 inline constexpr Bilingual kTrayRestore{"&Restore", "&Wiederherstellung"};
 inline constexpr Bilingual kTrayMinimize{"&Minimize", "&Minimier"};
 inline constexpr Bilingual kTrayExit{"&Exit", "&Ende"};

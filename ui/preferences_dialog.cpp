@@ -31,8 +31,11 @@ bool Ticked(const QCheckBox* box) {
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent)
-    : OptionDialog(settings, parent), sound_(sound) {
+PreferencesDialog::PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent,
+                                     OwnOptions* ownOptions)
+    : OptionDialog(settings, parent),
+      sound_(sound),
+      ownOptions_(ownOptions != nullptr ? *ownOptions : defaultOwnOptions_) {
     setObjectName(QStringLiteral("preferencesDialog"));
     CreateControls();
     BuildLayout();
@@ -51,6 +54,7 @@ void PreferencesDialog::CreateControls() {
     useWindowsColors_ = Named(new QCheckBox(this), "useWindowsColors");
     autoStart_ = Named(new QCheckBox(this), "autoStart");
     noClientSorting_ = Named(new QCheckBox(this), "noClientSorting");
+    byteRanges_ = Named(new QCheckBox(this), "byteRanges");
     soundGroup_ = Named(new QGroupBox(this), "soundGroup");
     soundLabel_ = Named(new QLabel(soundGroup_), "soundPathLabel");
     soundLabel_->setWordWrap(true);
@@ -93,6 +97,7 @@ void PreferencesDialog::BuildLayout() {
     right->addWidget(useWindowsColors_);
     right->addWidget(autoStart_);
     right->addWidget(noClientSorting_);
+    right->addWidget(byteRanges_);
     right->addWidget(soundGroup_);
     right->addStretch(1);
     auto* optionButtons = new QHBoxLayout;
@@ -120,6 +125,7 @@ void PreferencesDialog::SetTexts() {
     useWindowsColors_->setText(Text(texts::kUseWindowsColors, language));
     autoStart_->setText(Text(texts::kAutoStart, language));
     noClientSorting_->setText(Text(texts::kNoClientSorting, language));
+    byteRanges_->setText(Text(texts::kByteRanges, language));
     soundGroup_->setTitle(Text(texts::kSoundGroup, language));
     soundLabel_->setText(Text(texts::kSoundPathLabel, language));
     locateSound_->setText(Text(texts::kLocateSoundFile, language));
@@ -135,6 +141,7 @@ void PreferencesDialog::LoadFromSettings() {
     soundFile_->setText(QString::fromStdString(settings_.soundFile));
     autoStart_->setChecked(settings_.autoStart != 0);
     noClientSorting_->setChecked(settings_.noClientSorting != 0);
+    byteRanges_->setChecked(ownOptions_.byteRanges);
 }
 
 void PreferencesDialog::ApplyColours() {
@@ -159,6 +166,8 @@ void PreferencesDialog::ConnectControls() {
         connect(box, &QCheckBox::clicked, this,
                 [this, box, setting] { EnableApplyIf(Ticked(box) != (settings_.*setting != 0)); });
     }
+    connect(byteRanges_, &QCheckBox::clicked, this,
+            [this] { EnableApplyIf(Ticked(byteRanges_) != ownOptions_.byteRanges); });
     // setText reports through textChanged, which compares.
     connect(default_, &QPushButton::clicked, this,
             [this] { dateFormat_->setText(QString::fromLatin1(kDefaultDateTimeFormat)); });
@@ -203,6 +212,7 @@ void PreferencesDialog::Store() {
     settings_.useWindowsColors = Ticked(useWindowsColors_) ? 1 : 0;
     settings_.autoStart = Ticked(autoStart_) ? 1 : 0;
     settings_.noClientSorting = Ticked(noClientSorting_) ? 1 : 0;
+    ownOptions_.byteRanges = Ticked(byteRanges_);
     settings_.dateTimeFormat = dateFormat_->text().toStdString();
     settings_.soundFile = soundFile_->text().toStdString();
     // The fields take the colours just stored.

@@ -1,8 +1,9 @@
 #pragma once
-// Preferences: the date/time format, the theme's colours, auto start, client sorting and the
-// connect sound; the way to the minimisation options and the logging configuration, whose Apply
-// it passes on as its own.
+// Preferences: the date/time format, the theme's colours, auto start, client sorting, byte
+// ranges (an option of our own file) and the connect sound; the way to the minimisation options and
+// the logging configuration, whose Apply it passes on as its own.
 
+#include "app/own_options.h"
 #include "ui/option_dialog.h"
 
 class QCheckBox;
@@ -17,8 +18,10 @@ class ConnectSound;
 class PreferencesDialog : public OptionDialog {
     Q_OBJECT
 public:
-    // `sound` plays "Play sound"; it outlives the dialog.
-    PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent);
+    // `sound` plays "Play sound"; it outlives the dialog, as do `ownOptions`, which Apply
+    // changes in memory (nullptr: a copy of the defaults that lives with the dialog).
+    PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent,
+                      OwnOptions* ownOptions = nullptr);
 
     // Modal over this dialog; their Apply reaches settingsChanged.
     void OpenMinimisationOptions();
@@ -38,6 +41,8 @@ private:
     void RunChild(OptionDialog& child);
 
     ConnectSound& sound_;
+    OwnOptions defaultOwnOptions_;
+    OwnOptions& ownOptions_;
     QGroupBox* dateGroup_;
     QLabel* parametersLabel_;
     QPushButton* default_;
@@ -46,6 +51,7 @@ private:
     QCheckBox* useWindowsColors_;
     QCheckBox* autoStart_;
     QCheckBox* noClientSorting_;
+    QCheckBox* byteRanges_;
     QGroupBox* soundGroup_;
     QLabel* soundLabel_;
     QLineEdit* soundFile_;

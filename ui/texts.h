@@ -122,6 +122,19 @@ inline constexpr Bilingual kSaveToTextFile{"Save to text file", "Außer zu Textd
 inline constexpr Bilingual kTextFileFilter{"Text Files (*.txt);;All Files (*)",
                                            "Text-Dateien (*.txt);;Alle Dateien (*)"};
 
+// Share: the main window's button and the window it opens.
+inline constexpr Bilingual kShare{"Share", "Teilen"};
+inline constexpr Bilingual kShareAddresses{"Addresses a client can open:",
+                                           "Adressen, die ein Client öffnen kann:"};
+inline constexpr Bilingual kCopy{"Copy", "Kopieren"};
+inline constexpr Bilingual kScanWithPhone{"Scan with a phone's camera to open the first address.",
+                                          "Mit der Kamera eines Telefons scannen, um die erste "
+                                          "Adresse zu öffnen."};
+inline constexpr Bilingual kServerStopped{
+    "The server is stopped. Press Start to serve, then share its address.",
+    "Der Server ist angehalten. Drücken Sie Starten und teilen Sie dann seine Adresse."};
+inline constexpr Bilingual kCloseShare{"Close", "Schließen"};
+
 // Start-up.
 inline constexpr Bilingual kLanguagePrompt{"Please choose your language below (if available)",
                                            "Wählen Sie bitte Ihre Sprache unter (wenn vorhanden)"};

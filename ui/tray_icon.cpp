@@ -35,6 +35,7 @@ TrayIcon::TrayIcon(const SettingsRecord& settings, std::function<WindowState()> 
     WatchAvailability();
     menu_->setObjectName(QStringLiteral("trayMenu"));
     about_ = NamedAction(*menu_, "trayAbout");
+    share_ = NamedAction(*menu_, "trayShare");
     menu_->addSeparator();
     restore_ = NamedAction(*menu_, "trayRestore");
     minimise_ = NamedAction(*menu_, "trayMinimize");
@@ -42,6 +43,7 @@ TrayIcon::TrayIcon(const SettingsRecord& settings, std::function<WindowState()> 
     exit_ = NamedAction(*menu_, "trayExit");
     PrepareMenu();
     connect(about_, &QAction::triggered, this, &TrayIcon::aboutChosen);
+    connect(share_, &QAction::triggered, this, &TrayIcon::shareChosen);
     connect(restore_, &QAction::triggered, this, &TrayIcon::restoreChosen);
     connect(minimise_, &QAction::triggered, this, &TrayIcon::minimiseChosen);
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitChosen);
@@ -119,6 +121,7 @@ void TrayIcon::PrepareMenu() {
     const UiLanguage language = settings_.interfaceLanguage;
     const WindowState state = windowState_();
     about_->setText(Text(texts::kTrayAbout, language));
+    share_->setText(Text(texts::kTrayShare, language));
     restore_->setText(Text(texts::kTrayRestore, language));
     minimise_->setText(Text(texts::kTrayMinimize, language));
     exit_->setText(Text(texts::kTrayExit, language));

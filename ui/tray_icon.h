@@ -1,6 +1,6 @@
 #pragma once
 // The notification-area icon of the main window: when it exists for the six minimisation
-// options, and its menu (About, Restore, Minimize, Exit) with its greying. UI thread only.
+// options, and its menu (About, Share, Restore, Minimize, Exit) with its greying. UI thread only.
 
 #include <QObject>
 #include <functional>
@@ -52,6 +52,7 @@ signals:
     // A left click or double click that is not ignored.
     void clicked();
     void aboutChosen();
+    void shareChosen();
     void restoreChosen();
     void minimiseChosen();
     void exitChosen();
@@ -65,6 +66,7 @@ private:
     QSystemTrayIcon* icon_;
     QMenu* menu_;
     QAction* about_;
+    QAction* share_;
     QAction* restore_;
     QAction* minimise_;
     QAction* exit_;

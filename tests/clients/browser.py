@@ -34,7 +34,7 @@ class WebDriverError(Exception):
 
 
 class Browser:
-    def __init__(self, startup_timeout=20):
+    def __init__(self, startup_timeout=20, extra_args=()):
         self._profile = tempfile.mkdtemp(prefix="lf-chromium-")
         port = free_port()
         self._base = "http://127.0.0.1:%d" % port
@@ -47,7 +47,8 @@ class Browser:
         try:
             self._wait_ready(startup_timeout)
             options = {"binary": CHROMIUM,
-                       "args": CHROMIUM_ARGS + ["--user-data-dir=" + self._profile]}
+                       "args": CHROMIUM_ARGS + list(extra_args)
+                       + ["--user-data-dir=" + self._profile]}
             capabilities = {"browserName": "chrome", "goog:chromeOptions": options,
                             "unhandledPromptBehavior": "ignore", "pageLoadStrategy": "normal",
                             "timeouts": {"implicit": 0, "pageLoad": 15000, "script": 10000}}
@@ -98,6 +99,11 @@ class Browser:
     def execute(self, script, *args):
         """Runs a function body in the page and returns what it returns."""
         return self._session_call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        """Runs a function body that calls its last argument with the result (within the script
+        timeout) and returns that result."""
+        return self._session_call("POST", "/execute/async", {"script": script, "args": list(args)})
 
     def find(self, css):
         found = self._session_call("POST", "/element", {"using": "css selector", "value": css})

@@ -335,7 +335,9 @@ void MainWindowTest::everyTextFollowsTheLanguage() {
     std::set_intersection(english.begin(), english.end(), german.begin(), german.end(),
                           std::back_inserter(leftOver));
     leftOver.erase(std::remove_if(leftOver.begin(), leftOver.end(),
-                                  [](const QString& text) { return text == ":"; }),
+                                  [](const QString& text) {
+                                      return text == ":" || text.isEmpty();  // the Share address
+                                  }),
                    leftOver.end());
     QVERIFY2(leftOver.empty(), qPrintable(leftOver.empty() ? QString() : leftOver.front()));
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/own_options.h"
 #include "integration/loopback_client.h"
 #include "ui/colours.h"
 #include "ui/connection_view.h"
@@ -79,6 +80,7 @@ private slots:
     void applyInEitherChildDialogReachesTheWindow();
     void themeColoursRecolourTheListAndFieldsAtOnce();
     void formatAndSortingReachTheEngineAtOnce();
+    void byteRangesAreKeptInOurOwnFileAndReachTheEngine();
     void loggingTurnedOnWhileRunningWritesNothingUntilRestart();
     void intervalZeroWritesAlmostAtOnce();
     void logReleasePeriods();
@@ -169,6 +171,37 @@ void PreferencesFlowTest::formatAndSortingReachTheEngineAtOnce() {
     QTRY_COMPARE(list.RowCount(), 1u);
     const QString year = QString::number(QDate::currentDate().year());
     QTRY_COMPARE(session->Window().List()->model()->index(0, 7).data().toString(), year);
+}
+
+// The option lives in our own file, never in the settings record; a damaged file is the default.
+void PreferencesFlowTest::byteRangesAreKeptInOurOwnFileAndReachTheEngine() {
+    test::BoxRecorder boxes;
+    const std::string path = OwnOptionsPath();
+    QVERIFY(QString::fromStdString(path).startsWith(sandbox_.Path()));
+    SettingsRecord settings = test::TestSettings();
+    {
+        auto session = Open(settings);
+        QVERIFY(!session->Controls().Current()->byteRanges);
+        WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
+            auto* box = Find<QCheckBox>(preferences, "byteRanges");
+            QCOMPARE(box->text(),
+                     QStringLiteral("Allow resuming downloads and seeking in media (byte ranges)"));
+            QVERIFY(!box->isChecked());
+            box->click();
+            QVERIFY(Find<QPushButton>(preferences, "apply")->isEnabled());
+            Click(preferences, "ok");
+        });
+        QVERIFY(session->Controls().Current()->byteRanges);
+        QVERIFY(LoadOwnOptions(path).byteRanges);
+    }
+    auto reopened = Open(settings);
+    QVERIFY(reopened->Controls().Current()->byteRanges);
+    reopened.reset();
+    QFile damaged(QString::fromStdString(path));
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("\xff[Options\nByteRanges=1\n");
+    damaged.close();
+    QVERIFY(!Open(settings)->Controls().Current()->byteRanges);
 }
 
 void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart() {

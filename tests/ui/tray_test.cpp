@@ -271,7 +271,8 @@ void TrayTest::menuTextsAndGreying() {
                  german ? "&Wiederherstellung" : "&Restore");
         QCOMPARE(test::Action(menu, "trayMinimize")->text(), german ? "&Minimier" : "&Minimize");
         QCOMPARE(test::Action(menu, "trayExit")->text(), german ? "&Ende" : "&Exit");
-        QCOMPARE(menu.actions().size(), 6);  // with the two separators
+        QCOMPARE(test::Action(menu, "trayShare")->text(), german ? "&Teilen" : "&Share");
+        QCOMPARE(menu.actions().size(), 7);  // with the two separators
     }
 }
 

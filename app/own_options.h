@@ -1,0 +1,23 @@
+#pragma once
+// Options of our own beyond the settings file, whose layout never changes: a small store at
+// $XDG_CONFIG_HOME/Lanternfield/options that both programs read. A missing or damaged file
+// gives the defaults, and every default keeps the program as it is without the file. Read and
+// written on the thread that owns the options (the UI thread, or the headless main thread).
+
+#include <string>
+
+namespace lf {
+
+struct OwnOptions {
+    // File responses honour one byte range (resumed downloads, seeking in media).
+    bool byteRanges = false;
+};
+
+// $XDG_CONFIG_HOME/Lanternfield/options (or under ~/.config).
+std::string OwnOptionsPath();
+
+OwnOptions LoadOwnOptions(const std::string& path);
+// Creates the folder as needed; false when the file cannot be written.
+bool SaveOwnOptions(const OwnOptions& options, const std::string& path);
+
+}  // namespace lf

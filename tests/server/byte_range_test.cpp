@@ -1,0 +1,76 @@
+#include "server/byte_range.h"
+
+#include <gtest/gtest.h>
+
+namespace lf {
+namespace {
+
+using Kind = RangeChoice::Kind;
+
+struct RangeCase {
+    const char* value;
+    uint64_t size;
+    Kind kind;
+    uint64_t first = 0;
+    uint64_t length = 0;
+};
+
+TEST(ChooseRangeTest, ReadsOneRangeAgainstTheSize) {
+    const RangeCase cases[] = {
+        {"bytes=0-0", 10, Kind::Part, 0, 1},
+        {"bytes=2-5", 10, Kind::Part, 2, 4},
+        {"bytes=9-9", 10, Kind::Part, 9, 1},
+        {"bytes=4-", 10, Kind::Part, 4, 6},
+        {"bytes=-3", 10, Kind::Part, 7, 3},
+        {"bytes=-30", 10, Kind::Part, 0, 10},   // a suffix longer than the file
+        {"bytes=5-500", 10, Kind::Part, 5, 5},  // cut at the end
+        {"bytes=5-99999999999999999999999", 10, Kind::Part, 5, 5},
+        {"BYTES=1-2", 10, Kind::Part, 1, 2},     // the unit in any case
+        {"Bytes = 1-2 ", 10, Kind::Part, 1, 2},  // blanks around "=" and the range
+        {"bytes=\t1-2\t", 10, Kind::Part, 1, 2},
+        {"bytes=1-2,", 10, Kind::Part, 1, 2},    // empty list elements do not count
+        {"bytes=10-", 10, Kind::Unsatisfiable},  // starts at the end
+        {"bytes=10-20", 10, Kind::Unsatisfiable},
+        {"bytes=99999999999999999999999-", 10, Kind::Unsatisfiable},
+        {"bytes=-0", 10, Kind::Unsatisfiable},
+        {"bytes=0-", 0, Kind::Unsatisfiable},  // nothing to give of an empty file
+        {"bytes=-5", 0, Kind::Unsatisfiable},
+        {"", 10, Kind::Whole},
+        {"bytes=5-2", 10, Kind::Whole},      // last before first: ignored
+        {"bytes=0-1,4-5", 10, Kind::Whole},  // several ranges: the whole file
+        {"bytes=0-1, 0-1", 10, Kind::Whole},
+        {"bytes=", 10, Kind::Whole},
+        {"bytes=,", 10, Kind::Whole},
+        {"bytes=-", 10, Kind::Whole},
+        {"bytes=a-b", 10, Kind::Whole},
+        {"bytes=1 - 2", 10, Kind::Whole},
+        {"bytes=+1-2", 10, Kind::Whole},
+        {"bytes=1-2-3", 10, Kind::Whole},
+        {"bytes 1-2", 10, Kind::Whole},
+        {"byte=1-2", 10, Kind::Whole},
+        {"bytesx=1-2", 10, Kind::Whole},
+        {"items=1-2", 10, Kind::Whole},
+    };
+    for (const RangeCase& c : cases) {
+        RangeChoice choice = ChooseRange(c.value, c.size);
+        EXPECT_EQ(choice.kind, c.kind) << '"' << c.value << "\" of " << c.size;
+        if (c.kind == Kind::Part) {
+            EXPECT_EQ(choice.first, c.first) << c.value;
+            EXPECT_EQ(choice.length, c.length) << c.value;
+        }
+    }
+}
+
+TEST(HeaderLineValueTest, FindsOnlyAWholeHeaderName) {
+    const std::string_view request =
+        "GET /range:x HTTP/1.1\r\nIf-Range: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+        "X-Range: bytes=7-8\r\nrAnGe:  bytes=1-2 \r\nRange: bytes=3-4\r\n\r\nRange: late";
+    EXPECT_EQ(HeaderLineValue(request, "range"), "bytes=1-2");
+    EXPECT_EQ(HeaderLineValue(request, "if-range"), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_FALSE(HeaderLineValue("GET / HTTP/1.1\r\nIf-Range: x\r\n\r\n", "range"));
+    EXPECT_FALSE(HeaderLineValue("GET /\r\n\r\nRange: bytes=0-1\r\n", "range"));
+    EXPECT_FALSE(HeaderLineValue("Range: bytes=0-1", "range"));  // the request line is no header
+}
+
+}  // namespace
+}  // namespace lf

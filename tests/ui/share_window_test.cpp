@@ -1,0 +1,182 @@
+// The Share window: its address rows with Copy, the code a phone scans (read back with zbarimg),
+// the stopped state, and following Start and Stop of the real engine on loopback.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "platform/serving_urls.h"
+#include "ui/colours.h"
+#include "ui/desktop_session.h"
+#include "ui/share_window.h"
+#include "ui/tray_icon.h"
+#include "ui_test_support.h"
+
+using namespace lf;
+using namespace lf::ui;
+
+namespace {
+
+// What zbarimg reads from the image, or an empty text.
+QString Scanned(const QImage& image) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("code.png"));
+    if (!image.save(path)) {
+        return {};
+    }
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {"--quiet", "--raw", path});
+    zbar.waitForFinished(20000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+}
+
+QStringList RowTexts(const ShareWindow& window) {
+    QStringList texts;
+    for (size_t index = 0;; ++index) {
+        auto* field = window.findChild<QLineEdit*>(QStringLiteral("shareUrl%1").arg(index));
+        if (field == nullptr) {
+            return texts;
+        }
+        texts << field->text();
+    }
+}
+
+}  // namespace
+
+class ShareWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsEveryAddressWithCopyAndCodesTheFirstLanAddress();
+    void saysWhenTheServerIsStopped();
+    void followsStartAndStopOfTheMainWindow();
+    void screenshots();
+
+private:
+    test::Sandbox sandbox_;
+};
+
+void ShareWindowTest::listsEveryAddressWithCopyAndCodesTheFirstLanAddress() {
+    const std::vector<std::string> urls = {"http://192.168.1.20:8080/", "http://10.0.0.7:8080/",
+                                           "http://127.0.0.1:8080/"};
+    ShareWindow window(UiLanguage::English, true, nullptr);
+    window.SetUrls(urls);
+    window.show();
+    QCOMPARE(RowTexts(window), QStringList({"http://192.168.1.20:8080/", "http://10.0.0.7:8080/",
+                                            "http://127.0.0.1:8080/"}));
+    for (size_t index = 0; index < urls.size(); ++index) {
+        auto* copy = window.findChild<QPushButton*>(QStringLiteral("shareCopy%1").arg(index));
+        QVERIFY(copy != nullptr);
+        QCOMPARE(copy->text(), QStringLiteral("Copy"));
+        copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(urls[index]));
+        auto* field = window.findChild<QLineEdit*>(QStringLiteral("shareUrl%1").arg(index));
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->palette().color(QPalette::Active, QPalette::Base), kDarkGreen);
+    }
+    QVERIFY(window.findChild<QLabel*>("shareStopped")->isHidden());
+    QCOMPARE(Scanned(window.CodeImage()), QStringLiteral("http://192.168.1.20:8080/"));
+
+    // Whole pixels per module: every pixel is pure black or pure white.
+    const QImage code = window.CodeImage();
+    QVERIFY(code.width() >= 200);
+    for (int y = 0; y < code.height(); y += 3) {
+        for (int x = 0; x < code.width(); x += 3) {
+            const QRgb pixel = code.pixel(x, y);
+            QVERIFY(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255));
+        }
+    }
+    // Loopback alone is still shown and coded; fewer rows replace the old ones.
+    window.SetUrls({"http://127.0.0.1:8080/"});
+    QCOMPARE(RowTexts(window), QStringList({"http://127.0.0.1:8080/"}));
+    QCOMPARE(Scanned(window.CodeImage()), QStringLiteral("http://127.0.0.1:8080/"));
+}
+
+void ShareWindowTest::saysWhenTheServerIsStopped() {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        ShareWindow window(language, false, nullptr);
+        window.show();
+        auto* stopped = window.findChild<QLabel*>("shareStopped");
+        QVERIFY(stopped->isVisible());
+        QVERIFY(stopped->text().startsWith(language == UiLanguage::German
+                                               ? "Der Server ist angehalten."
+                                               : "The server is stopped."));
+        QVERIFY(RowTexts(window).isEmpty());
+        QVERIFY(window.CodeImage().isNull());
+        QVERIFY(window.findChild<QLabel*>("shareCode")->isHidden());
+        QCOMPARE(window.windowTitle(), language == UiLanguage::German ? "Teilen" : "Share");
+    }
+}
+
+void ShareWindowTest::followsStartAndStopOfTheMainWindow() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings(UiLanguage::German);
+    DesktopSession session(settings, {});
+    MainWindow& window = session.Window();
+    window.show();
+    auto* share = window.findChild<QPushButton*>("share");
+    QCOMPARE(share->text(), QStringLiteral("Teilen"));
+    auto* shareUrl = window.findChild<QLabel*>("shareUrl");
+    QVERIFY(shareUrl->text().isEmpty());
+    share->click();
+    QPointer<ShareWindow> shown = window.Share();
+    QVERIFY(shown != nullptr && shown->isVisible());
+    QVERIFY(shown->Urls().empty());
+    share->click();  // one at a time
+    QCOMPARE(window.Share(), shown.data());
+
+    window.PressStart();
+    const auto port = session.Engine().WaitUntilListening(std::chrono::seconds(5));
+    QVERIFY(port.has_value());
+    const std::string expected = "http://127.0.0.1:" + std::to_string(*port) + "/";
+    QTRY_COMPARE(shown->Urls(), std::vector<std::string>{expected});
+    QCOMPARE(shareUrl->text(), QString::fromStdString(expected));
+    QCOMPARE(Scanned(shown->CodeImage()), QString::fromStdString(expected));
+
+    window.PressStop();
+    QTRY_VERIFY(shown->Urls().empty());
+    QVERIFY(shareUrl->text().isEmpty());
+    shown->close();
+    QTRY_VERIFY(shown == nullptr);  // deleted on close; the tray's entry opens a new one
+    test::Action(window.Tray().Menu(), "trayShare")->trigger();
+    QVERIFY(window.Share() != nullptr && window.Share()->isVisible());
+    QVERIFY(boxes.Boxes().empty());
+}
+
+// scripts/screenshots.sh runs this under Xvfb with LF_SCREENSHOT_DIR set; the PNGs are looked at.
+void ShareWindowTest::screenshots() {
+    const QString folder = qEnvironmentVariable("LF_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        QSKIP("LF_SCREENSHOT_DIR is not set");
+    }
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        const QString suffix = language == UiLanguage::German ? "german" : "english";
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings(language);
+        DesktopSession session(settings, {});
+        MainWindow& window = session.Window();
+        window.show();
+        QTRY_VERIFY(window.LayoutReady());
+        window.OpenShare();
+        QVERIFY(QTest::qWaitForWindowExposed(window.Share()));
+        QTest::qWait(100);
+        QVERIFY(window.Share()->grab().save(
+            QStringLiteral("%1/share-stopped-%2.png").arg(folder, suffix)));
+        window.PressStart();
+        QTRY_VERIFY(!window.Share()->Urls().empty());
+        QTest::qWait(200);
+        QVERIFY(
+            window.grab().save(QStringLiteral("%1/main-window-share-%2.png").arg(folder, suffix)));
+        QVERIFY(window.Share()->grab().save(QStringLiteral("%1/share-%2.png").arg(folder, suffix)));
+        window.PressStop();
+        QTRY_VERIFY(window.Share()->Urls().empty());
+    }
+}
+
+QTEST_MAIN(ShareWindowTest)
+#include "share_window_test.moc"
