@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -221,7 +222,8 @@ TEST_F(ConnectionLifeTest, TerminateEndsASlowDownloadWithinAboutATick) {
 TEST_F(ConnectionLifeTest, TerminateEndsAConnectionStillSendingItsRequest) {
     StartServing(DefaultOptions());
     int fd = ConnectLoopback(port);
-    ::send(fd, "GET /big.bin HTTP/1.1\r\n", 24, 0);
+    const std::string_view partial = "GET /big.bin HTTP/1.1\r\n";
+    ::send(fd, partial.data(), partial.size(), 0);
     WaitForRow(1);
     std::this_thread::sleep_for(milliseconds(50));
     ExpectTerminatedWithinATick(1);
@@ -245,7 +247,8 @@ TEST_F(ConnectionLifeTest, TerminateEndsADownloadWaitingForAReaderThatStopped) {
     folder.WriteFile("big.bin", std::string(64 * 1024 * 1024, 'w'));
     StartServing(DefaultOptions());
     int fd = ConnectLoopback(port);
-    ::send(fd, "GET /big.bin HTTP/1.1\r\n\r\n", 28, 0);
+    const std::string_view request = "GET /big.bin HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
     WaitForTransferred(1);
     // Long enough for the socket to fill: the response now waits for a reader that never reads.
     std::this_thread::sleep_for(milliseconds(300));
@@ -270,7 +273,8 @@ TEST_F(ConnectionLifeTest, TerminateEndsAConnectionAwayOnThePool) {
     folder.WriteFile("a.txt", "a");
     StartServing(DefaultOptions());
     int fd = ConnectLoopback(port);
-    ::send(fd, "GET / HTTP/1.1\r\n\r\n", 18, 0);
+    const std::string_view request = "GET / HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return building; }));
