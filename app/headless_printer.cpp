@@ -11,6 +11,8 @@
 namespace lf {
 namespace {
 
+constexpr auto kGatherTime = std::chrono::milliseconds(5);
+
 struct WaitingLine {
     std::string text;
     size_t droppedBefore = 0;  // lines dropped between the one before and this one
@@ -54,6 +56,9 @@ void LinePrinter::State::Run() {
         if (waiting.empty()) {
             break;
         }
+        // Lines gather for a moment, so a busy server wakes this thread a few hundred times a
+        // second instead of once per connection.
+        changed.wait_for(lock, kGatherTime, [this] { return stopping; });
         std::deque<WaitingLine> batch;
         batch.swap(waiting);
         lock.unlock();
@@ -89,9 +94,12 @@ void LinePrinter::Print(std::string line) {
         ++state_->dropped;
         return;
     }
+    const bool wasEmpty = state_->waiting.empty();
     state_->waiting.push_back(WaitingLine{std::move(line), state_->dropped});
     state_->dropped = 0;
-    state_->changed.notify_all();
+    if (wasEmpty) {  // the printing thread sleeps only on an empty queue
+        state_->changed.notify_all();
+    }
 }
 
 }  // namespace lf
