@@ -38,6 +38,7 @@ check "the package holds exactly its files" \
 check "its Depends come from the libraries and name Qt's plugins" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -E 'libc6 .*libqt6widgets6.*qt6-qpa-plugins|qt6-qpa-plugins.*libqt6widgets6'"
 check "the desktop entry is valid" desktop-file-validate "$share/applications/lanternfield.desktop"
+check "the desktop entry names the window's class" grep -qx "StartupWMClass=Lanternfield Web Server" "$share/applications/lanternfield.desktop"
 check "the metainfo is valid" \
     appstreamcli validate --no-net "$share/metainfo/example.lanternfield.WebServer.metainfo.xml"
 for page in lanternfield lanternfield-headless; do
