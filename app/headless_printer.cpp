@@ -12,6 +12,8 @@ namespace lf {
 namespace {
 
 constexpr auto kGatherTime = std::chrono::milliseconds(5);
+// A burst prints at once, long before the queue is full and lines would be dropped.
+constexpr size_t kEnoughToPrint = LinePrinter::kMaxWaitingLines / 4;
 
 struct WaitingLine {
     std::string text;
@@ -58,7 +60,8 @@ void LinePrinter::State::Run() {
         }
         // Lines gather for a moment, so a busy server wakes this thread a few hundred times a
         // second instead of once per connection.
-        changed.wait_for(lock, kGatherTime, [this] { return stopping; });
+        changed.wait_for(lock, kGatherTime,
+                         [this] { return stopping || waiting.size() >= kEnoughToPrint; });
         std::deque<WaitingLine> batch;
         batch.swap(waiting);
         lock.unlock();
@@ -97,7 +100,8 @@ void LinePrinter::Print(std::string line) {
     const bool wasEmpty = state_->waiting.empty();
     state_->waiting.push_back(WaitingLine{std::move(line), state_->dropped});
     state_->dropped = 0;
-    if (wasEmpty) {  // the printing thread sleeps only on an empty queue
+    // The printing thread sleeps on an empty queue, or gathers until enough wait.
+    if (wasEmpty || state_->waiting.size() == kEnoughToPrint) {
         state_->changed.notify_all();
     }
 }

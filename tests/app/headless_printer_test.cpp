@@ -79,13 +79,23 @@ TEST(LinePrinterTest, StalledOutputNeverHoldsTheCallerAndTheMissedLinesAreCounte
 
     ASSERT_GE(printed.size(), 3u);
     EXPECT_EQ(printed.back(), "last");
-    const std::string& notice = printed[printed.size() - 2];
-    ASSERT_TRUE(notice.ends_with(" lines not printed")) << notice;
-    const size_t missed = std::stoul(notice);
-    EXPECT_EQ(missed + printed.size() - 2, static_cast<size_t>(kLines));
-    for (size_t i = 0; i + 2 < printed.size(); ++i) {
-        EXPECT_TRUE(printed[i].starts_with("line " + std::to_string(i) + "."));
+    // Every line comes in order, and every gap is counted where it is: a busy machine may leave
+    // the printing thread behind more than once.
+    size_t next = 0;
+    size_t gaps = 0;
+    for (size_t i = 0; i + 1 < printed.size(); ++i) {
+        const std::string& line = printed[i];
+        if (line.ends_with(" lines not printed")) {
+            next += std::stoul(line);
+            ++gaps;
+            continue;
+        }
+        ASSERT_TRUE(line.starts_with("line " + std::to_string(next) + ".")) << line;
+        ++next;
     }
+    EXPECT_EQ(next, static_cast<size_t>(kLines));
+    EXPECT_GE(gaps, 1u);
+    EXPECT_TRUE(printed[printed.size() - 2].ends_with(" lines not printed"));
 }
 
 TEST(LinePrinterTest, EndsWithinAboutASecondWhenNobodyEverReads) {

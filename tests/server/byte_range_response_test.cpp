@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 
 #include "server/digest_auth.h"
@@ -141,6 +142,12 @@ TEST_F(ByteRangeResponseTest, RangesOffKeepEveryByte) {
     EXPECT_EQ(test::WithDateNormalised(empty.text), FileHead("200 OK", "0", false));
 }
 
+// A listing says how long it took, which differs between two runs on a slow machine.
+std::string WithListTimeNormalised(const std::string& text) {
+    static const std::regex kTime("List created in [^<]* milliseconds");
+    return std::regex_replace(text, kTime, "List created in <time> milliseconds");
+}
+
 // Listings, generated pages and the password's challenge do not change with the option; the
 // range is looked at only after authentication.
 TEST_F(ByteRangeResponseTest, OnlyFilesHonourRanges) {
@@ -149,11 +156,11 @@ TEST_F(ByteRangeResponseTest, OnlyFilesHonourRanges) {
     for (const char* target : targets) {
         SCOPED_TRACE(target);
         options_.byteRanges = false;
-        const std::string off =
-            test::WithDateNormalised(Prepare(target, "Host: h\r\nRange: bytes=0-1\r\n").text);
+        const std::string off = WithListTimeNormalised(
+            test::WithDateNormalised(Prepare(target, "Host: h\r\nRange: bytes=0-1\r\n").text));
         options_.byteRanges = true;
-        const std::string on =
-            test::WithDateNormalised(Prepare(target, "Host: h\r\nRange: bytes=0-1\r\n").text);
+        const std::string on = WithListTimeNormalised(
+            test::WithDateNormalised(Prepare(target, "Host: h\r\nRange: bytes=0-1\r\n").text));
         EXPECT_EQ(on, off);
         EXPECT_EQ(on.find("Accept-Ranges: bytes"), std::string::npos);
     }
