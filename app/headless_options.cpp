@@ -143,12 +143,13 @@ std::string HeadlessUsage() {
         "Serves with the settings of the desktop program (see the manual page for where they\n"
         "are kept); these options change them for this run only:\n";
     for (const HeadlessFlag& flag : kFlags) {
-        std::string left = "  " + std::string(flag.name);
+        std::string left = "  ";
+        left.append(flag.name);
         if (!flag.valueName.empty()) {
-            left += " " + std::string(flag.valueName);
+            left.append(" ").append(flag.valueName);
         }
         left.resize(std::max<size_t>(left.size() + 1, 25), ' ');
-        text += left + std::string(flag.help) + "\n";
+        text.append(left).append(flag.help).append("\n");
     }
     text +=
         "A value may also follow an equals sign (--port=8080). Prints the addresses to open,\n"

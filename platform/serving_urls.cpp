@@ -16,11 +16,12 @@ bool IsLoopback(std::string_view dotted) {
 }
 
 std::string UrlOf(std::string_view dotted, uint16_t port) {
-    std::string url = "http://" + std::string(dotted);
+    std::string url = "http://";
+    url.append(dotted);
     if (port != 80) {
-        url += ":" + std::to_string(port);
+        url.append(":").append(std::to_string(port));
     }
-    return url + "/";
+    return url.append("/");
 }
 
 }  // namespace
