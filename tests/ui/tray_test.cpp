@@ -167,7 +167,7 @@ void TrayTest::iconFollowsTheOptions() {
         } else {
             window.Restore();
         }
-        QVERIFY2(!window.Minimised() && !window.isMinimized(), c.description);
+        QTRY_VERIFY2(!window.Minimised() && !window.isMinimized(), c.description);
         ExpectIcon(window, c.afterRestore, c.description);
     }
 }
@@ -211,8 +211,8 @@ void TrayTest::aMaximisedWindowComesBackMaximised() {
             ClickIcon(window);
         }
         QVERIFY(window.isVisible());
-        QTRY_VERIFY(window.isMaximized());
-        QVERIFY(!window.isMinimized());
+        // On a real X server the state the server reports back arrives later than our own.
+        QTRY_VERIFY(window.isMaximized() && !window.isMinimized());
     }
 }
 
