@@ -13,6 +13,7 @@
 
 #include "connlog/connection_list.h"
 #include "connlog/log_format.h"
+#include "platform/socket.h"
 #include "server/finished_connection.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
@@ -43,6 +44,9 @@ struct EngineParts {
     // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
     // Tests make it fail.
     std::function<void*(void* block, size_t bytes)> listingRowMemory{};
+    // Takes a waiting client as accept4 does, on the reception threads; empty: accept4. Tests
+    // make it fail.
+    platform::AcceptCall acceptCall{};
 };
 
 class Server {

@@ -30,6 +30,7 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     parts.startThread = startThread;
     parts.listingRowMemory = listingRowMemory;
     parts.lookUpName = lookUpName;
+    parts.acceptCall = acceptCall;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);
         finished.push_back(connection);
