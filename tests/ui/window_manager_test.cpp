@@ -1,7 +1,7 @@
 // The real desktop program under a window manager, driven through the X server as a user's
 // desktop drives it (started by tray_x11.sh with openbox; elsewhere it skips): the title, the
-// window class the desktop entry names, the place, size and maximised state across restarts, and minimise
-// and restore through the window manager with no tray on the desktop.
+// window class the desktop entry names, the place, size and maximised state across restarts, and
+// minimise and restore through the window manager with no tray on the desktop.
 
 #include <signal.h>
 
