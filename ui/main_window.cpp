@@ -27,7 +27,6 @@
 #include "ui/text_window.h"
 #include "ui/texts.h"
 #include "ui/tray_icon.h"
-#include "ui/window_placement.h"
 
 namespace lf::ui {
 
@@ -220,7 +219,12 @@ void MainWindow::ArmStartupTimers() {
 void MainWindow::RestoreWindow() {
     // The designed size is the smallest the window may become.
     setMinimumSize(size());
-    MoveToStoredRect(*this, settings_.windowRect);
+    // The stored rectangle includes the frame, whose size is known only once it is on.
+    WhenFramed(*this, [this] { PlaceRestoredWindow(); });
+}
+
+void MainWindow::PlaceRestoredWindow() {
+    placement_.MoveToStoredRect(*this, settings_.windowRect);
     if (settings_.windowMaximized != 0) {
         showMaximized();
     }
@@ -440,7 +444,7 @@ void MainWindow::SaveSettingsNow() {
 
 void MainWindow::StoreIntoSettings() {
     settings_.windowMaximized = (windowState() & Qt::WindowMaximized) ? 1 : 0;
-    settings_.windowRect = RestoredFrameRect(*this);
+    settings_.windowRect = placement_.RestoredFrameRect(*this);
     settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
     settings_.autoClearFinished = autoClearFinished_->isChecked() ? 1 : 0;
     settings_.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;

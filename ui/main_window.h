@@ -15,6 +15,7 @@
 #include "ui/access_commands.h"
 #include "ui/share_window.h"
 #include "ui/text_window.h"
+#include "ui/window_placement.h"
 
 class QCheckBox;
 class QComboBox;
@@ -130,6 +131,7 @@ private:
     void ApplyColours();
     void ArmStartupTimers();
     void RestoreWindow();
+    void PlaceRestoredWindow();
     void ShowImportantNotice();
     void CloseForGood();
     void PublishControls();
@@ -161,6 +163,7 @@ private:
     OwnOptions ownOptions_;
     std::function<bool()> trayAvailable_;
     ValuePrompter prompter_;
+    WindowPlacement placement_;
 
     bool listening_ = false;
     bool exitRequested_ = false;
