@@ -136,7 +136,7 @@ class Browser:
 
     def click(self, element):
         """Clicks in the middle of the element like a user; a click that navigates returns once
-        the new page has loaded."""
+        the new page has loaded, one that starts no navigation after a few seconds."""
         x, y = self._call("Runtime.callFunctionOn",
                           {"objectId": element, "functionDeclaration": _CENTRE_IN_VIEW,
                            "returnByValue": True})["result"]["value"]
@@ -151,7 +151,7 @@ class Browser:
 
     def dialog_text(self):
         """The text of the first dialog opened since the last call; None when none opened."""
-        self._wait(lambda: False, 0)
+        self._wait(lambda: False, 0)  # handles whatever has arrived
         opened, self._dialogs = self._dialogs, []
         return opened[0] if opened else None
 
