@@ -147,7 +147,7 @@ TEST(FilterSetupTest, ApplySavesTheCurrentProfileAndARestartPutsTheSameRulesInFo
     EXPECT_EQ(running.Rules().dataMustContain[1].size(), 65534u);
 
     FilterRuleSet restarted;
-    ApplyCurrentProfileSilently(path, restarted);
+    EXPECT_TRUE(ApplyCurrentProfileSilently(path, restarted));
     EXPECT_EQ(restarted.Rules(), running.Rules());
 }
 
@@ -180,7 +180,7 @@ TEST(FilterSetupTest, SilentStartWithoutAUsableProfileAdmitsEveryone) {
         SCOPED_TRACE(path.value_or("no path"));
         FilterRuleSet rules;
         rules.SetSourceMustNotRanges({{0, 0xFFFFFFFF}});
-        ApplyCurrentProfileSilently(path, rules);
+        EXPECT_FALSE(ApplyCurrentProfileSilently(path, rules));
         EXPECT_EQ(rules.Rules(), FilterRules{});
         EXPECT_EQ(ReadCurrentProfile(path), FilterProfileData{});
     }
