@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace lf::ui {
@@ -20,6 +21,31 @@ constexpr int kLongestFrameWaitMs = 1000;
 QMargins FrameMargins(const QWidget& window) {
     const QWindow* handle = window.windowHandle();
     return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// The start of a span that grew at its end by `growth`: moved back by as much of the growth as
+// reaches past `areaEnd`, never before `areaStart`.
+int StartKeepingGrowthInside(int start, int end, int growth, int areaStart, int areaEnd) {
+    const int shift = std::min({growth, end - areaEnd, start - areaStart});
+    return shift > 0 ? start - shift : start;
+}
+
+// The stored frame, grown where the window may not be as small (the stored rectangle came from
+// another language's narrower controls) and then moved so that the growth stays on the screen.
+QRect GrownFrame(const QRect& frame, const QMargins& margins, const QSize& minimum) {
+    const QSize stored = frame.marginsRemoved(margins).size();
+    const QSize growth = stored.expandedTo(minimum) - stored;
+    QRect grown(frame.topLeft(), frame.size() + growth);
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect area = screen->availableGeometry();
+    grown.moveTo(StartKeepingGrowthInside(grown.left(), grown.right(), growth.width(), area.left(),
+                                          area.right()),
+                 StartKeepingGrowthInside(grown.top(), grown.bottom(), growth.height(), area.top(),
+                                          area.bottom()));
+    return grown;
 }
 
 bool OnSomeScreen(const QRect& rect) {
@@ -83,7 +109,8 @@ bool WindowPlacement::MoveToStoredRect(QWidget& window, const WindowRect& rect) 
     if (frame.width() <= 0 || frame.height() <= 0 || !OnSomeScreen(frame)) {
         return false;
     }
-    window.setGeometry(frame.marginsRemoved(*restoredMargins_));
+    window.setGeometry(GrownFrame(frame, *restoredMargins_, window.minimumSize())
+                           .marginsRemoved(*restoredMargins_));
     return true;
 }
 
