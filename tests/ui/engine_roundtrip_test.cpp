@@ -40,8 +40,7 @@ std::unique_ptr<DesktopSession> EngineRoundTripTest::Serve(SettingsRecord& setti
                                                            uint16_t& port) {
     SessionOptions options;
     options.seams.requestTimeout = std::chrono::milliseconds(5000);
-    auto session = std::make_unique<DesktopSession>(settings, std::move(options));
-    session->Window().show();
+    auto session = test::OpenSession(settings, std::move(options));
     session->Window().PressStart();
     auto listening = session->Engine().WaitUntilListening(std::chrono::seconds(5));
     port = listening.value_or(0);

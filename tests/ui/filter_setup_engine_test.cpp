@@ -85,9 +85,7 @@ std::unique_ptr<DesktopSession> FilterSetupEngineTest::OpenSession() {
     SessionOptions options;
     options.seams.requestTimeout = std::chrono::milliseconds(5000);
     options.currentFilterProfile = currentProfile_.toStdString();
-    auto session = std::make_unique<DesktopSession>(settings_, std::move(options));
-    session->Window().show();
-    return session;
+    return test::OpenSession(settings_, std::move(options));
 }
 
 FilterSetupDialog* FilterSetupEngineTest::OpenDialog(DesktopSession& session) {

@@ -45,9 +45,7 @@ Opened Open(SettingsRecord& settings, StartFlags flags = {}, int* saves = nullpt
             ++*saves;
         }
     };
-    Opened opened{std::make_unique<DesktopSession>(settings, std::move(options))};
-    opened.window().show();
-    return opened;
+    return Opened{test::OpenSession(settings, std::move(options))};
 }
 
 std::set<QString> TextsOf(const QWidget& window) {

@@ -26,12 +26,6 @@ using namespace lf::ui;
 
 namespace {
 
-std::unique_ptr<DesktopSession> Open(SettingsRecord& settings) {
-    auto session = std::make_unique<DesktopSession>(settings, SessionOptions{});
-    session->Window().show();
-    return session;
-}
-
 template <typename T>
 T* Find(QWidget& parent, const char* name) {
     T* found = parent.findChild<T*>(QString::fromLatin1(name));
@@ -92,7 +86,7 @@ void PreferencesFlowTest::applyInEitherChildDialogReachesTheWindow() {
     test::BoxRecorder boxes;
     SettingsRecord settings = test::TestSettings();
     settings.automaticLogging = 1;
-    auto session = Open(settings);
+    auto session = test::OpenSession(settings);
     MainWindow& window = session->Window();
     QVERIFY(session->Controls().Current()->automaticLogging);
     QVERIFY(!window.Tray().Present());
@@ -127,7 +121,7 @@ void PreferencesFlowTest::applyInEitherChildDialogReachesTheWindow() {
 void PreferencesFlowTest::themeColoursRecolourTheListAndFieldsAtOnce() {
     test::BoxRecorder boxes;
     SettingsRecord settings = test::TestSettings();
-    auto session = Open(settings);
+    auto session = test::OpenSession(settings);
     MainWindow& window = session->Window();
     auto* interface = Find<QComboBox>(window, "interface");
     auto* folder = Find<QLineEdit>(window, "folder");
@@ -152,7 +146,7 @@ void PreferencesFlowTest::themeColoursRecolourTheListAndFieldsAtOnce() {
 void PreferencesFlowTest::formatAndSortingReachTheEngineAtOnce() {
     test::BoxRecorder boxes;
     SettingsRecord settings = test::TestSettings();
-    auto session = Open(settings);
+    auto session = test::OpenSession(settings);
     WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
         auto* format = Find<QLineEdit>(preferences, "dateTimeFormat");
         format->selectAll();
@@ -179,7 +173,7 @@ void PreferencesFlowTest::byteRangesAreKeptInOurOwnFileAndReachTheEngine() {
     QVERIFY(QString::fromStdString(path).startsWith(sandbox_.Path()));
     SettingsRecord settings = test::TestSettings();
     {
-        auto session = Open(settings);
+        auto session = test::OpenSession(settings);
         QVERIFY(!session->Controls().Current()->byteRanges);
         WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
             auto* box = Find<QCheckBox>(preferences, "byteRanges");
@@ -193,14 +187,14 @@ void PreferencesFlowTest::byteRangesAreKeptInOurOwnFileAndReachTheEngine() {
         QVERIFY(session->Controls().Current()->byteRanges);
         QVERIFY(LoadOwnOptions(path).byteRanges);
     }
-    auto reopened = Open(settings);
+    auto reopened = test::OpenSession(settings);
     QVERIFY(reopened->Controls().Current()->byteRanges);
     reopened.reset();
     QFile damaged(QString::fromStdString(path));
     QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("\xff[Options\nByteRanges=1\n");
     damaged.close();
-    QVERIFY(!Open(settings)->Controls().Current()->byteRanges);
+    QVERIFY(!test::OpenSession(settings)->Controls().Current()->byteRanges);
 }
 
 void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart() {
@@ -211,7 +205,7 @@ void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart()
     settings.logInterval = 1;
     settings.logFilePath = logPath.toStdString();
     {
-        auto session = Open(settings);
+        auto session = test::OpenSession(settings);
         WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
             WithModal(Find<QPushButton>(preferences, "loggingConfiguration"),
                       [&](QWidget& logging) {
@@ -231,7 +225,7 @@ void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart()
         QVERIFY(!QFile::exists(logPath));
     }
     QFile::remove(logPath);  // what the session wrote while ending
-    auto restarted = Open(settings);
+    auto restarted = test::OpenSession(settings);
     ServeOneRequest(*restarted);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath), 3000);
 }
@@ -243,7 +237,7 @@ void PreferencesFlowTest::intervalZeroWritesAlmostAtOnce() {
     settings.automaticLogging = 1;
     settings.logInterval = 0;
     settings.logFilePath = logPath.toStdString();
-    auto session = Open(settings);
+    auto session = test::OpenSession(settings);
     ServeOneRequest(*session);
     QElapsedTimer waited;
     waited.start();

@@ -83,9 +83,7 @@ std::unique_ptr<DesktopSession> Open(SettingsRecord& settings, StartFlags flags 
     if (!trayAvailable && TrayHost().isEmpty()) {
         options.trayAvailable = [] { return true; };
     }
-    auto session = std::make_unique<DesktopSession>(settings, std::move(options));
-    session->Window().show();
-    return session;
+    return test::OpenSession(settings, std::move(options));
 }
 
 // With a tray host, the icon is clicked where the panel shows it.

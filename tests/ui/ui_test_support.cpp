@@ -114,6 +114,13 @@ bool WriteToneWave(const QString& path, quint32 sampleRate, quint16 channels) {
     return out.status() == QDataStream::Ok;
 }
 
+std::unique_ptr<ui::DesktopSession> OpenSession(SettingsRecord& settings,
+                                                ui::SessionOptions options) {
+    auto session = std::make_unique<ui::DesktopSession>(settings, std::move(options));
+    session->Window().show();
+    return session;
+}
+
 QAction* Action(QMenu& menu, const QString& name) {
     for (QAction* action : menu.actions()) {
         if (action->objectName() == name) {

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/settings_record.h"
 #include "support/install_sandbox.h"
+#include "ui/desktop_session.h"
 #include "ui/message_box.h"
 
 namespace lf::test {
@@ -39,6 +41,10 @@ private:
     std::vector<ui::BoxRequest> boxes_;
     bool waitCursorSeen_ = false;
 };
+
+// A desktop session over the settings with its window shown, as the program opens it.
+std::unique_ptr<ui::DesktopSession> OpenSession(SettingsRecord& settings,
+                                                ui::SessionOptions options = {});
 
 // The menu's action with this object name, or nullptr.
 QAction* Action(QMenu& menu, const QString& name);
