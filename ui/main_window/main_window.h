@@ -123,35 +123,40 @@ protected:
     void reject() override;
 
 private:
+    // The window's life (main_window.cpp) and its controls' layout (main_window_layout.cpp).
     void CreateControls();
     void BuildLayout();
     void SetTexts();
     void LoadFromSettings();
     void ConnectControls();
     void ApplyColours();
-    void ArmStartupTimers();
-    void RestoreWindow();
-    void PlaceRestoredWindow();
-    void ShowImportantNotice();
+    void ShowHelp();
     void CloseForGood();
+    UiLanguage Language() const;
+    // Serving controls and publishing (main_window_serving.cpp).
     void PublishControls();
     void ChooseFolder();
     void RefreshInterfaces();
     void FillInterfaces(const QString& remembered, bool opening);
     void SetPasswordCommand();
     void SetServerNameCommand();
-    void ShowHelp();
     void AutoClearToggled();
     void NoReverseResolveToggled();
+    void ShowServingUrls();
+    // Timers and sound (main_window_timers.cpp).
+    void ArmStartupTimers();
+    void RestoreWindow();
+    void PlaceRestoredWindow();
+    void ShowImportantNotice();
+    void SetUpSound();
     void PollConnectSound();
     void WakeSoundPoll();
+    // Tray and minimise (main_window_tray.cpp).
     void SetUpTray();
     void NoteMinimised();
     void HideIntoTray();
     void FollowTray(bool available);
     void TrayClicked();
-    void ShowServingUrls();
-    UiLanguage Language() const;
 
     SettingsRecord& settings_;
     ConnectionList& connections_;
