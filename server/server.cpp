@@ -178,7 +178,8 @@ void Server::Start() {
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
         [impl = impl_.get()](const std::shared_ptr<Listener>& listener) {
             return impl->StartReception(listener);
-        });
+        },
+        impl_->parts.seams.acceptCall);
     impl_->listenerThread = std::thread(
         [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
 }

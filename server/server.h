@@ -13,6 +13,7 @@
 
 #include "connlog/connection_list.h"
 #include "connlog/log_format.h"
+#include "platform/socket.h"
 #include "server/finished_connection.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
@@ -35,6 +36,8 @@ struct EngineSeams {
     std::function<std::optional<std::string>(uint32_t address)> lookUpName{};
     // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
     std::function<void*(void* block, size_t bytes)> listingRowMemory{};
+    // Takes a waiting client as accept4 does, on the reception threads; empty: accept4.
+    platform::AcceptCall acceptCall{};
 };
 
 struct EngineParts {

@@ -30,6 +30,7 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     parts.seams.startThread = startThread;
     parts.seams.listingRowMemory = listingRowMemory;
     parts.seams.lookUpName = lookUpName;
+    parts.seams.acceptCall = acceptCall;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);
         finished.push_back(connection);
