@@ -13,8 +13,8 @@
 
 #include "app/settings_record.h"
 #include "support/install_sandbox.h"
-#include "ui/desktop_session.h"
-#include "ui/message_box.h"
+#include "ui/common/message_box.h"
+#include "ui/session/desktop_session.h"
 
 namespace lf::test {
 
