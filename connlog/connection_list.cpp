@@ -65,6 +65,14 @@ void ConnectionList::SetCell(uint32_t connectionNumber, int column, std::string_
     }
 }
 
+void ConnectionList::SetCells(uint32_t connectionNumber,
+                              std::initializer_list<std::pair<int, std::string_view>> cells) {
+    std::lock_guard lock(listBusy_);
+    if (auto position = rows_.Find(connectionNumber)) {
+        ReplaceLocked(*position, rows_.At(*position)->With(cells, interner_), cells.begin()->first);
+    }
+}
+
 bool ConnectionList::SetCellWhileRunning(uint32_t connectionNumber, int column,
                                          std::string_view text) {
     if (column < 0 || column >= kColumnCount) {

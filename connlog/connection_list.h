@@ -84,6 +84,10 @@ public:
     // Finds the row by number and sets the cell; does nothing when the row is gone.
     void SetCell(uint32_t connectionNumber, int column, std::string_view text);
 
+    // As SetCell for several cells at once (valid columns only), which copies the row once.
+    void SetCells(uint32_t connectionNumber,
+                  std::initializer_list<std::pair<int, std::string_view>> cells);
+
     // As SetCell, but only while the row's status is not finished. Returns false when the row
     // is gone or finished, which tells a helper to stop updating it.
     bool SetCellWhileRunning(uint32_t connectionNumber, int column, std::string_view text);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace lf {
 namespace {
 
@@ -17,9 +19,9 @@ void ReplaceAll(std::string& text, std::string_view token, std::string_view valu
 }
 
 // The platform gives each field as an unsigned 16-bit number.
-std::string Printed(const char* format, int field) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, static_cast<unsigned>(static_cast<uint16_t>(field)));
+std::string Printed(int field, int width) {
+    std::string text;
+    AppendDecimal(text, static_cast<uint16_t>(field), width);
     return text;
 }
 
@@ -34,15 +36,15 @@ std::string FormatDateTime(std::string_view format, const platform::CalendarTime
         hour12 = 12;
     }
     std::string text(format);
-    ReplaceAll(text, "%Y", Printed("%u", time.year));
-    ReplaceAll(text, "%MY", Printed("%02u", time.month));
-    ReplaceAll(text, "%D", Printed("%02u", time.day));
+    ReplaceAll(text, "%Y", Printed(time.year, 1));
+    ReplaceAll(text, "%MY", Printed(time.month, 2));
+    ReplaceAll(text, "%D", Printed(time.day, 2));
     ReplaceAll(text, "%AP", std::string{letter, 'M'});
-    ReplaceAll(text, "%H12", Printed("%02u", hour12));
-    ReplaceAll(text, "%H24", Printed("%02u", hour));
-    ReplaceAll(text, "%MN", Printed("%02u", time.minute));
-    ReplaceAll(text, "%S", Printed("%02u", time.second));
-    ReplaceAll(text, "%MS", Printed("%03u", time.millisecond));
+    ReplaceAll(text, "%H12", Printed(hour12, 2));
+    ReplaceAll(text, "%H24", Printed(hour, 2));
+    ReplaceAll(text, "%MN", Printed(time.minute, 2));
+    ReplaceAll(text, "%S", Printed(time.second, 2));
+    ReplaceAll(text, "%MS", Printed(time.millisecond, 3));
     return text;
 }
 
@@ -121,21 +123,28 @@ std::string FormatDuration(uint32_t milliseconds) {
     const auto minutes = static_cast<unsigned>(t % 3'600'000 / 60'000);
     const auto seconds = static_cast<unsigned>(t % 60'000 / 1'000);
     const auto millis = static_cast<unsigned>(t % 1'000);
-    char text[32];
-    if (t < 1'000) {
-        std::snprintf(text, sizeof text, ".%03u", millis);
-    } else if (t < 60'000) {
-        std::snprintf(text, sizeof text, "%02u.%03u", seconds, millis);
-    } else if (t < 3'600'000) {
-        std::snprintf(text, sizeof text, "%02u:%02u.%03u", minutes, seconds, millis);
-    } else if (t < 86'400'000) {
-        std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", hours, minutes, seconds, millis);
-    } else if (t < 31'536'000'000) {
-        std::snprintf(text, sizeof text, "%u:%02u:%02u:%02u.%03u", days, hours, minutes, seconds,
-                      millis);
-    } else {
+    if (t >= 31'536'000'000) {
         return {};
     }
+    // Only the units the duration reaches are shown; the largest one unpadded when it is days.
+    std::string text;
+    if (days > 0) {
+        AppendDecimal(text, days);
+        text.push_back(':');
+    }
+    if (t >= 3'600'000) {
+        AppendDecimal(text, hours, 2);
+        text.push_back(':');
+    }
+    if (t >= 60'000) {
+        AppendDecimal(text, minutes, 2);
+        text.push_back(':');
+    }
+    if (t >= 1'000) {
+        AppendDecimal(text, seconds, 2);
+    }
+    text.push_back('.');
+    AppendDecimal(text, millis, 3);
     return text;
 }
 

@@ -65,6 +65,21 @@ void AppendPercentEncoded(std::string& out, unsigned char byte) {
     out.push_back(kUpperDigits[byte & 0x0f]);
 }
 
+void AppendDecimal(std::string& out, uint64_t value, int width) {
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int pad = width - count; pad > 0; --pad) {
+        out.push_back('0');
+    }
+    while (count > 0) {
+        out.push_back(digits[--count]);
+    }
+}
+
 std::vector<uint8_t> HexDecode(std::string_view text) {
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 2 + 1);

@@ -1,5 +1,5 @@
 #pragma once
-// ASCII text helpers the whole engine shares: case folding and hexadecimal digits. Bytes
+// ASCII text helpers the whole engine shares: case folding, hexadecimal and decimal digits. Bytes
 // outside ASCII pass through unchanged, so UTF-8 text stays intact. Any thread.
 
 #include <cstddef>
@@ -30,6 +30,10 @@ std::string HexEncode(const uint8_t* bytes, size_t count, bool upperCase);
 
 // "%XY" (upper-case digits) for one byte, appended to `out`.
 void AppendPercentEncoded(std::string& out, unsigned char byte);
+
+// The decimal digits of `value`, at least `width` of them (leading zeros), appended to `out`:
+// what "%0*u" prints, without printf's cost on the per-request path.
+void AppendDecimal(std::string& out, uint64_t value, int width = 1);
 
 // Takes hex digits of either case two at a time and skips every other character; a final
 // single digit becomes the high half of one more byte.

@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+
+#include "platform/ascii.h"
 
 namespace lf::platform {
 namespace {
@@ -69,9 +70,13 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
 }
 
 std::string FormatDottedIPv4(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
-                  (address >> 8) & 0xFF, address & 0xFF);
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        AppendDecimal(text, (address >> shift) & 0xFF);
+        if (shift > 0) {
+            text.push_back('.');
+        }
+    }
     return text;
 }
 

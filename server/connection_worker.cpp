@@ -52,15 +52,16 @@ std::string_view FinalStatus(TerminationKind termination) {
 }
 
 // A thread that may wait.
-std::string LookedUpName(const WorkerContext& context, uint32_t clientAddress) {
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    return LogClientName(clientAddress, options->noReverseResolve, options->language,
+std::string LookedUpName(const WorkerContext& context, const ServingOptions& options,
+                         uint32_t clientAddress) {
+    return LogClientName(clientAddress, options.noReverseResolve, options.language,
                          context.lookUpName);
 }
 
 // Ends the connection's row (Elapsed, Transferred, Response code, Status); nothing when it
 // was ended already (a termination while the connection was away on the pool).
 std::optional<FinishedConnection> FinishConnectionRow(const WorkerContext& context,
+                                                      const ServingOptions& options,
                                                       ConnectionActivity& activity,
                                                       uint32_t clientAddress,
                                                       const Outcome& outcome) {
@@ -74,18 +75,17 @@ std::optional<FinishedConnection> FinishConnectionRow(const WorkerContext& conte
     finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
     finished.transferred = FormatByteSize(outcome.bytesSent);
     finished.status = FinalStatus(activity.termination.load());
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
     finished.row =
         context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
-                               finished.responseCode, finished.status, options->autoClearFinished);
+                               finished.responseCode, finished.status, options.autoClearFinished);
     return finished;
 }
 
 // Hands the finished connection, with its client's name, to the log and the caller.
-void ReportFinished(const WorkerContext& context, const FinishedConnection& finished) {
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    if (options->automaticLogging && context.logQueue != nullptr) {
-        context.logQueue->Add(FormatLogEntry(options->logLineFormat, LogFieldsOf(finished)));
+void ReportFinished(const WorkerContext& context, const ServingOptions& options,
+                    const FinishedConnection& finished) {
+    if (options.automaticLogging && context.logQueue != nullptr) {
+        context.logQueue->Add(FormatLogEntry(options.logLineFormat, LogFieldsOf(finished)));
     }
     if (context.connectionFinished) {
         context.connectionFinished(finished);
@@ -95,38 +95,38 @@ void ReportFinished(const WorkerContext& context, const FinishedConnection& fini
 // The client's name for the log entry and the caller when it needs no look-up: empty when
 // nobody wants it or reverse resolution is off, else what the cache knows. Nothing: a look-up
 // is due, which may wait.
-std::optional<std::string> NameAtHand(const WorkerContext& context, uint32_t clientAddress) {
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    bool wantsName = (options->automaticLogging && context.logQueue != nullptr) ||
+std::optional<std::string> NameAtHand(const WorkerContext& context, const ServingOptions& options,
+                                      uint32_t clientAddress) {
+    bool wantsName = (options.automaticLogging && context.logQueue != nullptr) ||
                      static_cast<bool>(context.connectionFinished);
-    if (!wantsName || options->noReverseResolve) {
+    if (!wantsName || options.noReverseResolve) {
         return std::string();
     }
     if (KnownName known = context.cachedName(clientAddress)) {
-        return LogClientNameOf(*known, options->language);
+        return LogClientNameOf(*known, options.language);
     }
     return std::nullopt;
 }
 
 // Reports a finished connection with its client's name, then runs `then`; on a pool thread when
 // the name must be looked up and the calling thread must not wait.
-void Report(const WorkerContext& context, FinishedConnection finished, bool mustNotWait,
-            std::function<void()> then) {
-    std::optional<std::string> name = NameAtHand(context, finished.clientAddress);
-    const bool mustLookUp = !name.has_value();
-    auto report = [&context, finished = std::move(finished), name = std::move(name),
-                   then = std::move(then)]() mutable {
-        finished.clientName = name ? *name : LookedUpName(context, finished.clientAddress);
-        ReportFinished(context, finished);
-        if (then) {
+template <typename Then>
+void Report(const WorkerContext& context, std::shared_ptr<const ServingOptions> options,
+            FinishedConnection finished, bool mustNotWait, Then then) {
+    std::optional<std::string> name = NameAtHand(context, *options, finished.clientAddress);
+    if (!name && mustNotWait) {
+        context.onPool([&context, options = std::move(options), finished = std::move(finished),
+                        then = std::move(then)]() mutable {
+            finished.clientName = LookedUpName(context, *options, finished.clientAddress);
+            ReportFinished(context, *options, finished);
             then();
-        }
-    };
-    if (mustLookUp && mustNotWait) {
-        context.onPool(std::move(report));
-    } else {
-        report();
+        });
+        return;
     }
+    finished.clientName =
+        name ? std::move(*name) : LookedUpName(context, *options, finished.clientAddress);
+    ReportFinished(context, *options, finished);
+    then();
 }
 
 // Closes the socket and finishes the row at once; onPool: the thread may wait. The client's
@@ -137,8 +137,9 @@ void Finish(const WorkerContext& context, const Connection& connection, const Ou
             bool onPool) {
     ConnectionActivity& activity = *connection.activity;
     activity.CloseSocket();
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
     std::optional<FinishedConnection> finished =
-        FinishConnectionRow(context, activity, connection.clientAddress, outcome);
+        FinishConnectionRow(context, *options, activity, connection.clientAddress, outcome);
     auto ended = [&context, connection] {
         context.connectionEnded(*connection.activity);
         connection.waiter->Ended();
@@ -146,7 +147,7 @@ void Finish(const WorkerContext& context, const Connection& connection, const Ou
     if (!finished) {
         ended();
     } else {
-        Report(context, std::move(*finished), !onPool, ended);
+        Report(context, std::move(options), std::move(*finished), !onPool, std::move(ended));
     }
 }
 
@@ -203,9 +204,10 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
 void EndTerminatedAway(const WorkerContext& context, ConnectionActivity& activity) {
     const uint32_t number = activity.connectionNumber;
     Outcome outcome{context.list.Cell(number, kColumnResponseCode).value_or(""), 0};
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (std::optional<FinishedConnection> finished =
-            FinishConnectionRow(context, activity, activity.clientAddress, outcome)) {
-        Report(context, std::move(*finished), true, {});
+            FinishConnectionRow(context, *options, activity, activity.clientAddress, outcome)) {
+        Report(context, std::move(options), std::move(*finished), true, [] {});
     }
 }
 
@@ -218,12 +220,19 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
     ConnectionActivity& current = *connection.activity;
 
     Request request = ParseRequest(received.bytes, clientAddress);
-    context.list.SetCell(number, kColumnUserAgent, ClientCellText(request.userAgent));
-    context.list.SetCell(number, kColumnReferrer, ClientCellText(request.referer));
-
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
-    if (received.clientClosed && current.termination.load() == TerminationKind::None) {
+    const bool clientClosed =
+        received.clientClosed && current.termination.load() == TerminationKind::None;
+    if (request.method != Request::Method::Other && !clientClosed) {
+        context.list.SetCells(number, {{kColumnUserAgent, ClientCellText(request.userAgent)},
+                                       {kColumnReferrer, ClientCellText(request.referer)},
+                                       {kColumnFileRequested, ClientCellText(request.target)}});
+    } else {
+        context.list.SetCells(number, {{kColumnUserAgent, ClientCellText(request.userAgent)},
+                                       {kColumnReferrer, ClientCellText(request.referer)}});
+    }
+    if (clientClosed) {
         Finish(context, connection, Outcome{}, false);
         return;
     }
@@ -231,9 +240,6 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         current.termination.load() != TerminationKind::None) {
         Finish(context, connection, Outcome{"None", 0}, false);
         return;
-    }
-    if (request.method != Request::Method::Other) {
-        context.list.SetCell(number, kColumnFileRequested, ClientCellText(request.target));
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     if (request.method != Request::Method::Other && MayNameAFolder(request)) {

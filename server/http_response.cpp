@@ -1,7 +1,6 @@
 #include "server/http_response.h"
 
-#include <cstdio>
-
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
@@ -37,11 +36,19 @@ std::string HttpDate(const platform::CalendarTime& time) {
     static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %02u %s %u %02u:%02u:%02u GMT", days[time.weekday % 7],
-                  static_cast<unsigned>(time.day), months[(time.month + 11) % 12],
-                  static_cast<unsigned>(time.year), static_cast<unsigned>(time.hour),
-                  static_cast<unsigned>(time.minute), static_cast<unsigned>(time.second));
+    std::string text;
+    text.reserve(29);
+    text.append(days[time.weekday % 7]).append(", ");
+    AppendDecimal(text, time.day, 2);
+    text.append(" ").append(months[(time.month + 11) % 12]).append(" ");
+    AppendDecimal(text, time.year);
+    text.push_back(' ');
+    AppendDecimal(text, time.hour, 2);
+    text.push_back(':');
+    AppendDecimal(text, time.minute, 2);
+    text.push_back(':');
+    AppendDecimal(text, time.second, 2);
+    text.append(" GMT");
     return text;
 }
 

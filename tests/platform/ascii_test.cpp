@@ -1,0 +1,40 @@
+#include "platform/ascii.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/socket.h"
+
+namespace lf {
+namespace {
+
+TEST(AppendDecimalTest, PadsLikePrintfAndKeepsWhatWasThere) {
+    struct Case {
+        uint64_t value;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 1, "x0"},
+        {0, 3, "x000"},
+        {7, 2, "x07"},
+        {42, 2, "x42"},
+        {123, 2, "x123"},
+        {65535, 1, "x65535"},
+        {UINT64_MAX, 1, "x18446744073709551615"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "x";
+        AppendDecimal(text, c.value, c.width);
+        EXPECT_EQ(text, c.expected) << c.value << " width " << c.width;
+    }
+}
+
+TEST(FormatDottedIPv4Test, EveryOctetInOrder) {
+    EXPECT_EQ(platform::FormatDottedIPv4(0), "0.0.0.0");
+    EXPECT_EQ(platform::FormatDottedIPv4(0x7F000001), "127.0.0.1");
+    EXPECT_EQ(platform::FormatDottedIPv4(0x0A00C807), "10.0.200.7");
+    EXPECT_EQ(platform::FormatDottedIPv4(0xFFFFFFFF), "255.255.255.255");
+}
+
+}  // namespace
+}  // namespace lf
