@@ -2,30 +2,23 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <condition_variable>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "app/headless_checks.h"
 #include "app/headless_line.h"
 #include "app/headless_printer.h"
 #include "app/own_options.h"
 #include "app/qr_code.h"
+#include "app/serving_engine.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
-#include "connlog/connection_list.h"
-#include "connlog/log_queue.h"
-#include "connlog/log_writer.h"
 #include "filter/filter_profile.h"
-#include "filter/filter_rule_set.h"
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "server/digest_auth.h"
-#include "server/server.h"
 
 namespace lf {
 namespace {
@@ -90,42 +83,8 @@ void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     }
 }
 
-// Releases the log queue to the writer at the logging interval, like the main window's timer.
-class LogReleaseTimer {
-public:
-    LogReleaseTimer(LogQueue& queue, uint32_t intervalSeconds)
-        : queue_(queue),
-          interval_(std::max<uint32_t>(intervalSeconds, 1)),
-          thread_([this] { Run(); }) {}
-    ~LogReleaseTimer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        while (
-            !wake_.wait_for(lock, std::chrono::seconds(interval_), [this] { return stopping_; })) {
-            queue_.Release();
-        }
-    }
-
-    LogQueue& queue_;
-    const uint32_t interval_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
 // Loads the settings, applies the flags and checks the result; returns what is wrong, or empty.
-std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& record,
-                            FilterRuleSet& filter) {
+std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& record) {
     FixedSettingsPrompts prompts(
         options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
             std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
@@ -141,13 +100,13 @@ std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& reco
         }
         std::fill(password.begin(), password.end(), '\0');
     }
-    if (problem.empty() && !LoadCurrentFilterProfile(filter) && record.restrictByFiltering) {
-        problem =
-            "--filter needs a filter profile: set one up in the desktop program (Set "
-            "filters), which keeps it in " +
-            CurrentFilterProfilePath().value_or("the settings folder");
-    }
     return problem;
+}
+
+std::string MissingProfileProblem() {
+    return "--filter needs a filter profile: set one up in the desktop program (Set "
+           "filters), which keeps it in " +
+           CurrentFilterProfilePath().value_or("the settings folder");
 }
 
 // What was served and every address a client can open it at; with qrCode the addresses stand
@@ -176,35 +135,30 @@ void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode) 
 
 int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
     SettingsRecord record;
-    FilterRuleSet filter;
-    if (std::string problem = PrepareSettings(options, record, filter); !problem.empty()) {
+    if (std::string problem = PrepareSettings(options, record); !problem.empty()) {
         std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
         return 1;
     }
-
-    ServingOptions serving = ServingOptionsFrom(record);
-    serving.byteRanges = options.byteRanges || LoadOwnOptions(OwnOptionsPath()).byteRanges;
+    ServingEngineSetup setup{.options = ServingOptionsFrom(record),
+                             .logIntervalSeconds = record.logInterval,
+                             .keepJournal = false,
+                             .filterProfilePath = CurrentFilterProfilePath()};
+    setup.options.byteRanges = options.byteRanges || LoadOwnOptions(OwnOptionsPath()).byteRanges;
     // Nobody looks at finished rows here: they go at once, so memory stays flat.
-    serving.autoClearFinished = true;
-    ServingControls controls(serving);
-    ConnectionList list(false);
-    StderrNotifier notifier;
-    LogQueue logQueue;
-    LogWriter logWriter(logQueue,
-                        LogWriterSettings{[&record] { return record.automaticLogging != 0; },
-                                          [&record] { return record.logFilePath; }});
-    LogReleaseTimer logTimer(logQueue, record.logInterval);
+    setup.options.autoClearFinished = true;
+    const ServingOptions serving = setup.options;
 
-    LinePrinter printer(STDOUT_FILENO);  // outlives the server, which prints through it
-    EngineParts parts{.list = list,
-                      .controls = controls,
-                      .notifier = notifier,
-                      .filter = &filter,
-                      .logQueue = &logQueue};
-    parts.connectionFinished = [&](const FinishedConnection& finished) {
-        printer.Print(FormatHeadlessLine(serving.logLineFormat, finished));
-    };
-    Server server(std::move(parts));
+    StderrNotifier notifier;
+    LinePrinter printer(STDOUT_FILENO);  // outlives the engine, which prints through it
+    ServingEngine engine(std::move(setup),
+                         {notifier, [&](const FinishedConnection& finished) {
+                              printer.Print(FormatHeadlessLine(serving.logLineFormat, finished));
+                          }});
+    if (!engine.FilterProfileLoaded() && record.restrictByFiltering) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", MissingProfileProblem().c_str());
+        return 1;
+    }
+    Server& server = engine.Engine();
     server.Start();
     std::optional<uint16_t> port = server.WaitUntilListening(std::chrono::seconds(10));
     if (!port) {
@@ -213,7 +167,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     AnnounceServing(serving, *port, options.showQrCode);
     waitForStop();
     server.Stop();
-    return 0;  // the server goes first, then the log writer writes what is left
+    return 0;  // the engine ends the server, then its log writer writes what is left
 }
 
 }  // namespace lf

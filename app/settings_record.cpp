@@ -124,6 +124,7 @@ ServingOptions ServingOptionsFrom(const SettingsRecord& record) {
     options.noClientSorting = record.noClientSorting != 0;
     options.automaticLogging = record.automaticLogging != 0;
     options.logLineFormat = record.logLineFormat;
+    options.logFilePath = record.logFilePath;
     options.productPageUrl = ProductPageUrl();
     return options;
 }

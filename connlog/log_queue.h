@@ -1,6 +1,6 @@
 #pragma once
-// Finished connections' log entries, waiting in memory until the log timer releases them to the
-// log writer.
+// Finished connections' log entries, waiting in memory until the release clock hands them to
+// the log writer.
 
 #include <atomic>
 #include <mutex>
@@ -9,14 +9,14 @@
 
 namespace lf {
 
-// Workers call Add; the UI thread's log timer calls Release; the log-writer thread calls
+// Workers call Add; the engine's release clock calls Release; the log-writer thread calls
 // FlushRequested and TakeAll. The lock is held only to append or detach, never for file work.
 class LogQueue {
 public:
     // Worker threads: appends one formatted entry.
     void Add(std::string entry);
 
-    // The log timer: asks the writer to write, when anything waits. Returns whether it asked.
+    // The release clock: asks the writer to write, when anything waits. Returns whether it asked.
     bool Release();
 
     // The writer: whether a release is pending.

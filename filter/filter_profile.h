@@ -121,11 +121,6 @@ uint32_t SizeBoxValue(std::string_view text);
 // decide nothing here and stay in the data.
 void ApplyFilterProfile(const FilterProfileData& data, FilterRuleSet& rules);
 
-// Loads the current profile next to the executable into the rule set without a word, as the
-// main window does when it opens; a missing or unreadable profile leaves the rules as they are.
-// Returns whether a profile was applied.
-bool LoadCurrentFilterProfile(FilterRuleSet& rules);
-
 // The current profile's file name for a filter mode (0 packet, 1 file, 2 address mode; this
 // program runs in mode 2), without a folder.
 std::string_view CurrentFilterProfileName(int filterMode);

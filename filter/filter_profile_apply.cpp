@@ -134,15 +134,4 @@ std::optional<std::string> CurrentFilterProfilePath(int filterMode) {
     return folder + "/" + std::string(CurrentFilterProfileName(filterMode));
 }
 
-bool LoadCurrentFilterProfile(FilterRuleSet& rules) {
-    std::optional<std::string> path = CurrentFilterProfilePath();
-    FilterProfileData data;
-    if (!path || ReadFilterProfile(data, *path, true, UiLanguage::English).result !=
-                     ProfileReadResult::Loaded) {
-        return false;
-    }
-    ApplyFilterProfile(data, rules);
-    return true;
-}
-
 }  // namespace lf

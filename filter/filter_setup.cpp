@@ -63,9 +63,15 @@ ProfileWriteOutcome ApplyFilterSetup(const FilterProfileData& data,
     return written;
 }
 
-void ApplyCurrentProfileSilently(const std::optional<std::string>& currentProfilePath,
+bool ApplyCurrentProfileSilently(const std::optional<std::string>& currentProfilePath,
                                  FilterRuleSet& rules) {
-    PutFilterProfileInForce(ReadCurrentProfile(currentProfilePath), rules);
+    FilterProfileData data;
+    const bool loaded =
+        currentProfilePath &&
+        ReadFilterProfile(data, *currentProfilePath, true, UiLanguage::English).result ==
+            ProfileReadResult::Loaded;
+    PutFilterProfileInForce(data, rules);
+    return loaded;
 }
 
 }  // namespace lf

@@ -51,9 +51,9 @@ ProfileWriteOutcome ApplyFilterSetup(const FilterProfileData& data,
                                      const std::optional<std::string>& currentProfilePath,
                                      FilterRuleSet& rules);
 
-// The silent start: what the current profile holds goes in force, as if Apply were pressed in a
-// dialog that opened with it.
-void ApplyCurrentProfileSilently(const std::optional<std::string>& currentProfilePath,
+// The silent start of both programs: what the current profile holds goes in force, as if Apply
+// were pressed in a dialog that opened with it. Returns whether the profile could be read.
+bool ApplyCurrentProfileSilently(const std::optional<std::string>& currentProfilePath,
                                  FilterRuleSet& rules);
 
 }  // namespace lf

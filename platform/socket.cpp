@@ -111,12 +111,14 @@ ListeningSocket OpenListeningSocket(uint32_t interfaceAddress, uint16_t port, in
     return result;
 }
 
-AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client) {
+AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client, const AcceptCall& accept) {
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length,
-                           SOCK_CLOEXEC | SOCK_NONBLOCK);
+        auto* address = reinterpret_cast<sockaddr*>(&peer);
+        constexpr int kFlags = SOCK_CLOEXEC | SOCK_NONBLOCK;
+        int fd = accept ? accept(listener, address, &length, kFlags)
+                        : ::accept4(listener, address, &length, kFlags);
         if (fd >= 0) {
             // No TCP_NODELAY: a response's last bytes go out with the close that follows them.
             client = AcceptedClient{Socket(fd), ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)};

@@ -2,8 +2,11 @@
 // IPv4 TCP sockets: the little the listener and the workers need, each socket owned by one
 // object that closes it exactly once.
 
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,11 +64,16 @@ struct AcceptedClient {
 
 enum class AcceptResult { Accepted, NoneWaiting, OutOfResources, Failed };
 
+// accept4's contract, called by whichever thread takes clients; tests put failures in its place.
+using AcceptCall =
+    std::function<int(SocketHandle listener, sockaddr* peer, socklen_t* length, int flags)>;
+
 // Takes a waiting client from a listening socket opened by OpenListeningSocket: NoneWaiting
 // when no client waits, OutOfResources when descriptors or memory ran out (the client stays in
 // the backlog), Failed when the socket was shut down or failed. Errors of a single pending
-// connection are passed over. The client's socket does not block either.
-AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client);
+// connection are passed over. The client's socket does not block either. An empty accept
+// calls accept4.
+AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client, const AcceptCall& accept);
 
 // What ReceiveSome, SendSome and SendFileSome answer when the call would have to wait.
 inline constexpr long kWouldWait = -2;

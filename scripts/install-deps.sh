@@ -18,9 +18,9 @@ case "${1:-}" in
     package) packages=("${package[@]}") ;;
     test)
         packages=("${package[@]}" libgtest-dev libgmock-dev curl wget python3 python3-requests
-                  chromium chromium-driver xvfb xauth imagemagick clang libclang-rt-14-dev
-                  trayer x11-utils openbox xdotool pulseaudio pulseaudio-utils desktop-file-utils
-                  lintian appstream man-db zbar-tools)
+                  chromium xvfb xauth imagemagick clang libclang-rt-14-dev
+                  trayer x11-utils openbox xdotool wmctrl pulseaudio pulseaudio-utils
+                  desktop-file-utils lintian appstream man-db zbar-tools)
         ;;
     bench) packages=("${headless[@]}" python3 wrk nginx-light linux-perf) ;;
     *)

@@ -83,9 +83,16 @@ run -deutsch
 shot 05-main-window-german 2
 stop
 
-# The main window's About button and port field on this screen, by language.
-about_button() { case $1 in english) echo 651,676 ;; *) echo 583,676 ;; esac; }
-port_field() { case $1 in english) echo 412,590 ;; *) echo 427,590 ;; esac; }
+# The main window's About button and port field, from its top-left corner, by language.
+about_button() { case $1 in english) echo 532 566 ;; *) echo 552 566 ;; esac; }
+port_field() { case $1 in english) echo 294 480 ;; *) echo 309 480 ;; esac; }
+# Clicks at a point of the main window, wherever the stored placement put it, then presses keys.
+click_in_window() {
+    local x y
+    read -r x y < <(xwininfo -name "Lanternfield Web Server 1.0" |
+        awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+    python3 "$sandbox/press.py" "click:$((x + $1)),$((y + $2))" "${@:3}"
+}
 
 # The shell's dialogs in both languages, as a copy that is not installed meets them.
 rm -f "$XDG_CONFIG_HOME/Lanternfield/registry"
@@ -112,12 +119,12 @@ for language in english deutsch; do
     stop
     run -noinstall -$language       # About, where the main window shows its button
     sleep 2
-    python3 "$sandbox/press.py" "click:$(about_button $language)"
+    click_in_window $(about_button $language)
     shot 17-about-$language 2
     stop
     run -noinstall -$language       # Start with a port that cannot be listened on
     sleep 2
-    python3 "$sandbox/press.py" "click:$(port_field $language)" ctrl+a 9 9 9 9 9 Return
+    click_in_window $(port_field $language) ctrl+a 9 9 9 9 9 Return
     shot 18-bad-port-$language 1
     stop
 done

@@ -50,11 +50,12 @@ std::string StartFailureDetail(uint32_t interfaceAddress, uint16_t port, int err
 }  // namespace
 
 Listener::Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-                   StartReception startReception)
+                   StartReception startReception, platform::AcceptCall accept)
     : controls_(controls),
       notifier_(notifier),
       filter_(filter),
-      startReception_(std::move(startReception)) {}
+      startReception_(std::move(startReception)),
+      accept_(std::move(accept)) {}
 
 void Listener::Run(std::atomic<bool>& serverRunning) {
     std::shared_ptr<const ServingOptions> options = controls_.Current();
@@ -140,7 +141,7 @@ std::optional<uint16_t> Listener::OpenSocket(const ServingOptions& options,
 Listener::Take Listener::TakeClient(AcceptedConnection& client) {
     for (;;) {
         platform::AcceptedClient accepted;
-        switch (platform::AcceptClient(listenSocket_.load(), accepted)) {
+        switch (platform::AcceptClient(listenSocket_.load(), accepted, accept_)) {
             case platform::AcceptResult::NoneWaiting:
                 return Take::NoneWaiting;
             case platform::AcceptResult::OutOfResources:

@@ -35,7 +35,7 @@ public:
     // startReception runs on the listener thread once listening. Owned by a shared_ptr, so
     // reception threads can keep it.
     Listener(ServingControls& controls, UserNotifier& notifier, const FilterRuleSet* filter,
-             StartReception startReception);
+             StartReception startReception, platform::AcceptCall accept);
 
     // The listener thread's body: binds, then serves until Stop or an accept failure. Clears
     // serverRunning when it ends (before a start-up failure is shown).
@@ -68,6 +68,7 @@ private:
     UserNotifier& notifier_;
     const FilterRuleSet* filter_;
     StartReception startReception_;
+    const platform::AcceptCall accept_;  // empty: accept4
 
     platform::Socket listening_;  // the listener thread opens and closes it
     // Its handle for the reception threads and for Stop; kNoSocket before and after. Stored,

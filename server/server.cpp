@@ -20,11 +20,11 @@ namespace lf {
 struct Server::Impl {
     explicit Impl(EngineParts engineParts)
         : parts(std::move(engineParts)),
-          ticker(parts.list, parts.requestTimeout,
+          ticker(parts.list, parts.seams.requestTimeout,
                  [this](const std::shared_ptr<ConnectionActivity>& activity) {
                      EndTerminatedAway(workerContext, *activity);
                  }),
-          resolver(parts.list, parts.lookUpName),
+          resolver(parts.list, parts.seams.lookUpName),
           workerContext{
               .list = parts.list,
               .controls = parts.controls,
@@ -45,10 +45,10 @@ struct Server::Impl {
                             RunConnectionWorker(workerContext, std::move(activity), clientAddress,
                                                 std::move(received), std::move(waiter));
                         }},
-          receptionThreads(parts.idleWorkerLifetime, parts.startThread),
-          pool(parts.idleWorkerLifetime, parts.startThread, PoolLimit()) {
-        if (parts.listingRowMemory) {
-            listingMachine.rowMemory = parts.listingRowMemory;
+          receptionThreads(parts.seams.idleWorkerLifetime, parts.seams.startThread),
+          pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit()) {
+        if (parts.seams.listingRowMemory) {
+            listingMachine.rowMemory = parts.seams.listingRowMemory;
         }
     }
 
@@ -178,7 +178,8 @@ void Server::Start() {
         impl_->parts.controls, impl_->parts.notifier, impl_->parts.filter,
         [impl = impl_.get()](const std::shared_ptr<Listener>& listener) {
             return impl->StartReception(listener);
-        });
+        },
+        impl_->parts.seams.acceptCall);
     impl_->listenerThread = std::thread(
         [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
 }

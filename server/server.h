@@ -13,6 +13,7 @@
 
 #include "connlog/connection_list.h"
 #include "connlog/log_format.h"
+#include "platform/socket.h"
 #include "server/finished_connection.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
@@ -22,6 +23,23 @@ namespace lf {
 class FilterRuleSet;
 class LogQueue;
 
+// Where tests reach into the engine; the defaults are what the programs run with.
+struct EngineSeams {
+    // How long a client may take to send its request.
+    std::chrono::milliseconds requestTimeout{60000};
+    // How long a pool thread with nothing to do stays for the next job.
+    std::chrono::milliseconds idleWorkerLifetime{30000};
+    // Starts a detached pool thread, or throws std::system_error when the system has none to
+    // give. Empty: std::thread.
+    std::function<void(std::function<void()>)> startThread{};
+    // Looks up a client's name (may wait); empty: the system resolver.
+    std::function<std::optional<std::string>(uint32_t address)> lookUpName{};
+    // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
+    std::function<void*(void* block, size_t bytes)> listingRowMemory{};
+    // Takes a waiting client as accept4 does, on the reception threads; empty: accept4.
+    platform::AcceptCall acceptCall{};
+};
+
 struct EngineParts {
     ConnectionList& list;
     ServingControls& controls;
@@ -29,20 +47,10 @@ struct EngineParts {
     FilterRuleSet* filter = nullptr;  // asked only while restrictByFiltering is on
     // Receives a formatted entry per finished connection while automatic logging is on.
     LogQueue* logQueue = nullptr;
-    // Called on a worker thread after its row was finished (ListBusy released). May be empty.
+    // Called on a worker thread after its row was finished (ListBusy released), with the
+    // client's name looked up. May be empty.
     std::function<void(const FinishedConnection&)> connectionFinished{};
-    // How long a client may take to send its request; tests shorten it.
-    std::chrono::milliseconds requestTimeout{60000};
-    // How long a pool thread with nothing to do stays for the next job; tests shorten it.
-    std::chrono::milliseconds idleWorkerLifetime{30000};
-    // Starts a detached pool thread, or throws std::system_error when the system has none to
-    // give. Empty: std::thread. Tests make thread creation fail through it.
-    std::function<void(std::function<void()>)> startThread{};
-    // Looks up a client's name (may wait); empty: the system resolver. Tests slow it down.
-    std::function<std::optional<std::string>(uint32_t address)> lookUpName{};
-    // Where a listing's row buffer takes its memory (realloc's contract); empty: realloc.
-    // Tests make it fail.
-    std::function<void*(void* block, size_t bytes)> listingRowMemory{};
+    EngineSeams seams{};
 };
 
 class Server {

@@ -34,6 +34,7 @@ struct ServingOptions {
     bool noClientSorting = false;
     bool automaticLogging = false;  // queue a log entry for every finished connection
     std::string logLineFormat;
+    std::string logFilePath;  // a native path; the log writer's thread reads it
 
     // Our own options file.
     bool byteRanges = false;  // file responses honour one Range (off: "Accept-Ranges: none")

@@ -1,24 +1,17 @@
 #pragma once
-// Everything one run of the desktop program serves with: the connection list, the published
-// serving controls, the filter rule set, the engine and its main window.
+// Everything one run of the desktop program serves with: the engine and its main window.
 
 #include <QPointer>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "app/own_options.h"
+#include "app/serving_engine.h"
 #include "app/settings_record.h"
-#include "connlog/connection_list.h"
-#include "connlog/log_queue.h"
-#include "connlog/log_writer.h"
 #include "filter/filter_profile.h"
-#include "filter/filter_rule_set.h"
-#include "server/server.h"
-#include "server/serving_controls.h"
 #include "ui/about_box.h"
 #include "ui/filter_setup_launcher.h"
 #include "ui/main_window.h"
@@ -31,7 +24,7 @@ struct SessionOptions {
     std::function<void()> saveSettings;
     // Called on a worker thread for every finished connection; may be empty.
     std::function<void(const FinishedConnection&)> connectionFinished;
-    std::chrono::milliseconds requestTimeout{60000};
+    EngineSeams seams{};
     // The current filter profile: read at start and by the filter setup dialog, written by its
     // Apply. Nothing: no current profile is kept.
     std::optional<std::string> currentFilterProfile = CurrentFilterProfilePath();
@@ -48,16 +41,16 @@ public:
     ~DesktopSession();
 
     MainWindow& Window() { return *window_; }
-    Server& Engine() { return *server_; }
-    ConnectionList& List() { return list_; }
-    ServingControls& Controls() { return controls_; }
-    FilterRuleSet& Filter() { return filter_; }
-    LogQueue& Log() { return logQueue_; }
+    Server& Engine() { return engine_.Engine(); }
+    ConnectionList& List() { return engine_.List(); }
+    ServingControls& Controls() { return engine_.Controls(); }
+    FilterRuleSet& Filter() { return engine_.Filter(); }
+    LogQueue& Log() { return engine_.Log(); }
     FilterSetupLauncher& FilterSetup() { return *filterSetup_; }
 
     // Writes the log entries still queued and ends the log writer; for the program's end, when
     // the window has closed for good. UI thread.
-    void WriteQueuedLog() { logWriter_->Stop(); }
+    void WriteQueuedLog() { engine_.WriteQueuedLog(); }
 
     // Opens the about box; a request while it is open does nothing. UI thread.
     void ShowAbout();
@@ -65,18 +58,8 @@ public:
     bool AboutBoxOpen() const { return about_ != nullptr; }
 
 private:
-    // The log file path as the writer thread reads it; the UI thread sets it.
-    std::string LogFilePath() const;
-
-    ConnectionList list_;
-    ServingControls controls_;
-    FilterRuleSet filter_;
     WindowNotifier notifier_;
-    LogQueue logQueue_;
-    mutable std::mutex logPathLock_;
-    std::string logFilePath_;
-    std::unique_ptr<LogWriter> logWriter_;
-    std::unique_ptr<Server> server_;
+    ServingEngine engine_;
     std::unique_ptr<MainWindow> window_;
     SettingsRecord& settings_;
     QPointer<AboutBox> about_;

@@ -1,7 +1,6 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 #include "ui/text_window.h"
 #include "ui/texts.h"
 #include "ui/tray_icon.h"
-#include "ui/window_placement.h"
 
 namespace lf::ui {
 
@@ -38,7 +36,6 @@ constexpr int kOnceDelayMs = 10;
 constexpr int kSoundPollMs = 10;
 // Polls without a sound to play before the poll rests until the list changes again.
 constexpr int kSoundPollsBeforeRest = 100;
-constexpr int kShortestLogPeriodMs = 10;
 constexpr int kPortRetryMs = 20;
 
 QString FromStd(const std::string& text) {
@@ -64,15 +61,6 @@ std::optional<uint16_t> PortOf(const QString& text) {
 
 }  // namespace
 
-int LogReleasePeriodMs(uint32_t intervalSeconds) {
-    if (intervalSeconds == 0) {
-        return kShortestLogPeriodMs;
-    }
-    // A timer cannot wait longer than its int milliseconds; the stored interval stays as it is.
-    const uint64_t milliseconds = uint64_t{intervalSeconds} * 1000;
-    return static_cast<int>(std::min<uint64_t>(milliseconds, std::numeric_limits<int>::max()));
-}
-
 MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     : QDialog(parent),
       settings_(parts.settings),
@@ -81,8 +69,6 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       server_(parts.server),
       saveSettings_(std::move(parts.saveSettings)),
       flags_(parts.flags),
-      logQueue_(parts.logQueue),
-      settingsPublished_(std::move(parts.settingsPublished)),
       ownOptionsPath_(std::move(parts.ownOptionsPath)),
       ownOptions_(ownOptionsPath_.empty() ? OwnOptions{} : LoadOwnOptions(ownOptionsPath_)),
       trayAvailable_(std::move(parts.trayAvailable)),
@@ -107,13 +93,6 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     soundPoll_->start(kSoundPollMs);
     // A client's row reaches the list right after its sound is asked for.
     connect(&list_->Model(), &ConnectionModel::changed, this, &MainWindow::WakeSoundPoll);
-    logRelease_ = new QTimer(this);
-    connect(logRelease_, &QTimer::timeout, this, [this] {
-        if (logQueue_ != nullptr) {
-            logQueue_->Release();
-        }
-    });
-    ArmLogTimer();
     SetUpTray();
 
     resize(qMax(sizeHint().width(), 860), qMax(sizeHint().height(), 600));
@@ -220,17 +199,6 @@ void MainWindow::PublishControls() {
     options.port = port_->text().toUInt();
     options.byteRanges = ownOptions_.byteRanges;
     controls_.Publish(std::move(options));
-    if (settingsPublished_) {
-        settingsPublished_();
-    }
-}
-
-// Armed once at opening: turning logging on or changing the interval later takes effect at the
-// next start.
-void MainWindow::ArmLogTimer() {
-    if (settings_.automaticLogging != 0 && logQueue_ != nullptr) {
-        logRelease_->start(LogReleasePeriodMs(settings_.logInterval));
-    }
 }
 
 void MainWindow::ArmStartupTimers() {
@@ -251,7 +219,12 @@ void MainWindow::ArmStartupTimers() {
 void MainWindow::RestoreWindow() {
     // The designed size is the smallest the window may become.
     setMinimumSize(size());
-    MoveToStoredRect(*this, settings_.windowRect);
+    // The stored rectangle includes the frame, whose size is known only once it is on.
+    WhenFramed(*this, [this] { PlaceRestoredWindow(); });
+}
+
+void MainWindow::PlaceRestoredWindow() {
+    placement_.MoveToStoredRect(*this, settings_.windowRect);
     if (settings_.windowMaximized != 0) {
         showMaximized();
     }
@@ -471,7 +444,7 @@ void MainWindow::SaveSettingsNow() {
 
 void MainWindow::StoreIntoSettings() {
     settings_.windowMaximized = (windowState() & Qt::WindowMaximized) ? 1 : 0;
-    settings_.windowRect = RestoredFrameRect(*this);
+    settings_.windowRect = placement_.RestoredFrameRect(*this);
     settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
     settings_.autoClearFinished = autoClearFinished_->isChecked() ? 1 : 0;
     settings_.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;

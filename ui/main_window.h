@@ -10,12 +10,12 @@
 #include "app/own_options.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
-#include "connlog/log_queue.h"
 #include "server/server.h"
 #include "server/serving_controls.h"
 #include "ui/access_commands.h"
 #include "ui/share_window.h"
 #include "ui/text_window.h"
+#include "ui/window_placement.h"
 
 class QCheckBox;
 class QComboBox;
@@ -46,18 +46,12 @@ struct MainWindowParts {
     Server& server;
     std::function<void()> saveSettings;  // writes the settings file
     StartFlags flags;
-    LogQueue* logQueue = nullptr;  // released at the logging interval while logging is on
-    // Called on the UI thread whenever the window has published the settings anew.
-    std::function<void()> settingsPublished{};
     // Our own options file, read at opening and written by Preferences' Apply; empty: the
     // defaults, never written.
     std::string ownOptionsPath{};
     // Whether the desktop has a tray; empty: ask the desktop.
     std::function<bool()> trayAvailable{};
 };
-
-// The log queue's release period for a stored interval in seconds; 0 is the shortest period.
-int LogReleasePeriodMs(uint32_t intervalSeconds);
 
 class MainWindow : public QDialog {
     Q_OBJECT
@@ -137,6 +131,7 @@ private:
     void ApplyColours();
     void ArmStartupTimers();
     void RestoreWindow();
+    void PlaceRestoredWindow();
     void ShowImportantNotice();
     void CloseForGood();
     void PublishControls();
@@ -150,7 +145,6 @@ private:
     void NoReverseResolveToggled();
     void PollConnectSound();
     void WakeSoundPoll();
-    void ArmLogTimer();
     void SetUpTray();
     void NoteMinimised();
     void HideIntoTray();
@@ -165,12 +159,11 @@ private:
     Server& server_;
     std::function<void()> saveSettings_;
     StartFlags flags_;
-    LogQueue* logQueue_;
-    std::function<void()> settingsPublished_;
     std::string ownOptionsPath_;
     OwnOptions ownOptions_;
     std::function<bool()> trayAvailable_;
     ValuePrompter prompter_;
+    WindowPlacement placement_;
 
     bool listening_ = false;
     bool exitRequested_ = false;
@@ -218,7 +211,6 @@ private:
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;
     int soundIdlePolls_ = 0;
-    QTimer* logRelease_ = nullptr;
     TrayIcon* tray_ = nullptr;
     QPointer<TextWindow> helpWindow_;
     QPointer<ShareWindow> shareWindow_;

@@ -1,65 +1,32 @@
-"""Starts lanternfield-headless on a free loopback port for a client test, and stops it."""
+"""What every client test shares: lanternfield-headless in a private settings home on a free
+loopback port, raw exchanges with it, the tally of checks, and the one way a test script runs:
 
-import contextlib
+    python3 test_x.py PATH_TO_lanternfield-headless
+"""
+
 import os
+import shutil
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import traceback
+
+LOOPBACK = "127.0.0.1"
 
 
 def free_port():
     with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
+        probe.bind((LOOPBACK, 0))
         return probe.getsockname()[1]
-
-
-def _drain(stream, lines):
-    for line in iter(stream.readline, b""):
-        lines.append(line.decode(errors="replace").rstrip("\n"))
-
-
-class Output:
-    """What the server printed: a line per finished connection, and its messages."""
-
-    def __init__(self):
-        self.lines = []
-        self.errors = []  # the start-up line, and whatever a sanitizer reports
-
-    def sanitizer_reports(self):
-        return [line for line in self.errors if "Sanitizer" in line or "runtime error" in line]
-
-
-@contextlib.contextmanager
-def headless_drained(binary, folder, *flags, timeout=10):
-    """Yields (base URL, Output). The output is read while the server runs, so a full pipe never
-    blocks it; the server is stopped on exit, and then the output is whole."""
-    server, port = start(binary, folder, *flags, timeout=timeout)
-    output = Output()
-    readers = [threading.Thread(target=_drain, args=(server.stdout, output.lines), daemon=True),
-               threading.Thread(target=_drain, args=(server.stderr, output.errors), daemon=True)]
-    for reader in readers:
-        reader.start()
-    try:
-        yield "http://127.0.0.1:%d" % port, output
-    finally:
-        stop(server)
-        for reader in readers:
-            reader.join(timeout=5)
-
-
-@contextlib.contextmanager
-def headless(binary, folder, *flags, timeout=10):
-    """Yields the base URL of a running server; the server is stopped on exit."""
-    with headless_drained(binary, folder, *flags, timeout=timeout) as (base, _):
-        yield base
 
 
 def exchange(port, request, timeout=10):
     """Sends raw request bytes to the loopback port and returns everything until the close."""
-    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as client:
+    with socket.create_connection((LOOPBACK, port), timeout=timeout) as client:
         client.sendall(request)
         received = b""
         while True:
@@ -69,41 +36,119 @@ def exchange(port, request, timeout=10):
             received += part
 
 
-def private_program(binary):
-    """A link to the program in a fresh folder, so that it reads no settings file of another run
-    (the settings file lives next to the executable)."""
-    workdir = tempfile.mkdtemp(prefix="lf-client-")
-    program = os.path.join(workdir, "lanternfield-headless")
-    os.symlink(os.path.abspath(binary), program)
-    return program
+def _private_home(binary):
+    """A fresh folder holding the program, and an environment whose config home lies inside it,
+    so that a run reads no settings file, filter profile or option of another run or of the
+    user. The program looks beside the file it runs from, which a symbolic link would leave in
+    the build tree: a hard link (or a copy) puts it in the fresh folder."""
+    home = tempfile.mkdtemp(prefix="lf-client-")
+    program = os.path.join(home, "lanternfield-headless")
+    try:
+        os.link(binary, program)
+    except OSError:
+        shutil.copy2(binary, program)
+    return home, program, dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"))
 
 
-def start(binary, folder, *flags, timeout=10):
-    """Starts the server and waits until it accepts; returns (process, port)."""
-    port = free_port()
-    args = [private_program(binary), "--folder", folder, "--port", str(port),
-            "--interface", "127.0.0.1", *flags]
-    server = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def run_program(binary, *args, timeout=30):
+    """Runs the program to its end in a private settings home (for a refusal)."""
+    home, program, environment = _private_home(binary)
+    try:
+        return subprocess.run([program, *args], capture_output=True, text=True, timeout=timeout,
+                              env=environment, stdin=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def _read_lines(stream, lines):
+    for line in iter(stream.readline, b""):
+        lines.append(line.decode(errors="replace").rstrip("\n"))
+
+
+class Server:
+    """One run of the program; use it as a context manager so that it always ends. `lines` holds
+    a line per finished connection, `errors` its messages (and whatever a sanitizer reports); once
+    stopped, both are whole."""
+
+    def __init__(self, process, port, home, drain):
+        self.process = process
+        self.port = port
+        self.base = "http://%s:%d" % (LOOPBACK, port)
+        self.lines = []
+        self.errors = []
+        self._home = home
+        self._readers = []
+        if drain:
+            self._read_output()
+
+    def _read_output(self):
+        self._readers = [
+            threading.Thread(target=_read_lines, args=(self.process.stdout, self.lines),
+                             daemon=True),
+            threading.Thread(target=_read_lines, args=(self.process.stderr, self.errors),
+                             daemon=True)]
+        for reader in self._readers:
+            reader.start()
+
+    @property
+    def returncode(self):
+        return self.process.returncode
+
+    def wait_for_output(self, text, timeout=5.0):
+        """True once a finished-connection line contains text."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if any(text in line for line in list(self.lines)):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def sanitizer_reports(self):
+        return [line for line in self.errors if "Sanitizer" in line or "runtime error" in line]
+
+    def stop(self, sig=signal.SIGTERM):
+        """Sends sig unless the run has ended, and waits for its end and all of its output."""
+        if not self._readers:
+            self._read_output()
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        for reader in self._readers:
+            reader.join(timeout=5)
+        shutil.rmtree(self._home, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def start(binary, folder, *flags, port=None, drain=True, timeout=10):
+    """Starts the program on a free (or the given) loopback port and returns the Server once it
+    accepts; the harness's own probe is its first finished connection. With drain=False nothing
+    reads its output until stop(), like a paused terminal."""
+    home, program, environment = _private_home(binary)
+    port = port or free_port()
+    process = subprocess.Popen(
+        [program, "--folder", folder, "--port", str(port), "--interface", LOOPBACK, *flags],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        env=environment)
+    server = Server(process, port, home, drain)
     deadline = time.monotonic() + timeout
     while True:
         try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            return server, port
+            socket.create_connection((LOOPBACK, port), timeout=1).close()
+            return server
         except OSError:
-            if server.poll() is not None or time.monotonic() > deadline:
-                stop(server)
-                raise RuntimeError("server did not start: %s" % server.stderr.read().decode())
+            if process.poll() is not None or time.monotonic() > deadline:
+                server.stop()
+                raise RuntimeError("server did not start: %s" % "\n".join(server.errors))
             time.sleep(0.05)
-
-
-def stop(server):
-    if server.poll() is None:
-        server.terminate()
-    try:
-        server.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
 
 
 class Results:
@@ -116,11 +161,44 @@ class Results:
     def check(self, name, condition, detail=""):
         if condition:
             self.passed += 1
-            print("ok   %s" % name)
+            print("ok   %s" % name, flush=True)
         else:
             self.failed += 1
-            print("FAIL %s %s" % (name, detail))
+            print("FAIL %s %s" % (name, detail), flush=True)
+
+    def case(self, function, *args, seconds=120):
+        """Runs a group of checks as one check named after it: an exception, or running longer
+        than `seconds`, fails that group without hiding the others."""
+
+        def overran(signum, frame):
+            raise TimeoutError("took longer than %d seconds" % seconds)
+
+        previous = signal.signal(signal.SIGALRM, overran)
+        signal.alarm(seconds)
+        try:
+            function(*args)
+            self.check(function.__name__, True)
+        except Exception:
+            self.check(function.__name__, False, "\n" + traceback.format_exc())
+        finally:
+            signal.alarm(0)
+            signal.signal(signal.SIGALRM, previous)
 
     def finish(self):
         print("%d passed, %d failed" % (self.passed, self.failed))
         sys.exit(1 if self.failed else 0)
+
+
+def run(test):
+    """Runs a test script: test(binary, results) makes its checks; the exit status says whether
+    all of them passed."""
+    if len(sys.argv) != 2:
+        print("usage: %s PATH_TO_lanternfield-headless" % os.path.basename(sys.argv[0]),
+              file=sys.stderr)
+        sys.exit(2)
+    results = Results()
+    try:
+        test(os.path.abspath(sys.argv[1]), results)
+    except Exception:
+        results.check("the script runs to its end", False, "\n" + traceback.format_exc())
+    results.finish()

@@ -1,36 +1,29 @@
-#!/usr/bin/python3
 """Digest authentication of lanternfield-headless with real clients: curl, python3-requests,
-a hand-made client for replays, and headless Chromium.
-
-Usage: test_digest.py PATH_TO_lanternfield-headless
-"""
+a hand-made client for replays, and headless Chromium."""
 
 import hashlib
 import os
 import re
 import signal
-import socket
 import subprocess
-import sys
 import tempfile
-import traceback
 import urllib.parse
 
 import requests
 from requests.auth import HTTPDigestAuth
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from digest_harness import ChromiumPipe, HeadlessServer, free_loopback_port  # noqa: E402
+from browser import CHROMIUM, CHROMIUM_ARGS, Browser
+from harness import exchange, free_port, run, start
 
 PASSWORD = "Open Sesame 42"
 # "uri" inside the realm once confused the parameter parser.
 SERVER_NAME = "Laurie's Web Server"
 HELLO = "hello from the digest test\n"
 PAGE_MARKER = "Digest page reached"
-TEST_SECONDS = 120
 
 PROGRAM = None
 FOLDER = None
+PASSWORD_FILE = None
 
 
 def md5(text):
@@ -38,11 +31,12 @@ def md5(text):
 
 
 def url(server, path):
-    return "http://127.0.0.1:%d%s" % (server.port, path)
+    return server.base + path
 
 
 def start_server(port=None):
-    return HeadlessServer(PROGRAM, FOLDER, port or free_loopback_port(), SERVER_NAME, PASSWORD)
+    return start(PROGRAM, FOLDER, "--name", SERVER_NAME, "--password-file", PASSWORD_FILE,
+                 port=port)
 
 
 def curl(server, path, password):
@@ -66,14 +60,7 @@ def raw_get(server, target, authorization=None):
     if authorization:
         request += "Authorization: %s\r\n" % authorization
     request += "\r\n"
-    with socket.create_connection(("127.0.0.1", server.port), timeout=10) as connection:
-        connection.sendall(request.encode())
-        received = b""
-        while True:
-            chunk = connection.recv(65536)
-            if not chunk:
-                break
-            received += chunk
+    received = exchange(server.port, request.encode())
     head = received.split(b"\r\n\r\n", 1)[0].decode("latin-1")
     return int(head.split(" ", 2)[1]), head
 
@@ -124,7 +111,7 @@ def test_curl_with_a_wrong_password_is_refused():
         code, _, headers = curl(server, "/hello.txt", "wrong")
         check(code == 401, "curl got %d" % code)
         check(server.wait_for_output("401 Unauthorized (Bad Checksum)"),
-              "no Bad Checksum line in %r" % server.output())
+              "no Bad Checksum line in %r" % server.lines)
 
 
 def test_requests_digest_auth():
@@ -153,13 +140,13 @@ def test_an_answer_is_not_accepted_for_another_resource():
         code, head = raw_get(server, "/page.html", answer)
         check(code == 401, "the answer replayed for another file got %d" % code)
         check(server.wait_for_output("401 Unauthorized (Bad Checksum)"),
-              "no Bad Checksum line in %r" % server.output())
+              "no Bad Checksum line in %r" % server.lines)
         code, head = raw_get(server, "/hello.txt?N=D", answer)
         check(code == 200, "a uri without the query got %d" % code)
 
 
 def test_a_stale_nonce_makes_requests_retry_by_itself():
-    port = free_loopback_port()
+    port = free_port()
     session = requests.Session()
     session.auth = HTTPDigestAuth("", PASSWORD)
     with start_server(port) as server:
@@ -170,33 +157,34 @@ def test_a_stale_nonce_makes_requests_retry_by_itself():
         second = session.get(url(server, "/hello.txt"), timeout=15)
         check(second.status_code == 200, "after the restart requests got %d" % second.status_code)
         check(server.wait_for_output("401 Unauthorized (Stale Nonce)"),
-              "the kept nonce was not answered as stale: %r" % server.output())
+              "the kept nonce was not answered as stale: %r" % server.lines)
 
 
 def test_chromium_authenticates_and_survives_a_stale_nonce():
-    port = free_loopback_port()
-    with tempfile.TemporaryDirectory(prefix="lf-digest-chromium-") as profile, \
-            ChromiumPipe(profile, "", PASSWORD) as browser:
+    port = free_port()
+    with Browser(credentials=("", PASSWORD)) as browser:
         with start_server(port) as server:
-            text = browser.open_page(url(server, "/page.html"))
+            browser.get(url(server, "/page.html"))
+            text = browser.page_text()
             check(PAGE_MARKER in text, "Chromium showed %r" % text)
             check(browser.auth_requests == 1, "Chromium asked %d times" % browser.auth_requests)
             check(server.wait_for_output("401 Unauthorized (Original)"),
-                  "no first challenge: %r" % server.output())
+                  "no first challenge: %r" % server.lines)
         with start_server(port) as server:
-            text = browser.open_page(url(server, "/page.html?again=1"))
+            browser.get(url(server, "/page.html?again=1"))
+            text = browser.page_text()
             check(PAGE_MARKER in text, "after the restart Chromium showed %r" % text)
             check(browser.auth_requests == 1,
                   "Chromium asked for credentials again (%d)" % browser.auth_requests)
             check(server.wait_for_output("401 Unauthorized (Stale Nonce)"),
-                  "Chromium did not reuse its nonce: %r" % server.output())
+                  "Chromium did not reuse its nonce: %r" % server.lines)
 
 
 def test_chromium_with_a_wrong_password_gets_the_401_page():
-    with tempfile.TemporaryDirectory(prefix="lf-digest-chromium-") as profile, \
-            ChromiumPipe(profile, "", "wrong", max_answers=1) as browser:
+    with Browser(credentials=("", "wrong"), max_answers=1) as browser:
         with start_server() as server:
-            text = browser.open_page(url(server, "/page.html"))
+            browser.get(url(server, "/page.html"))
+            text = browser.page_text()
             check("401 Unauthorized" in text, "Chromium showed %r" % text)
             check(PAGE_MARKER not in text, "the page was served without the password")
 
@@ -207,9 +195,7 @@ def test_chromium_dump_dom_with_the_password_in_the_url():
             start_server() as server:
         # Its own process group, so that no helper process outlives the test.
         chromium = subprocess.Popen(
-            ["/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
-             "--disable-background-networking", "--no-first-run", "--disable-component-update",
-             "--disable-sync", "--user-data-dir=" + profile, "--dump-dom",
+            [CHROMIUM, *CHROMIUM_ARGS, "--user-data-dir=" + profile, "--dump-dom",
              "http://:%s@127.0.0.1:%d/page.html" % (quoted, server.port)],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
             start_new_session=True)
@@ -219,45 +205,27 @@ def test_chromium_dump_dom_with_the_password_in_the_url():
             kill_group(chromium)
         check(PAGE_MARKER in dumped, "Chromium dumped %r" % dumped[-500:])
         check(server.wait_for_output("401 Unauthorized (Original)"),
-              "Chromium was not challenged: %r" % server.output())
+              "Chromium was not challenged: %r" % server.lines)
 
 
-# --- runner -----------------------------------------------------------------------------------
-
-def on_alarm(signum, frame):
-    raise TimeoutError("test took longer than %d seconds" % TEST_SECONDS)
-
-
-def main():
-    global PROGRAM, FOLDER
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    PROGRAM = os.path.abspath(sys.argv[1])
-    tests = [value for name, value in globals().items() if name.startswith("test_")]
-    passed = failed = 0
-    signal.signal(signal.SIGALRM, on_alarm)
-    with tempfile.TemporaryDirectory(prefix="lf-digest-served-") as folder:
+def main(binary, results):
+    global PROGRAM, FOLDER, PASSWORD_FILE
+    PROGRAM = binary
+    with tempfile.TemporaryDirectory(prefix="lf-digest-served-") as folder, \
+            tempfile.TemporaryDirectory(prefix="lf-digest-pw-") as secrets:
         FOLDER = folder
         with open(os.path.join(folder, "hello.txt"), "w") as f:
             f.write(HELLO)
         with open(os.path.join(folder, "page.html"), "w") as f:
             f.write("<html><body><p>%s</p></body></html>\n" % PAGE_MARKER)
-        for test in tests:
-            signal.alarm(TEST_SECONDS)
-            try:
-                test()
-                passed += 1
-                print("PASS", test.__name__, flush=True)
-            except Exception:
-                failed += 1
-                print("FAIL", test.__name__, flush=True)
-                traceback.print_exc()
-            finally:
-                signal.alarm(0)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+        PASSWORD_FILE = os.path.join(secrets, "password")
+        with open(PASSWORD_FILE, "w", encoding="utf-8") as f:
+            f.write(PASSWORD + "\n")
+        os.chmod(PASSWORD_FILE, 0o600)
+        for name, case in list(globals().items()):
+            if name.startswith("test_"):
+                results.case(case)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(main)

@@ -5,12 +5,10 @@ once the idle clients go, a normal client is served again."""
 import os
 import resource
 import socket
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Results, exchange, start, stop  # noqa: E402
+from harness import LOOPBACK, exchange, run, start
 
 LIMIT = 64
 IDLE = 150
@@ -28,27 +26,26 @@ def fetch(port, timeout):
         return None
 
 
-def main(binary):
-    results = Results()
+def main(binary, results):
     folder = tempfile.mkdtemp(prefix="lf-exhaustion-")
     with open(os.path.join(folder, "small.txt"), "wb") as f:
         f.write(b"small")
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, 4 * IDLE), hard))
 
-    server, port = start(binary, folder)
-    try:
-        resource.prlimit(server.pid, resource.RLIMIT_NOFILE, (LIMIT, LIMIT))
+    with start(binary, folder) as server:
+        port, pid = server.port, server.process.pid
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (LIMIT, LIMIT))
         results.check("served before the flood", (fetch(port, 5) or b"").endswith(b"small"))
-        base = descriptors(server.pid)
+        base = descriptors(pid)
 
-        idle = [socket.create_connection(("127.0.0.1", port), timeout=5) for _ in range(IDLE)]
+        idle = [socket.create_connection((LOOPBACK, port), timeout=5) for _ in range(IDLE)]
         time.sleep(1.5)  # the server takes what it can and meets EMFILE
-        at_limit = descriptors(server.pid)
+        at_limit = descriptors(pid)
         print("[figures] descriptors: base %d, during the flood %d (limit %d)"
               % (base, at_limit, LIMIT))
         results.check("the server ran into its limit", at_limit >= LIMIT - 8, str(at_limit))
-        results.check("the server lives on while out of descriptors", server.poll() is None)
+        results.check("the server lives on while out of descriptors", server.process.poll() is None)
 
         for client in idle:
             client.close()
@@ -64,19 +61,15 @@ def main(binary):
               % ((time.monotonic() - started) * 1000))
         # Clients still queued behind the idle ones are taken and closed after the first answer.
         settled = time.monotonic() + 5
-        while descriptors(server.pid) > base + 2 and time.monotonic() < settled:
+        while descriptors(pid) > base + 2 and time.monotonic() < settled:
             time.sleep(0.1)
-        results.check("descriptors back to the base line", descriptors(server.pid) <= base + 2,
-                      str(descriptors(server.pid)))
-    finally:
-        stop(server)
-    errors = server.stderr.read().decode(errors="replace")
+        results.check("descriptors back to the base line", descriptors(pid) <= base + 2,
+                      str(descriptors(pid)))
+    errors = "\n".join(server.errors)
     results.check("no abort and a clean exit", server.returncode == 0, str(server.returncode))
     results.check("no message about accept", "after accept()" not in errors, errors)
-    results.check("no sanitizer report", "Sanitizer" not in errors and "runtime error" not in errors,
-                  errors)
-    results.finish()
+    results.check("no sanitizer report", not server.sanitizer_reports(), errors)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    run(main)

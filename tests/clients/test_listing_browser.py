@@ -3,14 +3,11 @@ folder links, names that carry markup, and odd names whose links must open their
 
 import os
 import shutil
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser  # noqa: E402
-from harness import headless_drained  # noqa: E402
-from harness import Results  # noqa: E402
+from browser import Browser
+from harness import run, start
 
 SERVER_NAME = "<script>alert(3)</script> & Co"
 MARKUP_FILE = "<img src=x onerror=alert(1)>.txt"
@@ -113,16 +110,10 @@ def click_link(browser, script, key):
     return True
 
 
-def page_text(browser):
-    return browser.execute("return document.body ? document.body.innerText : ''")
-
-
 def no_dialog_after(browser, seconds=1.0):
     """Gives late scripts (an image's error handler) time to run; True if no dialog opened."""
     time.sleep(seconds)
-    text = browser.alert_text()
-    if text is not None:
-        browser.dismiss_alert()
+    text = browser.dialog_text()
     return text is None, text
 
 
@@ -135,7 +126,7 @@ def check_page(results, browser, base):
                 MARKUP_FOLDER + "/", "control.html"}
     results.check("every entry of the root shows once, by its name",
                   sorted(shown) == sorted(expected), repr(shown))
-    text = page_text(browser)
+    text = browser.page_text()
     results.check("the footer counts the entries", "%d items" % len(expected) in text, text)
     headers = browser.execute(
         "return Array.from(document.links).slice(0, 3).map(a => [a.textContent,"
@@ -207,7 +198,7 @@ def check_folder_links(results, browser, base):
                   browser.title())
     click_link(browser, LINK_BY_TEXT, "deep.txt")
     results.check("a file link from a nested listing opens the file",
-                  page_text(browser).strip() == "deep", page_text(browser)[:200])
+                  browser.page_text().strip() == "deep", browser.page_text()[:200])
 
     browser.get(base + "/?N=D")
     click_link(browser, LINK_BY_TEXT, "sub/")
@@ -224,11 +215,11 @@ def check_folder_links(results, browser, base):
     followed = click_link(browser, LINK_BY_DECODED_HREF, ODD_FOLDER + "/")
     results.check("an odd folder name's link opens its listing",
                   followed and "inner file.txt" in names(browser),
-                  browser.url() + " " + page_text(browser)[:200])
+                  browser.url() + " " + browser.page_text()[:200])
     followed = click_link(browser, LINK_BY_TEXT, "inner file.txt")
     results.check("a file in an odd folder opens",
-                  followed and page_text(browser).strip() == "inside the odd folder",
-                  browser.url() + " " + page_text(browser)[:200])
+                  followed and browser.page_text().strip() == "inside the odd folder",
+                  browser.url() + " " + browser.page_text()[:200])
 
 
 def check_markup_names(results, browser, base):
@@ -252,8 +243,8 @@ def check_markup_names(results, browser, base):
     results.check("a folder name with markup shows as text",
                   browser.element_from(LINK_BY_TEXT, MARKUP_FOLDER + "/") is not None,
                   repr(names(browser)))
-    results.check("the server name shows as text", SERVER_NAME in page_text(browser),
-                  page_text(browser)[:300])
+    results.check("the server name shows as text", SERVER_NAME in browser.page_text(),
+                  browser.page_text()[:300])
     browser.get(base + "/?a=<img src=x onerror=alert(5)>")
     click_link(browser, LINK_BY_TEXT, "sub/")
     results.check("a folder link with markup in its query still opens the folder",
@@ -268,7 +259,7 @@ def check_odd_names(results, browser, base):
     for number, name in enumerate(ODD_NAMES):
         browser.get(base + "/odd/")
         followed = click_link(browser, LINK_BY_DECODED_HREF, name)
-        text = page_text(browser) if followed else ""
+        text = browser.page_text() if followed else ""
         if set(name) & REFUSED_BY_PATH_CHECK:
             results.check("%r is refused by the path check" % name,
                           "You are not authorized to access above" in text,
@@ -292,7 +283,7 @@ def check_german(results, browser, base):
                   browser.url() == base + "/sub/?S=A" and
                   shown[3:] == ["inner one.txt", "inner two.txt"], browser.url() + repr(shown))
     results.check("the German footer counts the entries",
-                  "5 Einzelteile" in page_text(browser), page_text(browser)[-300:])
+                  "5 Einzelteile" in browser.page_text(), browser.page_text()[-300:])
 
 
 RUNS = [
@@ -302,26 +293,20 @@ RUNS = [
 ]
 
 
-def main(binary):
-    results = Results()
+def main(binary, results):
     root = build_tree()
     try:
         for flags, checks in RUNS:
-            with headless_drained(binary, root, *flags) as (base, server):
+            with start(binary, root, *flags) as server:
                 with Browser() as browser:
                     for check in checks:
-                        try:
-                            check(results, browser, base)
-                        except Exception as failure:  # one broken group must not hide others
-                            results.check("%s runs to its end" % check.__name__, False,
-                                          repr(failure))
+                        results.case(check, results, browser, server.base)
             results.check("no sanitizer report from the server (%s)" % " ".join(flags),
                           not server.sanitizer_reports(),
                           "\n".join(server.errors[:40]))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    results.finish()
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    run(main)

@@ -5,13 +5,12 @@ The media is a PCM wave file made here (Debian's Chromium plays it without any c
 import math
 import os
 import struct
-import sys
 import tempfile
 import time
 import wave
 
 from browser import Browser
-from harness import Results, headless_drained
+from harness import run, start
 
 SECONDS = 120
 RATE = 22050
@@ -50,16 +49,14 @@ media.addEventListener('error', () => done(['error', media.error && media.error.
 """
 
 
-def main():
-    binary = sys.argv[1]
-    results = Results()
+def main(binary, results):
     with tempfile.TemporaryDirectory() as served:
         write_tone(os.path.join(served, "tone.wav"))
         with open(os.path.join(served, "index.html"), "w") as page:
             page.write(PAGE)
-        with headless_drained(binary, served, "--ranges") as (base, output):
+        with start(binary, served, "--ranges") as server:
             with Browser(extra_args=["--autoplay-policy=no-user-gesture-required"]) as browser:
-                browser.get(base + "/")
+                browser.get(server.base + "/")
                 answer = browser.execute_async(SEEK)
                 time.sleep(0.5)
         results.check("the page ran the seek", isinstance(answer, list), answer)
@@ -68,10 +65,9 @@ def main():
             results.check("the duration is known", abs(duration - SECONDS) < 1, duration)
             results.check("currentTime moved to the middle", abs(seeked - SECONDS / 2) < 1, seeked)
             results.check("playing went on from there", later > seeked, answer)
-        partial = [line for line in output.lines if "206 Partial Content" in line]
-        results.check("the media's Range requests got 206", len(partial) >= 1, output.lines)
-    results.finish()
+        partial = [line for line in server.lines if "206 Partial Content" in line]
+        results.check("the media's Range requests got 206", len(partial) >= 1, server.lines)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

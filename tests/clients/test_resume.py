@@ -3,23 +3,20 @@ byte of the file; the log shows the resumed request as "206 Partial Content"."""
 
 import os
 import subprocess
-import sys
 import tempfile
 
-from harness import Results, headless_drained
+from harness import run, start
 
 
-def main():
-    binary = sys.argv[1]
-    results = Results()
+def main(binary, results):
     with tempfile.TemporaryDirectory() as folder:
         served = os.path.join(folder, "www")
         os.mkdir(served)
         data = os.urandom(3 << 20)
         with open(os.path.join(served, "big.zip"), "wb") as file:
             file.write(data)
-        with headless_drained(binary, served, "--ranges") as (base, output):
-            url = base + "/big.zip"
+        with start(binary, served, "--ranges") as server:
+            url = server.base + "/big.zip"
             for client in ("curl", "wget"):
                 target = os.path.join(folder, client, "big.zip")
                 os.makedirs(os.path.dirname(target))
@@ -36,12 +33,11 @@ def main():
                     got = file.read()
                 results.check("%s resumed without error" % client, code == 0, code)
                 results.check("%s ends byte-identical" % client, got == data, len(got))
-        partial = [line for line in output.lines if "206 Partial Content" in line]
+        partial = [line for line in server.lines if "206 Partial Content" in line]
         results.check("the resumed downloads are logged as 206 with the rest's size",
                       len(partial) == 2 and all("1.82 MB" in line for line in partial),
-                      output.lines)
-    results.finish()
+                      server.lines)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

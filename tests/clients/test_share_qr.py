@@ -2,11 +2,10 @@
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 
-from harness import Results, headless_drained
+from harness import run, start
 
 FULL, UPPER, LOWER = "\u2588", "\u2580", "\u2584"
 
@@ -50,22 +49,19 @@ def scanned(rows, folder):
     return result.stdout.decode().strip()
 
 
-def main():
-    binary = sys.argv[1]
-    results = Results()
+def main(binary, results):
     with tempfile.TemporaryDirectory() as folder:
-        with headless_drained(binary, folder, "--qr") as (base, output):
+        with start(binary, folder, "--qr") as server:
             deadline = time.monotonic() + 10
-            while not code_lines(output.errors)[0] and time.monotonic() < deadline:
+            while not code_lines(server.errors)[0] and time.monotonic() < deadline:
                 time.sleep(0.05)
             time.sleep(0.2)
-            rows, beside = code_lines(output.errors)
-        url = base + "/"
-        results.check("a code of at least 21 modules is printed", len(rows) >= 11, output.errors)
+            rows, beside = code_lines(server.errors)
+        url = server.base + "/"
+        results.check("a code of at least 21 modules is printed", len(rows) >= 11, server.errors)
         results.check("the address stands beside the code", beside[:1] == [url], beside[:2])
         results.check("zbarimg reads the address from the code", scanned(rows, folder) == url)
-    results.finish()
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -12,11 +12,9 @@ inside the served folder serves what it points to, in both modes, the way a fold
 would. Path checks look at the request, not at the owner's links."""
 
 import os
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Results, exchange, headless  # noqa: E402
+from harness import exchange, run, start
 
 SECRET = b"TOP-SECRET-7f3a9c"
 INSIDE = b"inside-file-bytes"
@@ -85,22 +83,19 @@ def outcome(response):
     return status.split(b" ")[1].decode() if b" " in status else repr(response)
 
 
-def main(binary):
-    results = Results()
+def main(binary, results):
     root, served = make_sandbox()
     for mode, flags, column in (("checks on", (), 2), ("checks off", ("--allow-path-hacking",), 3)):
-        with headless(binary, served, *flags) as base:
-            port = int(base.rsplit(":", 1)[1])
+        with start(binary, served, *flags) as server:
             for row in table(root):
-                response = fetch(port, row[1])
+                response = fetch(server.port, row[1])
                 got = outcome(response)
                 results.check("%s: %s (%s) -> %s" % (mode, row[0], row[1], row[column]),
                               got == row[column], "got %s" % got)
                 if row[column] != "secret":
                     results.check("%s: %s never shows the secret" % (mode, row[0]),
                                   SECRET not in response)
-    results.finish()
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    run(main)

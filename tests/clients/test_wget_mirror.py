@@ -6,13 +6,10 @@ import os
 import random
 import shutil
 import subprocess
-import sys
 import tempfile
 import urllib.parse
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import headless_drained  # noqa: E402
-from harness import Results  # noqa: E402
+from harness import run, start
 
 # Pieces of file and folder names: plain, odd, encoded-looking and query-looking.
 NAME_PIECES = [
@@ -93,19 +90,18 @@ def shown(paths, limit=25):
     return repr(paths[:limit]) + more
 
 
-def main(binary):
-    results = Results()
+def main(binary, results):
     root = tempfile.mkdtemp(prefix="lf-wget-served-")
     mirror = tempfile.mkdtemp(prefix="lf-wget-mirror-")
     expected = build_tree(root)
     try:
-        with headless_drained(binary, root) as (base, server):
+        with start(binary, root) as server:
             # The column links ("?N=A" and the like) are the only links with a real query;
             # a "?" inside a name is sent percent-encoded and stays in the path.
-            run = subprocess.run(
+            wget = subprocess.run(
                 ["wget", "--recursive", "--level=inf", "--no-parent", "-nH", "-e", "robots=off",
                  "--restrict-file-names=nocontrol", "--reject-regex", r"\?", "--tries=1",
-                 "--timeout=15", "--no-verbose", "--directory-prefix", mirror, base + "/"],
+                 "--timeout=15", "--no-verbose", "--directory-prefix", mirror, server.base + "/"],
                 capture_output=True, text=True, timeout=240)
         results.check("no sanitizer report from the server", not server.sanitizer_reports(),
                       "\n".join(server.errors[:40]))
@@ -119,8 +115,8 @@ def main(binary):
         missing = set(expected) - set(arrived)
         extra = set(files) - set(arrived.values())
         differing = {path for path, local in arrived.items() if files[local] != expected[path]}
-        results.check("wget ends without errors", run.returncode == 0,
-                      "exit %d: %s" % (run.returncode, failed_urls(run.stderr)))
+        results.check("wget ends without errors", wget.returncode == 0,
+                      "exit %d: %s" % (wget.returncode, failed_urls(wget.stderr)))
         results.check("every served file arrives", not missing,
                       "%d of %d missing: %s" % (len(missing), len(expected), shown(missing)))
         results.check("every file arrives byte-identical", not differing,
@@ -134,8 +130,7 @@ def main(binary):
     finally:
         shutil.rmtree(root, ignore_errors=True)
         shutil.rmtree(mirror, ignore_errors=True)
-    results.finish()
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    run(main)

@@ -100,7 +100,7 @@ TEST(LogWriterTest, BurstFromManyThreadsEndsAsWholeLines) {
     constexpr int kThreads = 8;
     constexpr int kPerThread = 125;
     std::atomic<bool> adding{true};
-    std::thread releaser([&] {  // the log timer, ticking while the workers finish
+    std::thread releaser([&] {  // the release clock, ticking while the workers finish
         while (adding) {
             queue.Release();
             std::this_thread::sleep_for(5ms);

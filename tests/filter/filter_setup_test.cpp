@@ -118,7 +118,7 @@ TEST(FilterSetupTest, ApplySavesTheCurrentProfileAndARestartPutsTheSameRulesInFo
     EXPECT_EQ(ReadCurrentProfile(path).dataMustContain[1].size(), 65534u);
 
     FilterRuleSet restarted;
-    ApplyCurrentProfileSilently(path, restarted);
+    EXPECT_TRUE(ApplyCurrentProfileSilently(path, restarted));
     const std::pair<uint32_t, bool> cases[] = {
         {Address(127, 0, 0, 1), false}, {Address(192, 168, 0, 7), false},
         {Address(10, 0, 0, 1), true},   {Address(10, 0, 0, 9), true},
@@ -160,7 +160,7 @@ TEST(FilterSetupTest, SilentStartWithoutAUsableProfileAdmitsEveryone) {
         SCOPED_TRACE(path.value_or("no path"));
         FilterRuleSet rules;
         rules.SetSourceMustNotRanges({{0, 0xFFFFFFFF}});
-        ApplyCurrentProfileSilently(path, rules);
+        EXPECT_FALSE(ApplyCurrentProfileSilently(path, rules));
         EXPECT_TRUE(rules.IsClientAllowed(0));
         EXPECT_TRUE(rules.IsClientAllowed(Address(127, 0, 0, 1)));
         EXPECT_EQ(ReadCurrentProfile(path), FilterProfileData{});

@@ -25,11 +25,12 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
                       .notifier = notifier,
                       .filter = &filter,
                       .logQueue = logQueue};
-    parts.requestTimeout = requestTimeout;
-    parts.idleWorkerLifetime = idleWorkerLifetime;
-    parts.startThread = startThread;
-    parts.listingRowMemory = listingRowMemory;
-    parts.lookUpName = lookUpName;
+    parts.seams.requestTimeout = requestTimeout;
+    parts.seams.idleWorkerLifetime = idleWorkerLifetime;
+    parts.seams.startThread = startThread;
+    parts.seams.listingRowMemory = listingRowMemory;
+    parts.seams.lookUpName = lookUpName;
+    parts.seams.acceptCall = acceptCall;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);
         finished.push_back(connection);

@@ -66,6 +66,7 @@ protected:
     // Handed to the engine by StartServing; tests shorten or replace them.
     std::chrono::milliseconds idleWorkerLifetime = std::chrono::seconds(30);
     std::function<void(std::function<void()>)> startThread;
+    platform::AcceptCall acceptCall;  // empty: accept4
 
     std::mutex finishedMutex;
     std::condition_variable finishedChanged;

@@ -39,7 +39,7 @@ private:
 std::unique_ptr<DesktopSession> EngineRoundTripTest::Serve(SettingsRecord& settings,
                                                            uint16_t& port) {
     SessionOptions options;
-    options.requestTimeout = std::chrono::milliseconds(5000);
+    options.seams.requestTimeout = std::chrono::milliseconds(5000);
     auto session = std::make_unique<DesktopSession>(settings, std::move(options));
     session->Window().show();
     session->Window().PressStart();
@@ -82,7 +82,7 @@ void EngineRoundTripTest::curlRequestBecomesAFinishedRow() {
     QCOMPARE(model.data(model.index(0, kColumnFileRequested)).toString(), QString("/hello.txt"));
     QVERIFY(boxes.Boxes().empty());
 
-    // Automatic logging: the log timer releases the entry to the writer, which appends it.
+    // Automatic logging: the release clock releases the entry to the writer, which appends it.
     QFile log(QString::fromStdString(settings.logFilePath));
     QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 5000);
     QVERIFY(log.open(QIODevice::ReadOnly));

@@ -83,7 +83,7 @@ void FilterSetupEngineTest::init() {
 
 std::unique_ptr<DesktopSession> FilterSetupEngineTest::OpenSession() {
     SessionOptions options;
-    options.requestTimeout = std::chrono::milliseconds(5000);
+    options.seams.requestTimeout = std::chrono::milliseconds(5000);
     options.currentFilterProfile = currentProfile_.toStdString();
     auto session = std::make_unique<DesktopSession>(settings_, std::move(options));
     session->Window().show();

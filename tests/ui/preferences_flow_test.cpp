@@ -1,5 +1,5 @@
 // Preferences and its two option dialogs opened from the main window: what their Apply changes
-// in the running program at once, and what waits for the next start (the log timer).
+// in the running program at once, and what waits for the next start (the log release clock).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,7 +83,6 @@ private slots:
     void byteRangesAreKeptInOurOwnFileAndReachTheEngine();
     void loggingTurnedOnWhileRunningWritesNothingUntilRestart();
     void intervalZeroWritesAlmostAtOnce();
-    void logReleasePeriods();
 
 private:
     test::Sandbox sandbox_;
@@ -253,14 +252,6 @@ void PreferencesFlowTest::intervalZeroWritesAlmostAtOnce() {
     // writer's 100 ms poll and little else.
     QVERIFY2(waited.elapsed() < 700, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(settings.logInterval, 0u);
-}
-
-void PreferencesFlowTest::logReleasePeriods() {
-    const std::pair<uint32_t, int> cases[] = {
-        {0, 10}, {1, 1000}, {86400, 86400000}, {2147483, 2147483000}, {4294967295u, 2147483647}};
-    for (const auto& [seconds, period] : cases) {
-        QCOMPARE(LogReleasePeriodMs(seconds), period);
-    }
 }
 
 QTEST_MAIN(PreferencesFlowTest)

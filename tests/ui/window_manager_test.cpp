@@ -1,7 +1,7 @@
 // The real desktop program under a window manager, driven through the X server as a user's
 // desktop drives it (started by tray_x11.sh with openbox; elsewhere it skips): the title, the
-// window class the desktop entry names, the place and size across three restarts, and minimise
-// and restore through the window manager with no tray on the desktop.
+// window class the desktop entry names, the place, size and maximised state across restarts, and
+// minimise and restore through the window manager with no tray on the desktop.
 
 #include <signal.h>
 
@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include "app/desktop_entry.h"
+#include "app/settings_file.h"
 #include "support/install_sandbox.h"
+#include "ui/desktop_shell.h"
 #include "ui_test_support.h"
 
 using namespace lf;
@@ -30,15 +32,69 @@ struct Geometry {
     bool operator==(const Geometry&) const = default;
 };
 
-Geometry GeometryOf(const QString& window) {
-    const QString shell = Tool("xdotool", {"getwindowgeometry", "--shell", window});
-    auto figure = [&shell](const char* name) {
-        return QRegularExpression(QString("%1=(-?\\d+)").arg(name))
-            .match(shell)
-            .captured(1)
-            .toInt();
-    };
-    return {figure("X"), figure("Y"), figure("WIDTH"), figure("HEIGHT")};
+QString Describe(const Geometry& geometry, bool maximised = false) {
+    return QString("%1,%2 %3x%4%5")
+        .arg(geometry.x)
+        .arg(geometry.y)
+        .arg(geometry.width)
+        .arg(geometry.height)
+        .arg(maximised ? " maximised" : "");
+}
+
+QList<int> Figures(const QString& text, const QString& pattern) {
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    QList<int> figures;
+    for (int index = 1; index <= match.lastCapturedIndex(); ++index) {
+        figures.append(match.captured(index).toInt());
+    }
+    return figures;
+}
+
+// The window's own place and size on the screen, without the frame.
+Geometry ClientOf(const QString& window) {
+    const QList<int> figures = Figures(Tool("xwininfo", {"-id", window}),
+                                       "Absolute upper-left X:\\s+(-?\\d+)[\\s\\S]*"
+                                       "Absolute upper-left Y:\\s+(-?\\d+)[\\s\\S]*"
+                                       "Width:\\s+(\\d+)[\\s\\S]*Height:\\s+(\\d+)");
+    return figures.size() == 4 ? Geometry{figures[0], figures[1], figures[2], figures[3]}
+                               : Geometry{};
+}
+
+// The frame as the window manager keeps it: the window widened by the frame extents the window
+// manager publishes.
+Geometry FrameOf(const QString& window) {
+    const Geometry client = ClientOf(window);
+    // Left, right, top, bottom.
+    const QList<int> extents = Figures(Tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}),
+                                       "= (\\d+), (\\d+), (\\d+), (\\d+)");
+    if (extents.size() != 4) {
+        return {};
+    }
+    return {client.x - extents[0], client.y - extents[2], client.width + extents[0] + extents[1],
+            client.height + extents[2] + extents[3]};
+}
+
+bool Maximised(const QString& window) {
+    const QString state = Tool("xprop", {"-id", window, "_NET_WM_STATE"});
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+           state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// Maximises or restores the window as its title bar's button does.
+void SetMaximised(const QString& window, bool maximised) {
+    Tool("wmctrl", {"-i", "-r", window, "-b",
+                    QString(maximised ? "add" : "remove") + ",maximized_vert,maximized_horz"});
+}
+
+// What the program stored at its last close.
+QString StoredPlacement(const test::ProgramCopy& copy) {
+    SettingsRecord saved;
+    test::BoxRecorder boxes;
+    ui::DesktopSettingsPrompts prompts;
+    LoadSettings(saved, copy.settingsPath, prompts);
+    const WindowRect& rect = saved.windowRect;
+    return Describe({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
+                    saved.windowMaximized != 0);
 }
 
 // "Normal" or "Iconic" as the window manager keeps it; empty for a withdrawn window.
@@ -90,7 +146,7 @@ class WindowManagerTest : public QObject {
 private slots:
     void init();
     void titleAndClassAreWhatTheDesktopEntryNames();
-    void placeAndSizeSurviveThreeRestarts();
+    void placeSizeAndMaximisingSurviveRestarts();
     void minimiseAndRestoreThroughTheWindowManagerWithoutATray();
 };
 
@@ -115,7 +171,9 @@ void WindowManagerTest::titleAndClassAreWhatTheDesktopEntryNames() {
     QVERIFY(program.Close());
 }
 
-void WindowManagerTest::placeAndSizeSurviveThreeRestarts() {
+// The stored rectangle is the frame the window manager drew; each start puts the frame back
+// there at its size, and a window closed maximised comes back maximised over that rectangle.
+void WindowManagerTest::placeSizeAndMaximisingSurviveRestarts() {
     test::InstallSandbox sandbox;
     const test::ProgramCopy copy = test::PrepareProgramCopy(sandbox);
     Geometry placed;
@@ -123,35 +181,44 @@ void WindowManagerTest::placeAndSizeSurviveThreeRestarts() {
         RunningCopy program(copy);
         const QString window = program.Window();
         QVERIFY(!window.isEmpty());
-        const Geometry opened = GeometryOf(window);
-        Tool("xdotool", {"windowsize", "--sync", window, QString::number(opened.width + 40),
-                         QString::number(opened.height + 30)});
+        const Geometry opened = FrameOf(window);
+        const Geometry client = ClientOf(window);
+        Tool("xdotool", {"windowsize", "--sync", window, QString::number(client.width + 40),
+                         QString::number(client.height + 30)});
         Tool("xdotool", {"windowmove", "--sync", window, "70", "60"});
         QTest::qWait(300);
-        placed = GeometryOf(window);
+        placed = FrameOf(window);
         QCOMPARE(placed.width, opened.width + 40);
         QCOMPARE(placed.height, opened.height + 30);
         QVERIFY(program.Close());
     }
-    for (int restart = 1; restart <= 3; ++restart) {
+    QCOMPARE(StoredPlacement(copy), Describe(placed));
+    // Starts 1 to 3 find the window as it was left and the third maximises it; starts 4 to 6
+    // find it maximised and the sixth restores it to its rectangle.
+    for (int start = 1; start <= 6; ++start) {
+        const bool maximised = start > 3;
         RunningCopy program(copy);
         const QString window = program.Window();
         QVERIFY(!window.isEmpty());
-        const Geometry now = GeometryOf(window);
-        // Known fault: under a reparenting window manager the stored frame rectangle is read with
-        // a wrong top margin at close, and restored before the frame exists, so the place drifts.
-        QEXPECT_FAIL("", "the window's place and size drift under a window manager", Abort);
-        QVERIFY2(now == placed, qPrintable(QString("restart %1: %2,%3 %4x%5, was %6,%7 %8x%9")
-                                               .arg(restart)
-                                               .arg(now.x)
-                                               .arg(now.y)
-                                               .arg(now.width)
-                                               .arg(now.height)
-                                               .arg(placed.x)
-                                               .arg(placed.y)
-                                               .arg(placed.width)
-                                               .arg(placed.height)));
+        QTRY_COMPARE_WITH_TIMEOUT(Maximised(window), maximised, 5000);
+        if (!maximised) {
+            const Geometry now = FrameOf(window);
+            QVERIFY2(now == placed, qPrintable(QString("start %1: %2, was %3")
+                                                   .arg(start)
+                                                   .arg(Describe(now), Describe(placed))));
+        }
+        bool maximisedAtClose = maximised;
+        if (start == 3 || start == 6) {
+            maximisedAtClose = !maximised;
+            SetMaximised(window, maximisedAtClose);
+            QTRY_COMPARE_WITH_TIMEOUT(Maximised(window), maximisedAtClose, 5000);
+            if (!maximisedAtClose) {
+                QTRY_COMPARE_WITH_TIMEOUT(Describe(FrameOf(window)), Describe(placed), 5000);
+            }
+            QTest::qWait(300);  // the program hears of the change
+        }
         QVERIFY(program.Close());
+        QCOMPARE(StoredPlacement(copy), Describe(placed, maximisedAtClose));
     }
 }
 
