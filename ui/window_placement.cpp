@@ -101,7 +101,10 @@ void WhenFramed(QWidget& window, std::function<void()> framed) {
 }
 
 bool WindowPlacement::MoveToStoredRect(QWidget& window, const WindowRect& rect) {
-    restoredMargins_ = FrameMargins(window);
+    const QMargins margins = FrameMargins(window);
+    if (!margins.isNull()) {
+        restoredMargins_ = margins;
+    }
     if (rect.top == rect.bottom) {
         return false;
     }
@@ -109,8 +112,7 @@ bool WindowPlacement::MoveToStoredRect(QWidget& window, const WindowRect& rect) 
     if (frame.width() <= 0 || frame.height() <= 0 || !OnSomeScreen(frame)) {
         return false;
     }
-    window.setGeometry(GrownFrame(frame, *restoredMargins_, window.minimumSize())
-                           .marginsRemoved(*restoredMargins_));
+    window.setGeometry(GrownFrame(frame, margins, window.minimumSize()).marginsRemoved(margins));
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
 
 private:
     // A window manager may draw a maximised window's frame narrower; the stored rectangle keeps
-    // the frame of the restored window, as seen when it was placed.
+    // the restored window's frame, as seen when it was placed (nothing if it had none then).
     std::optional<QMargins> restoredMargins_;
 };
 

@@ -151,6 +151,19 @@ bool IsSmallFile(const std::string& response) {
     return response.starts_with("HTTP/1.1 200 OK\r\n") && response.ends_with("\r\n\r\nsmall");
 }
 
+// While accepts keep failing, how many are tried in `window`: the reception threads rest the
+// listening socket 100 ms at a time, so each tries a few times at most. A free function: out of
+// descriptors, UndefinedBehaviorSanitizer cannot check a first call on a fixture's type.
+int CallsWhileFailing(ScriptedAccept& accept, milliseconds window) {
+    EXPECT_TRUE(WaitFor([&] { return accept.Failures() > 0; }));
+    int before = accept.Calls();
+    std::this_thread::sleep_for(window);
+    int calls = accept.Calls() - before;
+    std::printf("[figures] %d accept calls in %lld ms of failing accepts\n", calls,
+                static_cast<long long>(window.count()));
+    return calls;
+}
+
 class AcceptFailureTest : public ServerFixture {
 protected:
     AcceptFailureTest() {
@@ -172,18 +185,6 @@ protected:
         return static_cast<size_t>(std::count_if(
             notifier.notices.begin(), notifier.notices.end(),
             [](const Notice& n) { return n.text == "Error, WSAGetLastError() after accept()"; }));
-    }
-
-    // While accepts keep failing, how many are tried in `window`: the reception threads rest
-    // the listening socket 100 ms at a time, so each tries a few times at most.
-    int CallsWhileFailing(milliseconds window) {
-        EXPECT_TRUE(WaitFor([&] { return accept.Failures() > 0; }));
-        int before = accept.Calls();
-        std::this_thread::sleep_for(window);
-        int calls = accept.Calls() - before;
-        std::printf("[figures] %d accept calls in %lld ms of failing accepts\n", calls,
-                    static_cast<long long>(window.count()));
-        return calls;
     }
 
     ScriptedAccept accept;
@@ -227,7 +228,7 @@ TEST_F(AcceptFailureTest, OutOfResourcesRestsTheListenerWhileTakenClientsGoOn) {
         int waiting = ConnectLoopback(port);
         Send(waiting, std::string(kRequestStart) + std::string(kRequestEnd));
 
-        EXPECT_LE(CallsWhileFailing(kFailingWindow), kMostCallsInWindow);
+        EXPECT_LE(CallsWhileFailing(accept, kFailingWindow), kMostCallsInWindow);
         Send(taken, kRequestEnd);
         EXPECT_TRUE(IsSmallFile(Finish(taken)));
         EXPECT_TRUE(server->Running());
@@ -246,7 +247,7 @@ TEST_F(AcceptFailureTest, RealShortageOfDescriptorsRestsTheListenerUntilSomeAreF
     int waiting = ConnectLoopback(port, [&](int) { shortage.emplace(); });
     Send(waiting, std::string(kRequestStart) + std::string(kRequestEnd));
 
-    EXPECT_LE(CallsWhileFailing(kFailingWindow), kMostCallsInWindow);
+    EXPECT_LE(CallsWhileFailing(accept, kFailingWindow), kMostCallsInWindow);
     EXPECT_EQ(accept.Accepted(), 0);
     shortage.reset();
     EXPECT_TRUE(IsSmallFile(Finish(waiting)));

@@ -32,6 +32,12 @@ fi
 if [ "$host" = openbox ]; then
     HOME="$runtime" openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
     pids+=($!)
+    # A window mapped while openbox is still starting up may stay unmapped: wait until it is in
+    # charge (it names its check window on the root window then).
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && break
+        sleep 0.1
+    done
     export LF_WINDOW_MANAGER=openbox
     host=none  # openbox has no tray
 fi
