@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "connlog/connection_list.h"
-#include "ui/connection_view.h"
+#include "ui/main_window/connection_view.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "server/digest_auth.h"
-#include "ui/access_commands.h"
-#include "ui/value_prompt.h"
+#include "ui/main_window/access_commands.h"
+#include "ui/main_window/value_prompt.h"
 #include "ui_test_support.h"
 
 using namespace lf;

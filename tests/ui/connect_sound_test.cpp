@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "app/settings_record.h"
-#include "ui/connect_sound.h"
-#include "ui/wave_file.h"
+#include "ui/common/connect_sound.h"
+#include "ui/common/wave_file.h"
 #include "ui_test_support.h"
 
 using namespace lf;

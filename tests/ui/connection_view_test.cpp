@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "connlog/connection_list.h"
-#include "ui/connection_view.h"
+#include "ui/main_window/connection_view.h"
 #include "ui_test_support.h"
 
 using lf::ConnectionList;

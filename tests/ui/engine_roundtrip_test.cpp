@@ -14,10 +14,10 @@
 
 #include "app/endpoints.h"
 #include "integration/loopback_client.h"
-#include "ui/connect_sound.h"
-#include "ui/connection_view.h"
-#include "ui/desktop_session.h"
-#include "ui/text_window.h"
+#include "ui/common/connect_sound.h"
+#include "ui/main_window/connection_view.h"
+#include "ui/main_window/text_window.h"
+#include "ui/session/desktop_session.h"
 #include "ui_test_support.h"
 
 using namespace lf;

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/file_chooser.h"
-#include "ui/text_window.h"
+#include "ui/common/file_chooser.h"
+#include "ui/main_window/text_window.h"
 
 using namespace lf::ui;
 

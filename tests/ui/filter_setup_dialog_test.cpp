@@ -17,9 +17,9 @@
 #include <mutex>
 
 #include "filter/filter_profile.h"
-#include "ui/colours.h"
-#include "ui/filter_setup_dialog.h"
-#include "ui/ip_address_edit.h"
+#include "ui/common/colours.h"
+#include "ui/filter/filter_setup_dialog.h"
+#include "ui/filter/ip_address_edit.h"
 #include "ui_test_support.h"
 
 using namespace lf;

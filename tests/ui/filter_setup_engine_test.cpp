@@ -13,9 +13,9 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "ui/connection_view.h"
-#include "ui/desktop_session.h"
-#include "ui/ip_address_edit.h"
+#include "ui/filter/ip_address_edit.h"
+#include "ui/main_window/connection_view.h"
+#include "ui/session/desktop_session.h"
 #include "ui_test_support.h"
 
 using namespace lf;

@@ -17,8 +17,8 @@
 #include "integration/loopback_client.h"
 #include "platform/socket.h"
 #include "support/install_sandbox.h"
-#include "ui/installer_dialog.h"
-#include "ui/uninstaller_dialog.h"
+#include "ui/shell/installer_dialog.h"
+#include "ui/shell/uninstaller_dialog.h"
 #include "ui_test_support.h"
 
 using namespace lf;

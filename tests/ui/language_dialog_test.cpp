@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/language_dialog.h"
+#include "ui/shell/language_dialog.h"
 
 using namespace lf;
 using namespace lf::ui;

@@ -14,9 +14,9 @@
 #include <set>
 
 #include "platform/socket.h"
-#include "ui/connection_view.h"
-#include "ui/desktop_session.h"
-#include "ui/texts.h"
+#include "ui/common/texts.h"
+#include "ui/main_window/connection_view.h"
+#include "ui/session/desktop_session.h"
 #include "ui_test_support.h"
 
 using namespace lf;

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <functional>
 
-#include "ui/colours.h"
-#include "ui/connect_sound.h"
-#include "ui/file_chooser.h"
-#include "ui/logging_dialog.h"
-#include "ui/minimisation_dialog.h"
-#include "ui/preferences_dialog.h"
+#include "ui/common/colours.h"
+#include "ui/common/connect_sound.h"
+#include "ui/common/file_chooser.h"
+#include "ui/options/logging_dialog.h"
+#include "ui/options/minimisation_dialog.h"
+#include "ui/options/preferences_dialog.h"
 #include "ui_test_support.h"
 
 using namespace lf;

@@ -14,11 +14,11 @@
 
 #include "app/own_options.h"
 #include "integration/loopback_client.h"
-#include "ui/colours.h"
-#include "ui/connection_view.h"
-#include "ui/desktop_session.h"
-#include "ui/option_dialog.h"
-#include "ui/tray_icon.h"
+#include "ui/common/colours.h"
+#include "ui/main_window/connection_view.h"
+#include "ui/main_window/tray_icon.h"
+#include "ui/options/option_dialog.h"
+#include "ui/session/desktop_session.h"
 #include "ui_test_support.h"
 
 using namespace lf;

@@ -12,8 +12,8 @@
 #include "app/settings_file.h"
 #include "integration/loopback_client.h"
 #include "support/install_sandbox.h"
-#include "ui/desktop_session.h"
-#include "ui/desktop_shell.h"
+#include "ui/session/desktop_session.h"
+#include "ui/shell/desktop_shell.h"
 #include "ui_test_support.h"
 
 using namespace lf;

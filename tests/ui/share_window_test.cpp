@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "platform/serving_urls.h"
-#include "ui/colours.h"
-#include "ui/desktop_session.h"
-#include "ui/share_window.h"
-#include "ui/tray_icon.h"
+#include "ui/common/colours.h"
+#include "ui/main_window/share_window.h"
+#include "ui/main_window/tray_icon.h"
+#include "ui/session/desktop_session.h"
 #include "ui_test_support.h"
 
 using namespace lf;

@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "support/version_host.h"
-#include "ui/about_box.h"
-#include "ui/agreement_dialog.h"
-#include "ui/agreement_text.h"
-#include "ui/desktop_session.h"
-#include "ui/url_opener.h"
+#include "ui/common/url_opener.h"
+#include "ui/session/desktop_session.h"
+#include "ui/shell/about_box.h"
+#include "ui/shell/agreement_dialog.h"
+#include "ui/shell/agreement_text.h"
 #include "ui_test_support.h"
 
 using namespace lf;

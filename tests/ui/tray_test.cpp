@@ -11,8 +11,8 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/desktop_session.h"
-#include "ui/tray_icon.h"
+#include "ui/main_window/tray_icon.h"
+#include "ui/session/desktop_session.h"
 #include "ui_test_support.h"
 
 using namespace lf;

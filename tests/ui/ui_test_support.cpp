@@ -9,7 +9,7 @@
 #include "app/settings_file.h"
 #include "platform/paths.h"
 #include "platform/socket.h"
-#include "ui/connect_sound.h"
+#include "ui/common/connect_sound.h"
 
 namespace lf::test {
 

@@ -12,7 +12,7 @@
 
 #include "app/settings_record.h"
 #include "support/install_sandbox.h"
-#include "ui/message_box.h"
+#include "ui/common/message_box.h"
 
 namespace lf::test {
 

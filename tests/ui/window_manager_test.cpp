@@ -12,7 +12,7 @@
 #include "app/desktop_entry.h"
 #include "app/settings_file.h"
 #include "support/install_sandbox.h"
-#include "ui/desktop_shell.h"
+#include "ui/shell/desktop_shell.h"
 #include "ui_test_support.h"
 
 using namespace lf;

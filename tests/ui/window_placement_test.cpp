@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/window_placement.h"
+#include "ui/main_window/window_placement.h"
 
 using namespace lf;
 using namespace lf::ui;

@@ -12,11 +12,11 @@
 #include "platform/paths.h"
 #include "platform/process_limits.h"
 #include "platform/registry_store.h"
-#include "ui/application_icon.h"
-#include "ui/colours.h"
-#include "ui/desktop_session.h"
-#include "ui/desktop_shell.h"
-#include "ui/quit_signals.h"
+#include "ui/common/application_icon.h"
+#include "ui/common/colours.h"
+#include "ui/session/desktop_session.h"
+#include "ui/session/quit_signals.h"
+#include "ui/shell/desktop_shell.h"
 
 int main(int argc, char** argv) {
     lf::platform::RaiseDescriptorLimit();

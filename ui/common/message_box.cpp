@@ -1,0 +1,37 @@
+#include "ui/common/message_box.h"
+
+#include "ui/common/texts.h"
+
+namespace lf::ui {
+
+namespace {
+
+BoxAnswerer& Answerer() {
+    static BoxAnswerer answerer;
+    return answerer;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request) {
+    if (Answerer()) {
+        return Answerer()(request);
+    }
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
+    // A box without a title of its own would otherwise show the application's name twice.
+    if (request.title.isEmpty()) {
+        box.setWindowTitle(QStringLiteral(" "));
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+BoxRequest NoticeBox(const Notice& notice) {
+    return {notice.icon == NoticeIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+            PlainText(notice.title), PlainText(notice.text), QMessageBox::Ok};
+}
+
+void SetBoxAnswerer(BoxAnswerer answerer) {
+    Answerer() = std::move(answerer);
+}
+
+}  // namespace lf::ui

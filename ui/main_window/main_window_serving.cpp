@@ -1,0 +1,220 @@
+// The main window's serving controls: what it publishes to the engine, Start and Stop, the
+// addresses it serves at, and the commands that change what is served.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/qr_code.h"
+#include "platform/serving_urls.h"
+#include "ui/common/background_task.h"
+#include "ui/common/colours.h"
+#include "ui/common/message_box.h"
+#include "ui/common/texts.h"
+#include "ui/main_window/access_commands.h"
+#include "ui/main_window/connection_view.h"
+#include "ui/main_window/interface_list.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/share_window.h"
+
+namespace lf::ui {
+
+namespace {
+
+constexpr int kPortRetryMs = 20;
+
+// The port field as a port to listen on; nothing for 0, a number above 65535 or no number.
+std::optional<uint16_t> PortOf(const QString& text) {
+    bool number = false;
+    const uint value = text.toUInt(&number);
+    if (!number || value == 0 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+bool MainWindow::FilteringEnabled() const {
+    return restrictByFiltering_->isChecked();
+}
+
+void MainWindow::EnableFiltering() {
+    restrictByFiltering_->setChecked(true);  // published by the box's toggled handler
+}
+
+// The engine reads these for every client and request; it never waits for this thread.
+void MainWindow::PublishControls() {
+    ServingOptions options = ServingOptionsFrom(settings_);
+    options.servedFolder = folder_->text().toStdString();
+    options.serverName = serverName_->text().toStdString();
+    options.passwordDigest = password_->text().toStdString();
+    options.noFolderContents = noFolderContents_->isChecked();
+    options.noPathHacking = noPathHacking_->isChecked();
+    options.restrictByFiltering = restrictByFiltering_->isChecked();
+    options.connectSound = connectSound_->isChecked();
+    options.localInterface = interface_->currentText().toStdString();
+    options.port = port_->text().toUInt();
+    options.byteRanges = ownOptions_.byteRanges;
+    controls_.Publish(std::move(options));
+}
+
+void MainWindow::PressStart() {
+    if (server_.Running() || !start_->isEnabled()) {
+        return;
+    }
+    if (!PortOf(port_->text())) {
+        // The field keeps what was typed, so the user sees what to correct.
+        ShowBox(this, {QMessageBox::Critical, Text(texts::kBadPortTitle, Language()),
+                       Text(texts::kBadPort, Language()), QMessageBox::Ok});
+        FocusPortField();
+        return;
+    }
+    PublishControls();
+    // Disabled at once, so a second press cannot start a second listener.
+    start_->setEnabled(false);
+    server_.Start();
+}
+
+void MainWindow::PressStop() {
+    stop_->setEnabled(false);
+    server_.Stop();
+}
+
+void MainWindow::SetListening(bool listening) {
+    listening_ = listening;
+    for (QWidget* control : std::initializer_list<QWidget*>{refreshList_, interface_, port_,
+                                                            interfaceLabel_, portSeparator_}) {
+        control->setEnabled(!listening);
+    }
+    if (interfaceLookUpRunning_) {
+        refreshList_->setEnabled(false);
+        interface_->setEnabled(false);
+    }
+    stop_->setEnabled(listening);
+    UpdateServingState();
+    ShowServingUrls();
+}
+
+std::vector<std::string> MainWindow::ServingUrlList() const {
+    // The bound port: the field may say 0 (any free port).
+    const std::optional<uint16_t> port =
+        listening_ ? server_.WaitUntilListening(std::chrono::milliseconds(0)) : std::nullopt;
+    if (!port) {
+        return {};
+    }
+    return platform::ServingUrls(interface_->currentText().toStdString(), *port);
+}
+
+void MainWindow::ShowServingUrls() {
+    const std::vector<std::string> urls = ServingUrlList();
+    if (listening_ && urls.empty()) {
+        // The listener reports listening a moment before its port can be asked for.
+        QTimer::singleShot(kPortRetryMs, this, &MainWindow::ShowServingUrls);
+        return;
+    }
+    shareUrl_->setText(QString::fromStdString(AddressForCode(urls)));
+    if (shareWindow_ != nullptr) {
+        shareWindow_->SetUrls(urls);
+    }
+}
+
+void MainWindow::OpenShare() {
+    if (shareWindow_ == nullptr) {
+        shareWindow_ = new ShareWindow(Language(), !UseThemeColours(settings_), this);
+        shareWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        shareWindow_->SetUrls(ServingUrlList());
+    }
+    shareWindow_->show();
+    shareWindow_->raise();
+    shareWindow_->activateWindow();
+}
+
+void MainWindow::UpdateServingState() {
+    start_->setEnabled(!listening_ && !server_.Running());
+}
+
+void MainWindow::FocusPortField() {
+    UpdateServingState();
+    activateWindow();
+    port_->setFocus(Qt::OtherFocusReason);
+    port_->selectAll();
+}
+
+void MainWindow::ChooseFolder() {
+    QString start = folder_->text().isEmpty() ? QDir::homePath() : folder_->text();
+    QString chosen =
+        QFileDialog::getExistingDirectory(this, Text(texts::kChooseAFolder, Language()), start);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    folder_->setText(QDir::toNativeSeparators(chosen));
+    PublishControls();
+}
+
+void MainWindow::RefreshInterfaces() {
+    FillInterfaces(interface_->currentIndex() >= 0 ? interface_->currentText() : QString(), false);
+}
+
+// The host name's look-up may take seconds: it runs on a worker while the list and its button
+// wait, and the entries come back here.
+void MainWindow::FillInterfaces(const QString& remembered, bool opening) {
+    interfaceLookUpRunning_ = true;
+    refreshList_->setEnabled(false);
+    interface_->setEnabled(false);
+    RunInBackground<InterfaceEntries>(
+        this, LocalInterfaceEntries, [this, remembered, opening](const InterfaceEntries& entries) {
+            interfaceLookUpRunning_ = false;
+            refreshList_->setEnabled(!listening_);
+            interface_->setEnabled(!listening_);
+            QSignalBlocker quiet(interface_);
+            interface_->clear();
+            interface_->addItems(entries.entries);
+            interface_->setCurrentIndex(ChooseInterfaceEntry(entries, remembered));
+            if (opening && entries.resolved && interface_->currentIndex() < 0) {
+                interface_->setCurrentIndex(0);
+            }
+            quiet.unblock();
+            PublishControls();
+        });
+}
+
+void MainWindow::SetPasswordCommand() {
+    AccessFields fields{serverName_->text(), password_->text()};
+    if (SetPassword(this, prompter_, Language(), !UseThemeColours(settings_), fields)) {
+        password_->setText(fields.passwordDigest);
+        PublishControls();
+    }
+}
+
+void MainWindow::SetServerNameCommand() {
+    AccessFields fields{serverName_->text(), password_->text()};
+    if (SetServerName(this, prompter_, Language(), !UseThemeColours(settings_), fields)) {
+        serverName_->setText(fields.serverName);
+        password_->setText(fields.passwordDigest);
+        PublishControls();
+    }
+}
+
+void MainWindow::AutoClearToggled() {
+    const bool on = autoClearFinished_->isChecked();
+    settings_.autoClearFinished = on ? 1 : 0;
+    if (on) {
+        connections_.ClearFinished();
+        list_->Model().Drain();
+    }
+    clearFinished_->setVisible(!on);
+    PublishControls();
+}
+
+void MainWindow::NoReverseResolveToggled() {
+    settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
+    PublishControls();
+}
+
+}  // namespace lf::ui

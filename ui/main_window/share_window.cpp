@@ -1,0 +1,122 @@
+#include "ui/main_window/share_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/qr_code.h"
+#include "ui/common/colours.h"
+#include "ui/common/named.h"
+#include "ui/common/texts.h"
+
+namespace lf::ui {
+
+namespace {
+
+constexpr int kQuietModules = 4;
+
+}  // namespace
+
+QImage QrImage(const std::string& text, int targetPixels) {
+    const QrCode code = EncodeQr(text);
+    if (code.size == 0) {
+        return {};
+    }
+    const int modules = code.size + 2 * kQuietModules;
+    const int scale = std::max(2, targetPixels / modules);
+    QImage image(modules * scale, modules * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y = 0; y < code.size; ++y) {
+        for (int x = 0; x < code.size; ++x) {
+            if (!code.Dark(x, y)) {
+                continue;
+            }
+            for (int py = 0; py < scale; ++py) {
+                auto* line =
+                    reinterpret_cast<QRgb*>(image.scanLine((y + kQuietModules) * scale + py));
+                std::fill_n(line + (x + kQuietModules) * scale, scale, black);
+            }
+        }
+    }
+    return image;
+}
+
+ShareWindow::ShareWindow(UiLanguage language, bool darkFields, QWidget* parent)
+    : QDialog(parent), language_(language), darkFields_(darkFields) {
+    setObjectName(QStringLiteral("shareWindow"));
+    setWindowTitle(Text(texts::kShare, language));
+    addressesLabel_ = Named(new QLabel(Text(texts::kShareAddresses, language), this),
+                            QStringLiteral("shareAddressesLabel"));
+    rows_ = new QWidget(this);
+    rowsLayout_ = new QVBoxLayout(rows_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    codeView_ = Named(new QLabel(this), QStringLiteral("shareCode"));
+    codeView_->setAlignment(Qt::AlignCenter);
+    scanHint_ = Named(new QLabel(Text(texts::kScanWithPhone, language), this),
+                      QStringLiteral("shareScanHint"));
+    scanHint_->setWordWrap(true);
+    scanHint_->setAlignment(Qt::AlignHCenter);
+    stopped_ = Named(new QLabel(Text(texts::kServerStopped, language), this),
+                     QStringLiteral("shareStopped"));
+    stopped_->setWordWrap(true);
+    auto* close = Named(new QPushButton(Text(texts::kCloseShare, language), this),
+                        QStringLiteral("shareClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(stopped_);
+    layout->addWidget(addressesLabel_);
+    layout->addWidget(rows_);
+    layout->addWidget(codeView_, 0, Qt::AlignHCenter);
+    layout->addWidget(scanHint_);
+    layout->addStretch(1);
+    layout->addLayout(closeRow);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetUrls({});
+}
+
+void ShareWindow::SetUrls(const std::vector<std::string>& urls) {
+    urls_ = urls;
+    const bool serving = !urls_.empty();
+    code_ = serving ? QrImage(AddressForCode(urls_)) : QImage();
+    codeView_->setPixmap(QPixmap::fromImage(code_));
+    stopped_->setVisible(!serving);
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{addressesLabel_, rows_, codeView_, scanHint_}) {
+        part->setVisible(serving);
+    }
+    RebuildRows();
+}
+
+void ShareWindow::RebuildRows() {
+    qDeleteAll(rows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    for (size_t index = 0; index < urls_.size(); ++index) {
+        const QString url = QString::fromStdString(urls_[index]);
+        auto* row = new QWidget(rows_);
+        auto* field = Named(new QLineEdit(url, row), QStringLiteral("shareUrl%1").arg(index));
+        field->setReadOnly(true);
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(url) + 24);
+        ApplyFieldColours(field, darkFields_);
+        auto* copy = Named(new QPushButton(Text(texts::kCopy, language_), row),
+                           QStringLiteral("shareCopy%1").arg(index));
+        copy->setAutoDefault(false);
+        connect(copy, &QPushButton::clicked, this,
+                [url] { QApplication::clipboard()->setText(url); });
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(field, 1);
+        layout->addWidget(copy);
+        rowsLayout_->addWidget(row);
+    }
+}
+
+}  // namespace lf::ui

@@ -1,0 +1,224 @@
+#include "ui/options/preferences_dialog.h"
+
+#include <climits>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "connlog/value_format.h"
+#include "ui/common/colours.h"
+#include "ui/common/connect_sound.h"
+#include "ui/common/file_chooser.h"
+#include "ui/common/named.h"
+#include "ui/options/logging_dialog.h"
+#include "ui/options/minimisation_dialog.h"
+#include "ui/options/option_texts.h"
+
+namespace lf::ui {
+
+namespace {
+
+// The longest path the system accepts: a chosen sound file is never cut.
+constexpr int kSoundPathLimit = PATH_MAX;
+
+bool Ticked(const QCheckBox* box) {
+    return box->isChecked();
+}
+
+}  // namespace
+
+PreferencesDialog::PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent,
+                                     OwnOptions* ownOptions)
+    : OptionDialog(settings, parent),
+      sound_(sound),
+      ownOptions_(ownOptions != nullptr ? *ownOptions : defaultOwnOptions_) {
+    setObjectName(QStringLiteral("preferencesDialog"));
+    CreateControls();
+    BuildLayout();
+    SetTexts();
+    LoadFromSettings();
+    ApplyColours();
+    ConnectControls();
+}
+
+void PreferencesDialog::CreateControls() {
+    dateGroup_ = Named(new QGroupBox(this), "dateTimeGroup");
+    parametersLabel_ = Named(new QLabel(dateGroup_), "parametersLabel");
+    default_ = Named(new QPushButton(dateGroup_), "defaultFormat");
+    dateFormat_ = Named(new QLineEdit(dateGroup_), "dateTimeFormat");
+    parameters_ = Named(new QLabel(dateGroup_), "parameterList");
+    useWindowsColors_ = Named(new QCheckBox(this), "useWindowsColors");
+    autoStart_ = Named(new QCheckBox(this), "autoStart");
+    noClientSorting_ = Named(new QCheckBox(this), "noClientSorting");
+    byteRanges_ = Named(new QCheckBox(this), "byteRanges");
+    soundGroup_ = Named(new QGroupBox(this), "soundGroup");
+    soundLabel_ = Named(new QLabel(soundGroup_), "soundPathLabel");
+    soundLabel_->setWordWrap(true);
+    soundFile_ = Named(new QLineEdit(soundGroup_), "soundFile");
+    soundFile_->setMaxLength(kSoundPathLimit);
+    locateSound_ = Named(new QPushButton(soundGroup_), "locateSoundFile");
+    playSound_ = Named(new QPushButton(soundGroup_), "playSound");
+    soundNotice_ = Named(new QLabel(soundGroup_), "soundNotice");
+    soundNotice_->setWordWrap(true);
+    minimisationOptions_ = Named(new QPushButton(this), "minimizationOptions");
+    loggingConfiguration_ = Named(new QPushButton(this), "loggingConfiguration");
+    for (QPushButton* button :
+         {default_, locateSound_, playSound_, minimisationOptions_, loggingConfiguration_}) {
+        button->setAutoDefault(false);
+    }
+}
+
+void PreferencesDialog::BuildLayout() {
+    auto* parametersRow = new QHBoxLayout;
+    parametersRow->addWidget(parametersLabel_);
+    parametersRow->addStretch(1);
+    parametersRow->addWidget(default_);
+    auto* date = new QVBoxLayout(dateGroup_);
+    date->addWidget(dateFormat_);
+    date->addLayout(parametersRow);
+    date->addWidget(parameters_);
+    date->addStretch(1);
+
+    auto* soundButtons = new QHBoxLayout;
+    soundButtons->addWidget(locateSound_);
+    soundButtons->addWidget(playSound_);
+    soundButtons->addStretch(1);
+    auto* sound = new QVBoxLayout(soundGroup_);
+    sound->addWidget(soundLabel_);
+    sound->addWidget(soundFile_);
+    sound->addLayout(soundButtons);
+    sound->addWidget(soundNotice_);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(useWindowsColors_);
+    right->addWidget(autoStart_);
+    right->addWidget(noClientSorting_);
+    right->addWidget(byteRanges_);
+    right->addWidget(soundGroup_);
+    right->addStretch(1);
+    auto* optionButtons = new QHBoxLayout;
+    optionButtons->addWidget(minimisationOptions_);
+    optionButtons->addWidget(loggingConfiguration_);
+    optionButtons->addStretch(1);
+    right->addLayout(optionButtons);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(dateGroup_, 0);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(ButtonRow());
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+void PreferencesDialog::SetTexts() {
+    const UiLanguage language = Language();
+    setWindowTitle(Text(texts::kPreferencesTitle, language));
+    dateGroup_->setTitle(Text(texts::kDateTimeGroup, language));
+    parametersLabel_->setText(Text(texts::kParameters, language));
+    default_->setText(Text(texts::kDefault, language));
+    parameters_->setText(Text(texts::kDateTimeParameters, language));
+    useWindowsColors_->setText(Text(texts::kUseWindowsColors, language));
+    autoStart_->setText(Text(texts::kAutoStart, language));
+    noClientSorting_->setText(Text(texts::kNoClientSorting, language));
+    byteRanges_->setText(Text(texts::kByteRanges, language));
+    soundGroup_->setTitle(Text(texts::kSoundGroup, language));
+    soundLabel_->setText(Text(texts::kSoundPathLabel, language));
+    locateSound_->setText(Text(texts::kLocateSoundFile, language));
+    playSound_->setText(Text(texts::kPlaySound, language));
+    soundNotice_->setText(Text(texts::kSoundNotice, language));
+    minimisationOptions_->setText(Text(texts::kMinimizationOptions, language));
+    loggingConfiguration_->setText(Text(texts::kLoggingConfiguration, language));
+}
+
+void PreferencesDialog::LoadFromSettings() {
+    useWindowsColors_->setChecked(settings_.useWindowsColors != 0);
+    dateFormat_->setText(QString::fromStdString(settings_.dateTimeFormat));
+    soundFile_->setText(QString::fromStdString(settings_.soundFile));
+    autoStart_->setChecked(settings_.autoStart != 0);
+    noClientSorting_->setChecked(settings_.noClientSorting != 0);
+    byteRanges_->setChecked(ownOptions_.byteRanges);
+}
+
+void PreferencesDialog::ApplyColours() {
+    for (QLineEdit* field : {dateFormat_, soundFile_}) {
+        ApplyFieldColours(field, !UseThemeColours(settings_));
+    }
+}
+
+void PreferencesDialog::ConnectControls() {
+    connect(dateFormat_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        EnableApplyIf(text.toStdString() != settings_.dateTimeFormat);
+    });
+    connect(soundFile_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        EnableApplyIf(text.toStdString() != settings_.soundFile);
+    });
+    const std::pair<QCheckBox*, uint8_t SettingsRecord::*> boxes[] = {
+        {useWindowsColors_, &SettingsRecord::useWindowsColors},
+        {autoStart_, &SettingsRecord::autoStart},
+        {noClientSorting_, &SettingsRecord::noClientSorting},
+    };
+    for (const auto& [box, setting] : boxes) {
+        connect(box, &QCheckBox::clicked, this,
+                [this, box, setting] { EnableApplyIf(Ticked(box) != (settings_.*setting != 0)); });
+    }
+    connect(byteRanges_, &QCheckBox::clicked, this,
+            [this] { EnableApplyIf(Ticked(byteRanges_) != ownOptions_.byteRanges); });
+    // setText reports through textChanged, which compares.
+    connect(default_, &QPushButton::clicked, this,
+            [this] { dateFormat_->setText(QString::fromLatin1(kDefaultDateTimeFormat)); });
+    connect(locateSound_, &QPushButton::clicked, this, &PreferencesDialog::LocateSoundFile);
+    connect(playSound_, &QPushButton::clicked, this, [this] { sound_.Play(soundFile_->text()); });
+    connect(minimisationOptions_, &QPushButton::clicked, this,
+            &PreferencesDialog::OpenMinimisationOptions);
+    connect(loggingConfiguration_, &QPushButton::clicked, this,
+            &PreferencesDialog::OpenLoggingConfiguration);
+}
+
+void PreferencesDialog::LocateSoundFile() {
+    FileChoice choice{FileChoice::Kind::Open,
+                      Text(texts::kLocateSoundFile, Language()),
+                      {},
+                      {},
+                      Text(texts::kWaveFileFilter, Language()),
+                      QStringLiteral("wav")};
+    SetStart(choice, soundFile_->text());
+    const QString chosen = ChooseFile(this, choice);
+    if (!chosen.isEmpty()) {
+        soundFile_->setText(chosen);
+    }
+}
+
+void PreferencesDialog::OpenMinimisationOptions() {
+    MinimisationDialog child(settings_, this);
+    RunChild(child);
+}
+
+void PreferencesDialog::OpenLoggingConfiguration() {
+    LoggingDialog child(settings_, this);
+    RunChild(child);
+}
+
+void PreferencesDialog::RunChild(OptionDialog& child) {
+    connect(&child, &OptionDialog::settingsChanged, this, &OptionDialog::settingsChanged);
+    child.exec();
+}
+
+void PreferencesDialog::Store() {
+    settings_.useWindowsColors = Ticked(useWindowsColors_) ? 1 : 0;
+    settings_.autoStart = Ticked(autoStart_) ? 1 : 0;
+    settings_.noClientSorting = Ticked(noClientSorting_) ? 1 : 0;
+    ownOptions_.byteRanges = Ticked(byteRanges_);
+    settings_.dateTimeFormat = dateFormat_->text().toStdString();
+    settings_.soundFile = soundFile_->text().toStdString();
+    // The fields take the colours just stored.
+    ApplyColours();
+    update();
+}
+
+}  // namespace lf::ui

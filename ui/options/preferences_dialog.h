@@ -1,0 +1,65 @@
+#pragma once
+// Preferences: the date/time format, the theme's colours, auto start, client sorting, byte
+// ranges (an option of our own file) and the connect sound; the way to the minimisation options and
+// the logging configuration, whose Apply it passes on as its own.
+
+#include "app/own_options.h"
+#include "ui/options/option_dialog.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace lf::ui {
+
+class ConnectSound;
+
+class PreferencesDialog : public OptionDialog {
+    Q_OBJECT
+public:
+    // `sound` plays "Play sound"; it outlives the dialog, as do `ownOptions`, which Apply
+    // changes in memory (nullptr: a copy of the defaults that lives with the dialog).
+    PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent,
+                      OwnOptions* ownOptions = nullptr);
+
+    // Modal over this dialog; their Apply reaches settingsChanged.
+    void OpenMinimisationOptions();
+    void OpenLoggingConfiguration();
+
+protected:
+    void Store() override;
+
+private:
+    void CreateControls();
+    void BuildLayout();
+    void SetTexts();
+    void LoadFromSettings();
+    void ConnectControls();
+    void ApplyColours();
+    void LocateSoundFile();
+    void RunChild(OptionDialog& child);
+
+    ConnectSound& sound_;
+    OwnOptions defaultOwnOptions_;
+    OwnOptions& ownOptions_;
+    QGroupBox* dateGroup_;
+    QLabel* parametersLabel_;
+    QPushButton* default_;
+    QLineEdit* dateFormat_;
+    QLabel* parameters_;
+    QCheckBox* useWindowsColors_;
+    QCheckBox* autoStart_;
+    QCheckBox* noClientSorting_;
+    QCheckBox* byteRanges_;
+    QGroupBox* soundGroup_;
+    QLabel* soundLabel_;
+    QLineEdit* soundFile_;
+    QPushButton* locateSound_;
+    QPushButton* playSound_;
+    QLabel* soundNotice_;
+    QPushButton* minimisationOptions_;
+    QPushButton* loggingConfiguration_;
+};
+
+}  // namespace lf::ui

@@ -1,0 +1,45 @@
+#include "ui/session/desktop_session.h"
+
+namespace lf::ui {
+
+DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
+    : engine_({.options = ServingOptionsFrom(settings),
+               .logIntervalSeconds = settings.logInterval,
+               .keepJournal = true,
+               .filterProfilePath = options.currentFilterProfile},
+              {notifier_, std::move(options.connectionFinished)}, std::move(options.seams)),
+      settings_(settings) {
+    MainWindowParts windowParts{settings,
+                                engine_.List(),
+                                engine_.Controls(),
+                                engine_.Engine(),
+                                std::move(options.saveSettings),
+                                options.flags};
+    windowParts.ownOptionsPath = std::move(options.ownOptionsPath);
+    windowParts.trayAvailable = std::move(options.trayAvailable);
+    window_ = std::make_unique<MainWindow>(std::move(windowParts));
+    notifier_.SetWindow(window_.get());
+    QObject::connect(window_.get(), &MainWindow::aboutRequested, window_.get(),
+                     [this] { ShowAbout(); });
+    window_->SetAboutOpenQuery([this] { return AboutBoxOpen(); });
+    filterSetup_ = new FilterSetupLauncher(*window_, settings, engine_.Filter(),
+                                           std::move(options.currentFilterProfile));
+}
+
+DesktopSession::~DesktopSession() {
+    // The window goes first: it uses the engine. Then the engine ends its listener, and the log
+    // writer writes what is still queued.
+    notifier_.SetWindow(nullptr);
+    window_.reset();
+}
+
+void DesktopSession::ShowAbout() {
+    if (about_ != nullptr) {
+        return;
+    }
+    about_ = new AboutBox(settings_.interfaceLanguage, window_.get());
+    about_->setAttribute(Qt::WA_DeleteOnClose);
+    about_->open();
+}
+
+}  // namespace lf::ui
