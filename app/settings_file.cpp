@@ -11,8 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/app_texts.h"
 #include "platform/ascii.h"
-#include "platform/engine_texts.h"
 #include "platform/file_replace.h"
 #include "platform/file_signature.h"
 #include "platform/paths.h"
@@ -226,14 +226,14 @@ bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& 
     };
     std::array<uint8_t, 16> signature{};
     if (!reader.Bytes(signature.data(), signature.size())) {
-        return reject(engine_texts::kSettingsNoSignature);
+        return reject(app_texts::kSettingsNoSignature);
     }
     if (signature != kProgramFileSignature) {
-        return reject(engine_texts::kSettingsForeignSignature);
+        return reject(app_texts::kSettingsForeignSignature);
     }
     std::string programName;
     if (!reader.Field(programName) || !EqualsIgnoringCase(programName, kProgramName)) {
-        return reject(engine_texts::kSettingsOtherProgram);
+        return reject(app_texts::kSettingsOtherProgram);
     }
     uint32_t major = 0;
     uint32_t minor = 0;
@@ -242,8 +242,8 @@ bool AcceptHeader(FieldReader& reader, SettingsRecord& record, SettingsPrompts& 
     }
     record.interfaceLanguage = prompts.ChooseLanguage();
     const UiLanguage language = record.interfaceLanguage;
-    return prompts.AskYesNo(std::string(engine_texts::kSettingsOtherVersion.In(language)),
-                            std::string(engine_texts::kSettingsOtherVersionTitle.In(language)));
+    return prompts.AskYesNo(std::string(app_texts::kSettingsOtherVersion.In(language)),
+                            std::string(app_texts::kSettingsOtherVersionTitle.In(language)));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/settings_record.h"
 
+#include "app/app_texts.h"
 #include "app/endpoints.h"
-#include "platform/engine_texts.h"
 #include "platform/paths.h"
 
 namespace lf {
@@ -39,12 +39,12 @@ std::string DefaultLogFilePath(const SettingsEnvironment& environment, UiLanguag
     if (path.back() != '/') {
         path += '/';
     }
-    return path.append(engine_texts::kDefaultLogFileName.In(language));
+    return path.append(app_texts::kDefaultLogFileName.In(language));
 }
 
 std::string DefaultServerName(const SettingsEnvironment& environment, UiLanguage language) {
     if (environment.loginName.empty()) {
-        return std::string(engine_texts::kDefaultServerName.In(language));
+        return std::string(app_texts::kDefaultServerName.In(language));
     }
     return CutUtf8(environment.loginName, kMaxLoginNameBytes) + "'s Web Server";
 }

@@ -4,9 +4,10 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "app/app_texts.h"
 #include "platform/ascii.h"
-#include "platform/engine_texts.h"
 #include "platform/program_identity.h"
+#include "platform/text_template.h"
 
 namespace lf {
 
@@ -72,8 +73,8 @@ StartupDecision RunOnceAgreed(const CommandLineOptions& options, StartupSettings
 
 StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings& settings,
                              StartupShell& shell) {
-    std::string question = FillTemplate(engine_texts::kAskToInstall.In(settings.language),
-                                        {kProgramName, kVersionText});
+    std::string question =
+        FillTemplate(app_texts::kAskToInstall.In(settings.language), {kProgramName, kVersionText});
     if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
         return *decided;
     }
@@ -83,18 +84,18 @@ StartupDecision AskToInstall(const CommandLineOptions& options, StartupSettings&
 StartupDecision AskAboutOtherCopy(const CommandLineOptions& options, StartupSettings& settings,
                                   const std::string& installedPath,
                                   const std::optional<std::string>& version, StartupShell& shell) {
-    std::string question =
-        version ? FillTemplate(engine_texts::kAskToReinstall.In(settings.language),
-                               {kProgramName, kVersionText})
-                : FillTemplate(engine_texts::kAskToInstallVersion.In(settings.language),
-                               {kVersionText, kProgramName});
+    std::string question = version
+                               ? FillTemplate(app_texts::kAskToReinstall.In(settings.language),
+                                              {kProgramName, kVersionText})
+                               : FillTemplate(app_texts::kAskToInstallVersion.In(settings.language),
+                                              {kVersionText, kProgramName});
     if (std::optional<StartupDecision> decided = AnswerInstallQuestion(question, options, shell)) {
         return *decided;
     }
     if (shell.LaunchInstalledCopy(installedPath)) {
         return End(0, options);
     }
-    shell.ShowInformation(engine_texts::kInstalledCopyFailed.In(settings.language));
+    shell.ShowInformation(app_texts::kInstalledCopyFailed.In(settings.language));
     return Run(options);
 }
 
@@ -148,11 +149,11 @@ std::string JoinArguments(int argc, const char* const* argv) {
 }
 
 std::string CommandLineHelpText(UiLanguage language) {
-    return std::string(engine_texts::kCommandLineHelp.In(language));
+    return std::string(app_texts::kCommandLineHelp.In(language));
 }
 
 std::string CommandLineHintText(UiLanguage language) {
-    return std::string(engine_texts::kCommandLineHint.In(language));
+    return std::string(app_texts::kCommandLineHint.In(language));
 }
 
 StartupDecision DecideStartup(std::string_view commandLine, StartupSettings& settings,
@@ -185,7 +186,7 @@ StartupDecision DecideStartup(std::string_view commandLine, StartupSettings& set
         return AskToInstall(options, settings, shell);
     }
     if (ownExecutablePath.empty()) {
-        shell.ShowInformation(engine_texts::kFatalInitialization.In(settings.language));
+        shell.ShowInformation(app_texts::kFatalInitialization.In(settings.language));
         return End(-1, options);
     }
     if (SameExecutable(*installedPath, ownExecutablePath)) {

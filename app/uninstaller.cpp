@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
+#include "app/app_texts.h"
 #include "app/desktop_entry.h"
 #include "app/installer.h"
 #include "app/startup.h"
 #include "filter/filter_profile.h"
-#include "platform/engine_texts.h"
 #include "platform/paths.h"
 #include "platform/program_identity.h"
 
@@ -79,7 +79,7 @@ std::string UninstallScriptText(const UninstallScript& script) {
     const std::string folder = script.folder.empty() ? std::string("/") : script.folder + "/";
     const std::string executable = folder + std::string(kInstalledFileName);
     std::string text = "#!/bin/sh\n";
-    text.append(engine_texts::kUninstallScriptComment.In(script.language)).append(program + "\n");
+    text.append(app_texts::kUninstallScriptComment.In(script.language)).append(program + "\n");
     // The program's file goes only once the program has ended (for at most half a minute).
     text += "n=0\nwhile kill -0 " + std::to_string(script.waitFor) +
             " 2>/dev/null && [ \"$n\" -lt 30 ]; do sleep 1; n=$((n + 1)); done\n";
@@ -89,7 +89,7 @@ std::string UninstallScriptText(const UninstallScript& script) {
     text += RemoveLine(folder + std::string(kInstalledIconName));
     text += "cd / && rmdir -- " + ShellQuote(script.folder) + " 2>/dev/null\n";
     text += EchoLine(kFrame);
-    text += EchoLine(engine_texts::kUninstallComplete.In(script.language));
+    text += EchoLine(app_texts::kUninstallComplete.In(script.language));
     text += EchoLine(kFrame);
     text += RemoveLine(script.scriptPath);
     return text;

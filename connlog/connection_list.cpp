@@ -177,11 +177,6 @@ void ConnectionList::SortByColumn(int column) {
     }
 }
 
-bool ConnectionList::SortAscending() const {
-    std::lock_guard lock(listBusy_);
-    return sortAscending_;
-}
-
 std::optional<std::string> ConnectionList::Cell(uint32_t connectionNumber, int column) const {
     std::lock_guard lock(listBusy_);
     auto position = rows_.Find(connectionNumber);

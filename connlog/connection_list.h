@@ -102,10 +102,9 @@ public:
     // resync rather than one change each.
     void ClearFinished();
 
-    // Sorts every row by the column with the list's comparisons in the direction of
-    // SortAscending, then flips SortAscending (the first sort after start is descending).
+    // Sorts every row by the column with the list's comparisons, in the one direction shared by
+    // every column, then flips that direction (the first sort after start is descending).
     void SortByColumn(int column);
-    bool SortAscending() const;
 
     std::optional<std::string> Cell(uint32_t connectionNumber, int column) const;
     std::vector<ConnectionRow> Rows() const;

@@ -1,6 +1,6 @@
 #include "connlog/log_client_name.h"
 
-#include "platform/engine_texts.h"
+#include "connlog/connlog_texts.h"
 #include "platform/name_resolution.h"
 
 namespace lf {
@@ -18,7 +18,7 @@ std::string LogClientName(uint32_t clientAddress, bool doNotReverseResolve, UiLa
 }
 
 std::string LogClientNameOf(const std::optional<std::string>& name, UiLanguage language) {
-    return name ? *name : std::string(engine_texts::kUnknownClientName.In(language));
+    return name ? *name : std::string(connlog_texts::kUnknownClientName.In(language));
 }
 
 }  // namespace lf

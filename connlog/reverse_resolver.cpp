@@ -1,8 +1,8 @@
 #include "connlog/reverse_resolver.h"
 
 #include "connlog/client_text.h"
+#include "connlog/connlog_texts.h"
 #include "connlog/log_client_name.h"
-#include "platform/engine_texts.h"
 #include "platform/name_resolution.h"
 
 namespace lf {
@@ -61,7 +61,7 @@ KnownName ReverseResolver::CachedNameOf(uint32_t clientAddress) {
 
 void ReverseResolver::WriteName(const Job& job, const std::optional<std::string>& name) {
     std::string_view shown =
-        name ? std::string_view(*name) : engine_texts::kUnknownClientName.In(job.language);
+        name ? std::string_view(*name) : connlog_texts::kUnknownClientName.In(job.language);
     list_.SetCell(job.connectionNumber, kColumnReverseResolved, shown);
 }
 

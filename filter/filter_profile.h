@@ -117,7 +117,8 @@ std::string PortBoxText(const std::vector<uint16_t>& ports);
 // character; 0 when there is no digit or the number does not fit 32 bits.
 uint32_t SizeBoxValue(std::string_view text);
 
-// Puts data in force: all 23 setters, one after another, in the profile's section order.
+// Puts data in force: the two source-address lists, must before must-not; the other sections
+// decide nothing here and stay in the data.
 void ApplyFilterProfile(const FilterProfileData& data, FilterRuleSet& rules);
 
 // The current profile's file name for a filter mode (0 packet, 1 file, 2 address mode; this

@@ -19,8 +19,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Builds one field's new value and hands it to its setter; a value that cannot be built leaves
-// the field as it was.
+// Builds one list's new value and hands it to its setter; a value that cannot be built leaves
+// the list as it was.
 template <typename Build, typename Set>
 void ApplyField(Build build, Set set) {
     try {
@@ -37,15 +37,6 @@ std::vector<IpRange> RangesOf(const std::vector<std::string>& items) {
         ranges.push_back(RangeFromItem(item));
     }
     return ranges;
-}
-
-std::vector<std::string> TextsOf(const std::vector<std::string>& items) {
-    std::vector<std::string> texts;
-    texts.reserve(items.size());
-    for (const std::string& item : items) {
-        texts.emplace_back(item.c_str());  // as stored: up to the first zero
-    }
-    return texts;
 }
 
 }  // namespace
@@ -116,47 +107,11 @@ uint32_t SizeBoxValue(std::string_view text) {
 
 void ApplyFilterProfile(const FilterProfileData& data, FilterRuleSet& rules) {
     using Ranges = std::vector<IpRange>;
-    using Ports = std::vector<uint16_t>;
-    using Texts = std::vector<std::string>;
     const auto& lists = data.rangeLists;
-    const auto& boxes = data.portBoxes;
     ApplyField([&] { return RangesOf(lists[kSourceMust]); },
                [&](Ranges v) { rules.SetSourceMustRanges(std::move(v)); });
     ApplyField([&] { return RangesOf(lists[kSourceMustNot]); },
                [&](Ranges v) { rules.SetSourceMustNotRanges(std::move(v)); });
-    ApplyField([&] { return RangesOf(lists[kDestinationMust]); },
-               [&](Ranges v) { rules.SetDestinationMustRanges(std::move(v)); });
-    ApplyField([&] { return RangesOf(lists[kDestinationMustNot]); },
-               [&](Ranges v) { rules.SetDestinationMustNotRanges(std::move(v)); });
-    ApplyField([&] { return RangesOf(lists[kEitherMust]); },
-               [&](Ranges v) { rules.SetEitherMustRanges(std::move(v)); });
-    ApplyField([&] { return PortsFromBox(boxes[kSourceMust]); },
-               [&](Ports v) { rules.SetSourcePortMust(std::move(v)); });
-    ApplyField([&] { return PortsFromBox(boxes[kSourceMustNot]); },
-               [&](Ports v) { rules.SetSourcePortMustNot(std::move(v)); });
-    ApplyField([&] { return PortsFromBox(boxes[kDestinationMust]); },
-               [&](Ports v) { rules.SetDestinationPortMust(std::move(v)); });
-    ApplyField([&] { return PortsFromBox(boxes[kDestinationMustNot]); },
-               [&](Ports v) { rules.SetDestinationPortMustNot(std::move(v)); });
-    ApplyField([&] { return PortsFromBox(boxes[kEitherMust]); },
-               [&](Ports v) { rules.SetEitherPortMust(std::move(v)); });
-    ApplyField([&] { return TextsOf(data.dataMustContain); },
-               [&](Texts v) { rules.SetDataMustContain(std::move(v)); });
-    ApplyField([&] { return TextsOf(data.dataMustNotContain); },
-               [&](Texts v) { rules.SetDataMustNotContain(std::move(v)); });
-    rules.SetMinimumPacketSize(SizeBoxValue(data.minimumPacketSize));
-    rules.SetMaximumPacketSize(SizeBoxValue(data.maximumPacketSize));
-    rules.SetAllowTcp(data.tcp);
-    rules.SetAllowUdp(data.udp);
-    rules.SetAllowIcmp(data.icmp);
-    rules.SetAllowOther(data.other);
-    rules.SetAllowArp(data.arp);
-    rules.SetMinimumFileSize(SizeBoxValue(data.minimumFileSize));
-    rules.SetMaximumFileSize(SizeBoxValue(data.maximumFileSize));
-    ApplyField([&] { return TextsOf(data.extensionMustBe); },
-               [&](Texts v) { rules.SetExtensionMustBe(std::move(v)); });
-    ApplyField([&] { return TextsOf(data.extensionMustNotBe); },
-               [&](Texts v) { rules.SetExtensionMustNotBe(std::move(v)); });
 }
 
 std::string_view CurrentFilterProfileName(int filterMode) {

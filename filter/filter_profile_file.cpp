@@ -11,8 +11,8 @@
 #include <new>
 
 #include "filter/filter_profile.h"
+#include "filter/filter_texts.h"
 #include "platform/ascii.h"
-#include "platform/engine_texts.h"
 #include "platform/file_replace.h"
 #include "platform/file_signature.h"
 #include "platform/program_identity.h"
@@ -93,7 +93,7 @@ const FieldSection* FieldSectionOf(uint32_t section) {
 }
 
 const Bilingual* RefusalText(ProfileReadResult result) {
-    namespace texts = engine_texts;
+    namespace texts = filter_texts;
     switch (result) {
         case ProfileReadResult::Loaded:
         case ProfileReadResult::CannotOpen:
@@ -119,8 +119,8 @@ const Bilingual* RefusalText(ProfileReadResult result) {
 // Why a profile was not (wholly) read, in the interface language; empty text when loaded.
 Notice ReadRefusalMessage(ProfileReadResult result, UiLanguage language) {
     if (result == ProfileReadResult::CannotOpen) {
-        Notice notice = NoticeIn(language, engine_texts::kErrorTitle,
-                                 engine_texts::kProfileCannotOpen, NoticeIcon::Error);
+        Notice notice = NoticeIn(language, filter_texts::kErrorTitle,
+                                 filter_texts::kProfileCannotOpen, NoticeIcon::Error);
         notice.text.insert(0, kProgramName);
         return notice;
     }
@@ -133,7 +133,7 @@ Notice ReadRefusalMessage(ProfileReadResult result, UiLanguage language) {
 
 // Why a profile was not written; these exist in English only. Empty text when written.
 Notice WriteRefusalMessage(ProfileWriteResult result) {
-    namespace texts = engine_texts;
+    namespace texts = filter_texts;
     switch (result) {
         case ProfileWriteResult::Written:
             return {};

@@ -34,25 +34,6 @@ AddRangeResult AddRange(FilterProfileData& data, std::optional<int> category, ui
     return AddRangeResult::Added;
 }
 
-std::string_view StripExtensionLead(std::string_view text) {
-    size_t lead = text.find_first_not_of(".,");
-    return lead == std::string_view::npos ? std::string_view() : text.substr(lead);
-}
-
-bool AddListText(std::vector<std::string>& list, std::string_view text, bool isExtension) {
-    if (text.empty()) {
-        return false;
-    }
-    std::string item(isExtension ? StripExtensionLead(text) : text);
-    // An entry of nothing but dots and commas leaves an empty extension, which the list keeps
-    // like any other text: the box was not empty.
-    if (std::find(list.begin(), list.end(), item) != list.end()) {
-        return false;
-    }
-    list.push_back(std::move(item));
-    return true;
-}
-
 void ClearProfileFields(FilterProfileData& data) {
     data = FilterProfileData{};
 }

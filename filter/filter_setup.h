@@ -1,6 +1,6 @@
 #pragma once
 // What the filter setup dialog does to its working copy of a profile, without any widget: adding
-// and removing list items, clearing, and putting the rules in force. The dialog (UI thread) and
+// and removing range items, clearing, and putting the rules in force. The dialog (UI thread) and
 // the main window's silent start call these; they touch only their arguments and the named file.
 
 #include <array>
@@ -32,13 +32,6 @@ std::optional<int> FirstCheckedCategory(const std::array<bool, kFilterCategoryCo
 // the category, unless the same item is there already.
 AddRangeResult AddRange(FilterProfileData& data, std::optional<int> category, uint32_t from,
                         uint32_t to);
-
-// An extension as the extension lists keep it: leading "." and "," taken off.
-std::string_view StripExtensionLead(std::string_view text);
-
-// The "+" of a string or extension list: an empty text or one the list holds already (exactly,
-// case and all) adds nothing. Extensions lose their lead first. True when an item was added.
-bool AddListText(std::vector<std::string>& list, std::string_view text, bool isExtension);
 
 // "Clear all fields" as far as the profile goes: every list and box empty, every protocol on.
 void ClearProfileFields(FilterProfileData& data);

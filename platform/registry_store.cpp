@@ -135,13 +135,6 @@ bool RegistryStore::Save(const std::vector<Key>& keys) const {
     return ReplaceFileContents(filePath_, text.str(), 0644);
 }
 
-bool RegistryStore::KeyExists(std::string_view key) const {
-    auto keys = Load();
-    return std::any_of(keys.begin(), keys.end(), [&](const Key& candidate) {
-        return EqualsIgnoringCase(candidate.path, key);
-    });
-}
-
 std::optional<std::string> RegistryStore::ReadValue(std::string_view key,
                                                     std::string_view name) const {
     for (const Key& candidate : Load()) {
@@ -173,17 +166,6 @@ bool RegistryStore::WriteValue(std::string_view key, std::string_view name, std:
         found->values.push_back({std::string(name), std::string(data)});
     } else {
         value->data = data;
-    }
-    return Save(keys);
-}
-
-bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
-    auto keys = Load();
-    for (Key& candidate : keys) {
-        if (EqualsIgnoringCase(candidate.path, key)) {
-            std::erase_if(candidate.values,
-                          [&](const Value& value) { return EqualsIgnoringCase(value.name, name); });
-        }
     }
     return Save(keys);
 }

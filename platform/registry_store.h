@@ -20,12 +20,10 @@ public:
     static std::string DefaultPath();
     const std::string& FilePath() const { return filePath_; }
 
-    bool KeyExists(std::string_view key) const;
     // Nothing when the key or the value is missing or the store cannot be read.
     std::optional<std::string> ReadValue(std::string_view key, std::string_view name) const;
     // Creates the key (and the store's folder) as needed. False when the store cannot be written.
     bool WriteValue(std::string_view key, std::string_view name, std::string_view value);
-    bool DeleteValue(std::string_view key, std::string_view name);
     // Removes the key, its values and every key below it.
     bool DeleteKey(std::string_view key);
 

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -177,34 +176,6 @@ long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count)
         }
         return sent;
     });
-}
-
-bool WaitUntilWritable(SocketHandle socket) {
-    pollfd wait{socket, POLLOUT, 0};
-    while (::poll(&wait, 1, -1) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
-}
-
-bool SendAll(SocketHandle socket, const char* data, size_t length) {
-    while (length > 0) {
-        long count = SendSome(socket, data, length);
-        if (count == kWouldWait) {
-            if (!WaitUntilWritable(socket)) {
-                return false;
-            }
-            continue;
-        }
-        if (count < 0) {
-            return false;
-        }
-        data += count;
-        length -= static_cast<size_t>(count);
-    }
-    return true;
 }
 
 void ShutdownSocket(SocketHandle socket) {

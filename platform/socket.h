@@ -86,13 +86,6 @@ long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFol
 // Sends up to count bytes of the open file from offset, which advances; returns the count, 0
 // when the file has no more bytes, kWouldWait, or -1 on error.
 long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count);
-// Waits until the socket can take more bytes; false when the connection failed or was shut down.
-bool WaitUntilWritable(SocketHandle socket);
-// Sends every byte, waiting where it must, unless the connection fails; false on failure.
-bool SendAll(SocketHandle socket, const char* data, size_t length);
-inline bool SendAll(SocketHandle socket, std::string_view data) {
-    return SendAll(socket, data.data(), data.size());
-}
 
 // Wakes a thread blocked on the socket without releasing the handle (the owner closes it).
 void ShutdownSocket(SocketHandle socket);

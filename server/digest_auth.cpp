@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/clock.h"
+#include "server/generated_pages.h"
 #include "server/md5.h"
 #include "server/nonce.h"
 
@@ -13,12 +14,6 @@ namespace lf {
 namespace {
 
 constexpr std::string_view kOpaque = "Wxpu_mu_Ctihpo!!!";
-
-constexpr std::string_view kUnauthorizedPage =
-    "<HTML><HEAD><TITLE>401 Unauthorized</TITLE></HEAD><BODY BGCOLOR=\"#BB0000\"><H1>401 "
-    "Unauthorized</H1>This server could not verify that you are authorized to access. Either you "
-    "supplied the wrong credentials (e.g., bad password), or your browser knows not how to "
-    "supply the credentials required.</BODY></HTML>";
 
 bool IsBlankChar(char c) {
     return c == ' ' || c == '\t';
@@ -205,7 +200,7 @@ Response UnauthorizedResponse(Challenge challenge, std::string_view realm, std::
     }
     response.text = ResponseHead("401 Unauthorized", {.afterDate = challengeLine});
     if (!isHead) {
-        response.text.append(kUnauthorizedPage);
+        response.text.append(generated_pages::kUnauthorizedPage);
     }
     response.responseCode = ResponseCodeOf(challenge);
     return response;

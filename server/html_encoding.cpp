@@ -83,17 +83,6 @@ void AppendHtmlText(std::string& out, std::string_view text) {
     AppendEscaped(out, text, false);
 }
 
-void AppendHtmlAttribute(std::string& out, std::string_view text) {
-    AppendEscaped(out, text, true);
-}
-
-std::string EncodeUrlPath(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    AppendUrlPath(out, path);
-    return out;
-}
-
 void AppendUrlPath(std::string& out, std::string_view path) {
     bool inFirstRelativeSegment = path.empty() || path.front() != '/';
     for (char c : path) {

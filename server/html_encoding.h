@@ -13,14 +13,12 @@ std::string EscapeHtmlText(std::string_view text);
 // A double- or single-quoted attribute value: as EscapeHtmlText, plus both quote marks. Any thread.
 std::string EscapeHtmlAttribute(std::string_view text);
 
-// The path of a link: every byte but letters, digits and "-._~!$()*+,;=@/:" is percent-encoded,
-// and so is a ":" in the first segment of a relative path, where it would read as a scheme. Any
-// thread.
-std::string EncodeUrlPath(std::string_view path);
-
-// The same encoders appending to `out`, for pages built piece by piece. Any thread.
+// EscapeHtmlText appending to `out`, for pages built piece by piece. Any thread.
 void AppendHtmlText(std::string& out, std::string_view text);
-void AppendHtmlAttribute(std::string& out, std::string_view text);
+
+// Appends the path of a link to `out`: every byte but letters, digits and "-._~!$()*+,;=@/:" is
+// percent-encoded, and so is a ":" in the first segment of a relative path, where it would read
+// as a scheme. Any thread.
 void AppendUrlPath(std::string& out, std::string_view path);
 
 // The query of a link ("?N=A?Filter=*.txt"): as a path, with "?" and every ":" kept. Any thread.

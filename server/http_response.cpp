@@ -2,8 +2,9 @@
 
 #include "platform/ascii.h"
 #include "platform/clock.h"
-#include "platform/engine_texts.h"
 #include "platform/program_identity.h"
+#include "platform/text_template.h"
+#include "server/generated_pages.h"
 #include "server/html_encoding.h"
 
 namespace lf {
@@ -15,20 +16,20 @@ struct GeneratedPage {
 };
 
 GeneratedPage PageOf(ResponseKind kind) {
-    namespace texts = engine_texts;
+    namespace pages = generated_pages;
     switch (kind) {
         case ResponseKind::PathRefused:
-            return {texts::kPathRefusedStatus, texts::kPathRefusedPage};
+            return {pages::kPathRefusedStatus, pages::kPathRefusedPage};
         case ResponseKind::FolderContentsRefused:
-            return {texts::kPathRefusedStatus, texts::kContentsRefusedPage};
+            return {pages::kPathRefusedStatus, pages::kContentsRefusedPage};
         case ResponseKind::NotFound:
-            return {texts::kNotFoundStatus, texts::kNotFoundPage};
+            return {pages::kNotFoundStatus, pages::kNotFoundPage};
         case ResponseKind::InternalError:
-            return {texts::kInternalErrorStatus, texts::kInternalErrorPage};
+            return {pages::kInternalErrorStatus, pages::kInternalErrorPage};
         case ResponseKind::NotImplemented:
             break;
     }
-    return {texts::kNotImplementedStatus, texts::kNotImplementedPage};
+    return {pages::kNotImplementedStatus, pages::kNotImplementedPage};
 }
 
 std::string HttpDate(const platform::CalendarTime& time) {
@@ -97,15 +98,13 @@ Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) 
 Response RedirectResponse(std::string_view location, bool isHead) {
     Response response;
     const std::string locationLine = "Location: " + std::string(location);
-    response.text =
-        ResponseHead("301 Moved Permanently", {.afterServer = locationLine, .acceptRanges = false});
+    response.text = ResponseHead(generated_pages::kMovedPermanentlyStatus,
+                                 {.afterServer = locationLine, .acceptRanges = false});
     if (!isHead) {
         response.text.append(
-            "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "
-            "Permanently</H1>The document has moved <A HREF=\"");
-        response.text.append(EscapeHtmlAttribute(location)).append("\">here</A>.<P></BODY></HTML>");
+            FillTemplate(generated_pages::kMovedPermanentlyPage, {EscapeHtmlAttribute(location)}));
     }
-    response.responseCode = "301 Moved Permanently";
+    response.responseCode = generated_pages::kMovedPermanentlyStatus;
     return response;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "filter/filter_rule_set.h"
-#include "platform/engine_texts.h"
+#include "server/server_texts.h"
 
 namespace lf {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr int kListenBacklog = 511;
 
 Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) {
-    namespace texts = engine_texts;
+    namespace texts = server_texts;
     switch (failure) {
         case platform::ListenFailure::Create:
             return NoticeIn(language, texts::kCreateSocketTitle, texts::kCreateSocket);

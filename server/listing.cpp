@@ -10,10 +10,12 @@
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
-#include "platform/engine_texts.h"
 #include "platform/paths.h"
 #include "platform/program_identity.h"
+#include "platform/text_template.h"
+#include "server/generated_pages.h"
 #include "server/html_encoding.h"
+#include "server/server_texts.h"
 
 namespace lf {
 namespace {
@@ -239,11 +241,11 @@ Response BuildListing(const ListingRequest& request, const ServingOptions& optio
 }
 
 Notice ListingAllocationNotice(UiLanguage language) {
-    return NoticeIn(language, engine_texts::kErrorTitle, engine_texts::kListingAllocation);
+    return NoticeIn(language, server_texts::kErrorTitle, server_texts::kListingAllocation);
 }
 
 std::string_view ListingAllocationStatus(UiLanguage language) {
-    return engine_texts::kListingAllocationStatus.In(language);
+    return server_texts::kListingAllocationStatus.In(language);
 }
 
 std::string DisplayedPath(std::string_view relativePath) {
@@ -346,10 +348,10 @@ ColumnLinkQueries BuildColumnLinkQueries(std::span<const SortToken> keys,
 
 std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
                             std::string_view serverName, const ColumnLinkQueries* links) {
-    namespace texts = engine_texts;
-    const std::string_view nameLabel = texts::kListingNameLabel.In(language);
-    const std::string_view sizeLabel = texts::kListingSizeLabel.In(language);
-    const std::string_view typeLabel = texts::kListingTypeLabel.In(language);
+    namespace pages = generated_pages;
+    const std::string_view nameLabel = pages::kListingNameLabel.In(language);
+    const std::string_view sizeLabel = pages::kListingSizeLabel.In(language);
+    const std::string_view typeLabel = pages::kListingTypeLabel.In(language);
     std::string name(nameLabel), size(sizeLabel), type(typeLabel);
     if (links != nullptr) {
         name = ColumnCell(links->name, nameLabel);
@@ -357,7 +359,7 @@ std::string ListingPageHead(UiLanguage language, std::string_view displayedPath,
         type = ColumnCell(links->type, typeLabel);
     }
     const std::string path = EscapeHtmlText(displayedPath);
-    return FillTemplate(texts::kListingHead.In(language),
+    return FillTemplate(pages::kListingHead.In(language),
                         {path, EscapeHtmlAttribute(kServerHeaderValue), EscapeHtmlText(serverName),
                          path, name, size, type});
 }
@@ -390,21 +392,21 @@ void AppendListingRow(std::string& out, const ListingEntry& entry,
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
                           std::optional<uint32_t> elapsedMillis, std::string_view productPageUrl) {
     const std::string countText = std::to_string(count);
-    std::string_view ending = count == 1 ? "" : engine_texts::kListingPluralEnding.In(language);
+    std::string_view ending = count == 1 ? "" : generated_pages::kListingPluralEnding.In(language);
     const std::string total = FormatByteSize(totalBytes);
     const std::string server = EscapeHtmlText(kServerHeaderValue);
     const std::string productPage = ProductPageAttribute(productPageUrl);
     if (!elapsedMillis) {
-        return FillTemplate(engine_texts::kListingQuickFooter.In(language),
+        return FillTemplate(generated_pages::kListingQuickFooter.In(language),
                             {countText, ending, total, productPage, server});
     }
     return FillTemplate(
-        engine_texts::kListingFooter.In(language),
+        generated_pages::kListingFooter.In(language),
         {countText, ending, total, std::to_string(*elapsedMillis), productPage, server});
 }
 
 std::string EmptyListingTail(UiLanguage language, std::string_view productPageUrl) {
-    return FillTemplate(engine_texts::kListingEmpty.In(language),
+    return FillTemplate(generated_pages::kListingEmpty.In(language),
                         {ProductPageAttribute(productPageUrl), EscapeHtmlText(kServerHeaderValue)});
 }
 

@@ -148,7 +148,7 @@ TEST_F(InstallerTest, UnwritableFolderFailsTheCopyAndDoesNothingElse) {
         EXPECT_FALSE(test::Exists(folder + "/LanternfieldWebServerV1.0"));
         EXPECT_FALSE(
             test::Exists(sandbox_.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
-        EXPECT_FALSE(registry_.KeyExists(kInstallationKey));
+        EXPECT_FALSE(test::Exists(registry_.FilePath()));  // nothing registered
         EXPECT_TRUE(!fs::is_directory(folder) || fs::is_empty(folder));
     }
 }
@@ -198,7 +198,7 @@ TEST_F(InstallerTest, FolderIsExpandedAndMadeAbsoluteOrRefused) {
     EXPECT_TRUE(refused.folderRefused);
     EXPECT_FALSE(refused.copied);
     EXPECT_TRUE(fs::is_empty(sandbox_.Path("cwd")));
-    EXPECT_FALSE(registry_.KeyExists(kInstallationKey));
+    EXPECT_FALSE(test::Exists(registry_.FilePath()));
 
     InstallOutcome expanded = Run("~/Apps");
     ASSERT_TRUE(expanded.copied);

@@ -240,7 +240,8 @@ TEST_F(StartupDecisionTest, AnotherInstalledCopyIsOfferedOrStarted) {
     EXPECT_EQ(failing.texts.back(),
               "Unable to execute installed program, will now execute self contained program.");
 
-    ASSERT_TRUE(registry.DeleteValue(kInstallationKey, "1.0"));
+    ASSERT_TRUE(registry.DeleteKey(kInstallationKey));
+    Install(other, false);
     ScriptedShell noVersion;
     noVersion.answers = {StartupShell::Answer::Yes};
     decision = DecideStartup("", settings, registry, ownPath, noVersion);

@@ -77,7 +77,7 @@ TEST(UninstallerTest, ScriptRemovesExactlyTheInstalledFilesAndTheEmptyFolder) {
     EXPECT_FALSE(test::Exists(sandbox.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
     EXPECT_FALSE(
         test::Exists(sandbox.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
-    EXPECT_FALSE(registry.KeyExists(UninstallKey()));
+    EXPECT_FALSE(registry.ReadValue(UninstallKey(), "UninstallString").has_value());
     EXPECT_EQ(registry.ReadValue(kInstallationKey, InstalledPathValueName()),
               folder + "/LanternfieldWebServerV1.0");
 

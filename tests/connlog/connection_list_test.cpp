@@ -65,10 +65,8 @@ TEST(ConnectionListTest, AutoClearAndClearFinishedRemoveOnlyFinishedRows) {
 TEST(ConnectionListTest, OneDirectionToggleForEveryColumnStartingDescending) {
     ConnectionList list;
     Fill(list, kColumnFileRequested, {"/b", "/a", "/c"});
-    EXPECT_FALSE(list.SortAscending());
     list.SortByColumn(kColumnFileRequested);
     EXPECT_EQ(Order(list), (std::vector<uint32_t>{3, 1, 2}));
-    EXPECT_TRUE(list.SortAscending());
     list.SortByColumn(kColumnDateTime);  // another column sorts ascending now
     EXPECT_EQ(Order(list), (std::vector<uint32_t>{1, 2, 3}));
     list.SortByColumn(kColumnDateTime);
@@ -141,7 +139,6 @@ TEST(ConnectionListTest, SortMatchesThePairwiseComparisonOnEveryColumn) {
                 int order = CompareCells(column, a, b);
                 return ascending ? order < 0 : order > 0;
             });
-            ASSERT_EQ(list.SortAscending(), ascending);
             list.SortByColumn(column);
             std::vector<uint32_t> numbers;
             for (const auto& row : expected) {

@@ -178,38 +178,35 @@ TEST(FilterProfileWriteTest, FailedWriteKeepsTheOldProfileAndNewOnesAreNotWorldW
     EXPECT_EQ(test::ReadWholeFile(path), GoldenBytes());
 }
 
-TEST(FilterProfileWriteTest, ApplyPutsEveryFieldInForce) {
+// Only the source lists decide; every other section, however strict, admits and refuses nothing.
+TEST(FilterProfileWriteTest, ApplyPutsTheSourceListsInForceAndNothingElse) {
     FilterProfileData data = GoldenData();
-    data.rangeLists[kDestinationMust] = {"10.0.0.9 - 10.0.0.1"};  // kept as written
-    data.portBoxes[kEitherMust] = "1 2";
-    data.extensionMustBe = {"html"};
-    data.minimumFileSize = "77";
-    data.maximumPacketSize = "1500";
+    data.rangeLists[kDestinationMust] = {"1.1.1.1 - 1.1.1.1"};
+    data.rangeLists[kDestinationMustNot] = {"0.0.0.0 - 255.255.255.255"};
+    data.rangeLists[kEitherMust] = {"2.2.2.2 - 2.2.2.2"};
+    data.portBoxes = {"1", "80", "2", "80", "3"};
+    data.dataMustNotContain = {"GET"};
+    data.extensionMustBe = {"zip"};
+    data.minimumFileSize = "100000";
+    data.maximumPacketSize = "1";
+    data.tcp = data.udp = data.icmp = data.other = data.arp = false;
     FilterRuleSet rules;
     ApplyFilterProfile(data, rules);
 
     auto ip = [](const char* dotted) { return platform::ParseDottedIPv4(dotted).value(); };
-    FilterRules expected;
-    expected.sourceMustRanges = {{ip("10.0.0.1"), ip("10.0.0.9")}};
-    expected.sourceMustNotRanges = {{ip("192.168.0.7"), ip("192.168.0.7")}};
-    expected.destinationMustRanges = {{ip("10.0.0.9"), ip("10.0.0.1")}};
-    expected.sourcePortMust = {80, 443};
-    expected.eitherPortMust = {1, 2};
-    expected.dataMustContain = {"ab"};
-    expected.extensionMustBe = {"html"};
-    expected.extensionMustNotBe = {"exe", ""};
-    expected.minimumPacketSize = 5;
-    expected.maximumPacketSize = 1500;
-    expected.minimumFileSize = 77;
-    expected.maximumFileSize = 4294967295u;
-    expected.allowUdp = false;
-    EXPECT_EQ(rules.Rules(), expected);
-    EXPECT_TRUE(rules.IsClientAllowed(ip("10.0.0.5")));
-    EXPECT_FALSE(rules.IsClientAllowed(ip("192.168.0.7")));
+    const std::pair<const char*, bool> cases[] = {
+        {"10.0.0.1", true},   {"10.0.0.9", true},     {"10.0.0.5", true}, {"10.0.0.0", false},
+        {"10.0.0.10", false}, {"192.168.0.7", false}, {"1.1.1.1", false}, {"2.2.2.2", false},
+    };
+    for (const auto& [address, admitted] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(rules.IsClientAllowed(ip(address)), admitted);
+    }
 
-    // Applying a cleared dialog puts the initial state back.
+    // Applying a cleared dialog admits everyone again.
     ApplyFilterProfile(FilterProfileData{}, rules);
-    EXPECT_EQ(rules.Rules(), FilterRules{});
+    EXPECT_TRUE(rules.IsClientAllowed(ip("192.168.0.7")));
+    EXPECT_TRUE(rules.IsClientAllowed(ip("10.0.0.10")));
 }
 
 TEST(FilterProfileWriteTest, CurrentProfileLivesNextToTheExecutable) {

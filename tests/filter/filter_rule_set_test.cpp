@@ -18,14 +18,8 @@ IpRange Range(const char* start, const char* end) {
     return {Ip(start), Ip(end)};
 }
 
-TEST(FilterRuleSetTest, StartsEmptyWithEveryProtocolAllowed) {
+TEST(FilterRuleSetTest, StartsEmptyAndAdmitsEveryone) {
     FilterRuleSet rules;
-    FilterRules initial = rules.Rules();
-    EXPECT_EQ(initial, FilterRules{});
-    EXPECT_TRUE(initial.sourceMustRanges.empty());
-    EXPECT_EQ(initial.maximumFileSize, 0u);
-    EXPECT_TRUE(initial.allowTcp && initial.allowUdp && initial.allowIcmp && initial.allowOther &&
-                initial.allowArp);
     EXPECT_TRUE(rules.IsClientAllowed(Ip("10.0.0.1")));
     EXPECT_TRUE(rules.IsClientAllowed(0));
     EXPECT_TRUE(rules.IsClientAllowed(0xFFFFFFFF));
@@ -82,50 +76,16 @@ TEST(FilterRuleSetTest, AdmitsByMustAndMustNotLists) {
     }
 }
 
-TEST(FilterRuleSetTest, FieldsOtherThanTheSourceListsDecideNothing) {
-    FilterRuleSet rules;
-    rules.SetSourceMustRanges({Range("10.0.0.0", "10.0.0.255")});
-    rules.SetDestinationMustRanges({Range("1.1.1.1", "1.1.1.1")});
-    rules.SetDestinationMustNotRanges({Range("0.0.0.0", "255.255.255.255")});
-    rules.SetEitherMustRanges({Range("2.2.2.2", "2.2.2.2")});
-    rules.SetSourcePortMust({1});
-    rules.SetSourcePortMustNot({80});
-    rules.SetDestinationPortMust({2});
-    rules.SetDestinationPortMustNot({80});
-    rules.SetEitherPortMust({3});
-    rules.SetDataMustContain({"x"});
-    rules.SetDataMustNotContain({"GET"});
-    rules.SetExtensionMustBe({"zip"});
-    rules.SetExtensionMustNotBe({"html"});
-    rules.SetMinimumPacketSize(100000);
-    rules.SetMaximumPacketSize(1);
-    rules.SetMinimumFileSize(100000);
-    rules.SetMaximumFileSize(1);
-    rules.SetAllowTcp(false);
-    rules.SetAllowUdp(false);
-    rules.SetAllowIcmp(false);
-    rules.SetAllowOther(false);
-    rules.SetAllowArp(false);
-
-    EXPECT_TRUE(rules.IsClientAllowed(Ip("10.0.0.7")));
-    EXPECT_FALSE(rules.IsClientAllowed(Ip("10.0.1.7")));
-
-    FilterRules stored = rules.Rules();
-    EXPECT_EQ(stored.eitherPortMust, std::vector<uint16_t>{3});
-    EXPECT_EQ(stored.extensionMustNotBe, std::vector<std::string>{"html"});
-    EXPECT_EQ(stored.maximumFileSize, 1u);
-    EXPECT_FALSE(stored.allowArp);
-}
-
 TEST(FilterRuleSetTest, EmptyListEmptiesTheField) {
     FilterRuleSet rules;
     rules.SetSourceMustRanges({Range("10.0.0.1", "10.0.0.1")});
-    rules.SetDataMustContain({"a", "b"});
+    rules.SetSourceMustNotRanges({Range("10.0.0.1", "10.0.0.1")});
+    EXPECT_FALSE(rules.IsClientAllowed(Ip("10.0.0.1")));
     EXPECT_FALSE(rules.IsClientAllowed(Ip("10.0.0.2")));
     rules.SetSourceMustRanges({});
-    rules.SetDataMustContain({});
     EXPECT_TRUE(rules.IsClientAllowed(Ip("10.0.0.2")));
-    EXPECT_TRUE(rules.Rules().dataMustContain.empty());
+    rules.SetSourceMustNotRanges({});
+    EXPECT_TRUE(rules.IsClientAllowed(Ip("10.0.0.1")));
 }
 
 // Checks on one thread while another replaces the lists (ThreadSanitizer watches the lock).

@@ -84,33 +84,6 @@ TEST(FilterSetupTest, FirstCheckedCategoryCountsFromOne) {
     EXPECT_EQ(FirstCheckedCategory({true, true, true, true, true}), 0);
 }
 
-TEST(FilterSetupTest, ListTextsAreAddedOnceAndExtensionsLoseTheirLead) {
-    struct Case {
-        const char* what;
-        bool extension;
-        std::vector<std::string> before;
-        std::string text;
-        bool added;
-        std::vector<std::string> after;
-    };
-    const Case cases[] = {
-        {"leading dot", true, {}, ".html", true, {"html"}},
-        {"commas and a dot", true, {}, ",,.txt", true, {"txt"}},
-        {"dots inside stay", true, {}, ".tar.gz", true, {"tar.gz"}},
-        {"empty entry adds nothing", true, {}, "", false, {}},
-        {"duplicate after stripping", true, {"html"}, ".html", false, {"html"}},
-        {"case counts", true, {"html"}, "HTML", true, {"html", "HTML"}},
-        {"packet strings keep their dots", false, {}, ".,x", true, {".,x"}},
-        {"packet string duplicate", false, {"GET"}, "GET", false, {"GET"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> list = c.before;
-        EXPECT_EQ(AddListText(list, c.text, c.extension), c.added);
-        EXPECT_EQ(list, c.after);
-    }
-}
-
 FilterProfileData EverySectionFilled() {
     FilterProfileData data;
     data.rangeLists = {{{"10.0.0.1 - 10.0.0.9"},
@@ -141,14 +114,21 @@ TEST(FilterSetupTest, ApplySavesTheCurrentProfileAndARestartPutsTheSameRulesInFo
     ProfileWriteOutcome written = ApplyFilterSetup(data, path, running);
     EXPECT_EQ(written.result, ProfileWriteResult::Written);
     EXPECT_EQ(test::ReadWholeFile(path), FilterProfileBytes(data));
-    EXPECT_FALSE(running.IsClientAllowed(Address(127, 0, 0, 1)));
-    EXPECT_TRUE(running.IsClientAllowed(Address(10, 0, 0, 5)));
-    EXPECT_EQ(running.Rules().sourcePortMust, (std::vector<uint16_t>{80, 443}));
-    EXPECT_EQ(running.Rules().dataMustContain[1].size(), 65534u);
+    // A text longer than a profile keeps is cut where a restart reads it back.
+    EXPECT_EQ(ReadCurrentProfile(path).dataMustContain[1].size(), 65534u);
 
     FilterRuleSet restarted;
     EXPECT_TRUE(ApplyCurrentProfileSilently(path, restarted));
-    EXPECT_EQ(restarted.Rules(), running.Rules());
+    const std::pair<uint32_t, bool> cases[] = {
+        {Address(127, 0, 0, 1), false}, {Address(192, 168, 0, 7), false},
+        {Address(10, 0, 0, 1), true},   {Address(10, 0, 0, 9), true},
+        {Address(10, 0, 0, 10), false}, {Address(8, 8, 8, 8), false},
+    };
+    for (const auto& [address, admitted] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(running.IsClientAllowed(address), admitted);
+        EXPECT_EQ(restarted.IsClientAllowed(address), admitted);
+    }
 }
 
 TEST(FilterSetupTest, ApplyWithoutAPlaceForTheProfileStillPutsTheRulesInForce) {
@@ -181,7 +161,8 @@ TEST(FilterSetupTest, SilentStartWithoutAUsableProfileAdmitsEveryone) {
         FilterRuleSet rules;
         rules.SetSourceMustNotRanges({{0, 0xFFFFFFFF}});
         EXPECT_FALSE(ApplyCurrentProfileSilently(path, rules));
-        EXPECT_EQ(rules.Rules(), FilterRules{});
+        EXPECT_TRUE(rules.IsClientAllowed(0));
+        EXPECT_TRUE(rules.IsClientAllowed(Address(127, 0, 0, 1)));
         EXPECT_EQ(ReadCurrentProfile(path), FilterProfileData{});
     }
 }

@@ -29,7 +29,9 @@ TEST(UrlEncodingTest, EncodesLinkPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(EncodeUrlPath(c.input), c.expected);
+        std::string out = "<a href=\"";  // appended to what the page holds so far
+        AppendUrlPath(out, c.input);
+        EXPECT_EQ(out, std::string("<a href=\"") + c.expected);
     }
 }
 

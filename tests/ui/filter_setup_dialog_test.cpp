@@ -24,7 +24,6 @@
 
 using namespace lf;
 using namespace lf::ui;
-using TextList = FilterSetupDialog::TextList;
 
 namespace {
 
@@ -64,7 +63,6 @@ private slots:
     void addingARange_data();
     void addingARange();
     void removeSelectedAndTheDeleteKey();
-    void hiddenListsKeepTextsOnceAndStripExtensions();
     void cancelChangesNeitherRulesNorProfileNorSettings();
     void everySectionSurvivesLoadSaveAndApply();
     void rejectedProfileIsReportedAndLeavesTheDialogCleared();
@@ -224,32 +222,6 @@ void FilterSetupDialogTest::removeSelectedAndTheDeleteKey() {
     QCOMPARE(dialog_->Data().rangeLists[kSourceMust].size(), size_t{1});
 }
 
-void FilterSetupDialogTest::hiddenListsKeepTextsOnceAndStripExtensions() {
-    test::BoxRecorder boxes;
-    dialog_ = Open();
-    for (const char* entry : {".html", ",,.txt", ".html", ""}) {
-        dialog_->SetEntryText(TextList::ExtensionMustBe, entry);
-        dialog_->AddTextItem(TextList::ExtensionMustBe);
-    }
-    QCOMPARE(dialog_->Data().extensionMustBe, (std::vector<std::string>{"html", "txt"}));
-
-    dialog_->SetEntryText(TextList::DataMustContain, ".GET");
-    dialog_->AddTextItem(TextList::DataMustContain);
-    QCOMPARE(dialog_->Data().dataMustContain, std::vector<std::string>{".GET"});
-    QCOMPARE(dialog_->EntryText(TextList::DataMustContain), QString(".GET"));  // kept
-
-    dialog_->RemoveTextItem(TextList::ExtensionMustBe, 0);
-    QCOMPARE(dialog_->Data().extensionMustBe, std::vector<std::string>{"txt"});
-    dialog_->RemoveTextItem(TextList::ExtensionMustNotBe, -1);  // "X" with nothing selected
-    QCOMPARE(boxes.Boxes().size(), size_t{1});
-    QCOMPARE(boxes.Boxes()[0].title, QString("None"));
-
-    // The entry boxes are kept in the settings by Apply.
-    dialog_->Apply();
-    QCOMPARE(settings_.extensionEntry1, std::string());
-    QCOMPARE(settings_.packetStringEntry1, std::string(".GET"));
-}
-
 void FilterSetupDialogTest::cancelChangesNeitherRulesNorProfileNorSettings() {
     FilterProfileData stored;
     stored.rangeLists[kSourceMustNot] = {"127.0.0.1 - 127.0.0.1"};
@@ -257,7 +229,6 @@ void FilterSetupDialogTest::cancelChangesNeitherRulesNorProfileNorSettings() {
              ProfileWriteResult::Written);
     ApplyFilterProfile(stored, rules_);
     const QByteArray profileBefore = ReadBytes(currentProfile_);
-    const FilterRules rulesBefore = rules_.Rules();
     settings_.selectedCategory = {1, 0, 0, 0, 0};
     const SettingsRecord settingsBefore = settings_;
 
@@ -274,7 +245,8 @@ void FilterSetupDialogTest::cancelChangesNeitherRulesNorProfileNorSettings() {
     QVERIFY(!dialog_->isVisible());
     QVERIFY(!dialog_->Applied());
     QCOMPARE(ReadBytes(currentProfile_), profileBefore);
-    QVERIFY(rules_.Rules() == rulesBefore);
+    QVERIFY(!rules_.IsClientAllowed(0x7F000001));  // neither cleared nor added to
+    QVERIFY(rules_.IsClientAllowed(0x08080808));
     QVERIFY(settings_ == settingsBefore);
     QVERIFY(boxes.Boxes().empty());
 }
@@ -300,9 +272,8 @@ void FilterSetupDialogTest::everySectionSurvivesLoadSaveAndApply() {
     Click("apply");
     QCOMPARE(ReadBytes(currentProfile_), original);
     QVERIFY(dialog_->Applied());
-    QCOMPARE(rules_.Rules().eitherPortMust, std::vector<uint16_t>{53});
-    QVERIFY(!rules_.Rules().allowTcp);
     QVERIFY(!rules_.IsClientAllowed(0x7F000001));
+    QVERIFY(rules_.IsClientAllowed(0x0A000005));
     QVERIFY(boxes.Boxes().empty());
 
     // A new dialog opens with the current profile, and OK writes it back unchanged.
@@ -351,12 +322,14 @@ void FilterSetupDialogTest::clearAllFieldsEmptiesBoxesAndLists() {
     for (const char* box : {"resolver", "rangeFrom", "rangeTo"}) {
         QVERIFY2(Find<QLineEdit>(box)->text().isEmpty(), box);
     }
-    QVERIFY(dialog_->EntryText(TextList::ExtensionMustNotBe).isEmpty());
     QVERIFY(Find<QRadioButton>("category1")->text().startsWith("&1. (0) "));
     QCOMPARE(Find<QTreeWidget>("list1")->topLevelItemCount(), 0);
+    Click("apply");  // the hidden entry boxes were cleared too
+    QCOMPARE(settings_.extensionEntry2, std::string());
 }
 
 void FilterSetupDialogTest::applyKeepsTheBoxesInTheSettings() {
+    settings_.packetStringEntry1 = ".GET";
     test::BoxRecorder boxes;
     dialog_ = Open();
     Find<QLineEdit>("resolver")->setText("some.host");
@@ -368,6 +341,7 @@ void FilterSetupDialogTest::applyKeepsTheBoxesInTheSettings() {
     QCOMPARE(settings_.rangeFromText, std::string("192.168.0.1"));
     QCOMPARE(settings_.rangeToText, std::string("192.168.0."));
     QCOMPARE(settings_.selectedCategory, (std::array<uint8_t, 5>{0, 1, 0, 0, 0}));
+    QCOMPARE(settings_.packetStringEntry1, std::string(".GET"));  // hidden, kept as it was
 
     // The next opening starts from them.
     dialog_ = Open();

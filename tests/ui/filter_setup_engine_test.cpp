@@ -230,13 +230,11 @@ void FilterSetupEngineTest::appliedRulesDecideTheNextConnectionAndSurviveARestar
     Click(dialog, "ok");
     QTRY_VERIFY(session->FilterSetup().Dialog() == nullptr);
     QVERIFY(Curl(port).exitCode != 0);
-    const FilterRules applied = session->Filter().Rules();
-    QCOMPARE(applied.sourceMustNotRanges.size(), size_t{1});
     session->Window().Exit();  // keeps the ticked box in the settings
     session.reset();
 
     session = OpenSession();
-    QVERIFY(session->Filter().Rules() == applied);
+    QVERIFY(!session->Filter().IsClientAllowed(0x7F000001));
     session->Window().PressStart();
     port = session->Engine().WaitUntilListening(std::chrono::seconds(5)).value_or(0);
     QVERIFY(port != 0);

@@ -198,7 +198,7 @@ void InstallerDialogsTest::uninstallRemovesEverythingButTheInstalledPathKey() {
     QVERIFY(!test::Exists(sandbox.Path("home/Desktop/Lanternfield Web Server 1.0.desktop")));
     QVERIFY(
         !test::Exists(sandbox.Path("home/data/applications/Lanternfield Web Server 1.0.desktop")));
-    QVERIFY(!registry.KeyExists(UninstallKey()));
+    QVERIFY(!registry.ReadValue(UninstallKey(), "UninstallString").has_value());
     QVERIFY(registry.ReadValue(kInstallationKey, InstalledPathValueName()).has_value());
 
     QCOMPARE(started.size(), size_t(1));

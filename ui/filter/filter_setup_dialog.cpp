@@ -461,43 +461,6 @@ void FilterSetupDialog::Apply() {
     }
 }
 
-std::vector<std::string>& FilterSetupDialog::ListOf(TextList list) {
-    switch (list) {
-        case TextList::DataMustContain:
-            return data_.dataMustContain;
-        case TextList::DataMustNotContain:
-            return data_.dataMustNotContain;
-        case TextList::ExtensionMustBe:
-            return data_.extensionMustBe;
-        case TextList::ExtensionMustNotBe:
-            break;
-    }
-    return data_.extensionMustNotBe;
-}
-
-void FilterSetupDialog::SetEntryText(TextList list, const QString& text) {
-    entries_[static_cast<size_t>(list)] = text;
-}
-
-QString FilterSetupDialog::EntryText(TextList list) const {
-    return entries_[static_cast<size_t>(list)];
-}
-
-void FilterSetupDialog::AddTextItem(TextList list) {
-    const bool extension =
-        list == TextList::ExtensionMustBe || list == TextList::ExtensionMustNotBe;
-    AddListText(ListOf(list), EntryText(list).toStdString(), extension);
-}
-
-void FilterSetupDialog::RemoveTextItem(TextList list, int index) {
-    std::vector<std::string>& items = ListOf(list);
-    if (index < 0 || static_cast<size_t>(index) >= items.size()) {
-        ShowRefusal(texts::kNoItemSelectedTitle, texts::kNoItemSelected);
-        return;
-    }
-    items.erase(items.begin() + index);
-}
-
 bool FilterSetupDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {

@@ -49,14 +49,6 @@ NameLookUps SystemNameLookUps();
 class FilterSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    // The string and extension lists of the packet and file modes.
-    enum class TextList {
-        DataMustContain,
-        DataMustNotContain,
-        ExtensionMustBe,
-        ExtensionMustNotBe
-    };
-
     explicit FilterSetupDialog(FilterSetupPlace place, QWidget* parent = nullptr);
 
     // True once Apply or OK has run.
@@ -79,12 +71,6 @@ public:
     void LoadProfile();
     void SaveProfile();
     void Apply();
-
-    // The hidden lists' entry boxes, "+" and "X" (the Delete key does what "X" does).
-    void SetEntryText(TextList list, const QString& text);
-    QString EntryText(TextList list) const;
-    void AddTextItem(TextList list);
-    void RemoveTextItem(TextList list, int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,12 +96,13 @@ private:
     void RememberFolder(const QString& path);
     bool ReadAddress(IpAddressEdit* box, const QString& label, uint32_t& address);
     void ShowRefusal(const Bilingual& title, const Bilingual& text);
-    std::vector<std::string>& ListOf(TextList list);
     UiLanguage Language() const { return place_.settings.interfaceLanguage; }
 
     FilterSetupPlace place_;
     FilterProfileData data_;
-    std::array<QString, 4> entries_;  // the four hidden entry boxes, in TextList order
+    // The packet and file modes' four entry boxes, never shown: kept from the settings, emptied
+    // by Clear all fields, and written back by Apply.
+    std::array<QString, 4> entries_;
     ProfilePathChooser chooser_;
     NameLookUps lookUps_ = SystemNameLookUps();
     bool applied_ = false;

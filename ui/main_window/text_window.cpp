@@ -67,12 +67,6 @@ void TextWindow::Save() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-void ShowTextWindow(QWidget* owner, const QString& title, const QString& text, int width,
-                    int height, UiLanguage language, bool darkFields) {
-    TextWindow window(title, text, width, height, language, darkFields, owner);
-    window.exec();
-}
-
 TextWindow* CreateHelpWindow(QWidget* owner, UiLanguage language, bool darkFields) {
     return new TextWindow(Text(texts::kHelpTitle, language),
                           Text(texts::kHelpIntro, language) + QString::fromStdString(HelpPageUrl()),

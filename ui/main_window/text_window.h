@@ -27,10 +27,6 @@ private:
     QPlainTextEdit* view_;
 };
 
-// Runs the text window modally.
-void ShowTextWindow(QWidget* owner, const QString& title, const QString& text, int width,
-                    int height, UiLanguage language, bool darkFields);
-
 // The help text window in the interface language.
 TextWindow* CreateHelpWindow(QWidget* owner, UiLanguage language, bool darkFields);
 

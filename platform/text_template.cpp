@@ -1,4 +1,4 @@
-#include "platform/engine_texts.h"
+#include "platform/text_template.h"
 
 namespace lf {
 

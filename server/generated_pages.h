@@ -1,0 +1,89 @@
+#pragma once
+// Every page the server generates itself: error pages, the 401 and 301 pages, and the folder
+// listing's templates. Their bytes are what clients have always been sent. Pages with "%s" (and
+// "%ld") places are filled in order with FillTemplate, after their values are escaped.
+
+#include <string_view>
+
+#include "platform/ui_language.h"
+
+namespace lf::generated_pages {
+
+// Generated error responses: the status (after "HTTP/1.1 ", also the Response code cell) and the
+// page. 500 and 501 have one variant.
+inline constexpr Bilingual kPathRefusedStatus{"403 Forbidden", "403 Verboten"};
+inline constexpr Bilingual kPathRefusedPage{
+    "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">You are not "
+    "authorized to access above or out of the root serve directory.</BODY></HTML>",
+    "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY BGCOLOR=\"FF0000\">Sie werden nicht "
+    "autorisiert, über oder aus das Wurzel Serveverzeichnis heraus zugänglich zu "
+    "machen.</BODY></HTML>"};
+inline constexpr Bilingual kContentsRefusedPage{
+    "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY>You are not authorized to view "
+    "folder contents.</BODY></HTML>",
+    "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY>Sie werden nicht autorisiert, "
+    "Heftinhalt zu sehen.</BODY></HTML>"};
+inline constexpr Bilingual kNotFoundStatus{"404 Not Found", "404 Nicht gefunden"};
+inline constexpr Bilingual kNotFoundPage{
+    "<HTML><HEAD><TITLE>404 - Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The path "
+    "requested was not found by the server.</BODY></HTML>",
+    "<HTML><HEAD><TITLE>404 - Nicht gefunden</TITLE></HEAD><BODY><H1>404 Nicht gefunden</H1>Die "
+    "erbetene Akte wurde nicht durch den Bediener gefunden.</BODY></HTML>"};
+inline constexpr const char* kInternalErrorStatusText = "500 Internal Server Error";
+inline constexpr const char* kInternalErrorPageText =
+    "<HTML><HEAD><TITLE>500 - Internal Server Error</TITLE></HEAD><BODY>The server was unable to "
+    "determine the size of the requested file and therefore was unable to complete the "
+    "request.</BODY></HTML>";
+inline constexpr Bilingual kInternalErrorStatus{kInternalErrorStatusText, kInternalErrorStatusText};
+inline constexpr Bilingual kInternalErrorPage{kInternalErrorPageText, kInternalErrorPageText};
+inline constexpr const char* kNotImplementedStatusText = "501 Not Implemented";
+inline constexpr const char* kNotImplementedPageText =
+    "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your browser "
+    "was not understood. The method is not implemented.</BODY></HTML>";
+inline constexpr Bilingual kNotImplementedStatus{kNotImplementedStatusText,
+                                                 kNotImplementedStatusText};
+inline constexpr Bilingual kNotImplementedPage{kNotImplementedPageText, kNotImplementedPageText};
+
+// The 401 page of a Digest challenge; one variant.
+inline constexpr std::string_view kUnauthorizedPage =
+    "<HTML><HEAD><TITLE>401 Unauthorized</TITLE></HEAD><BODY BGCOLOR=\"#BB0000\"><H1>401 "
+    "Unauthorized</H1>This server could not verify that you are authorized to access. Either you "
+    "supplied the wrong credentials (e.g., bad password), or your browser knows not how to "
+    "supply the credentials required.</BODY></HTML>";
+
+// The 301 page; "%s" is the location as an attribute value. One variant.
+inline constexpr std::string_view kMovedPermanentlyStatus = "301 Moved Permanently";
+inline constexpr std::string_view kMovedPermanentlyPage =
+    "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "
+    "Permanently</H1>The document has moved <A HREF=\"%s\">here</A>.<P></BODY></HTML>";
+
+// Folder listing pages. Head: path, generator, server name, path, then the three column labels.
+inline constexpr Bilingual kListingHead{
+    R"html(<HTML><HEAD><TITLE>Listing of /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Welcome to the directory listing of<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html",
+    R"html(<HTML><HEAD><TITLE>Verzeichnisauflistung von /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Willkommen zur Verzeichnisauflistung von<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html"};
+inline constexpr Bilingual kListingNameLabel{
+    R"html(<FONT COLOR="#0033FF" SIZE=3>File/Directory name:</FONT>)html",
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Akte/Verzeichnisname:</FONT>)html"};
+inline constexpr Bilingual kListingSizeLabel{
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Size:</FONT>)html",
+    R"html(<FONT COLOR="#0033FF" SIZE=3>Größe:</FONT>)html"};
+inline constexpr Bilingual kListingTypeLabel{R"html(<FONT COLOR="#0033FF" SIZE=3>Type:</FONT>)html",
+                                             R"html(<FONT COLOR="#0033FF" SIZE=3>Art:</FONT>)html"};
+
+// Footers: item count, plural ending, total size, [milliseconds,] product page, server.
+inline constexpr Bilingual kListingFooter{
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in %ld milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html",
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld Einzelteil%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in %ld Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html"};
+inline constexpr Bilingual kListingQuickFooter{
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld item%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>List created in &lt;10 milliseconds.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html",
+    R"html(<TR><TD BGCOLOR="#DDDDDD">%ld Einzelteil%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Right">%s</TD><TD BGCOLOR="#DDDDDD"></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><FONT SIZE=3>Erstellte die Liste in &lt;10 Millisekunden.</FONT></CENTER></TD></TR><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html"};
+
+// The ending after an item count other than one.
+inline constexpr Bilingual kListingPluralEnding{"s", "e"};
+
+// An empty or missing folder: product page, server.
+inline constexpr Bilingual kListingEmpty{
+    R"html(<TR><TD COLSPAN=3><FONT SIZE=3>The specified path is either empty or does not exist.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html",
+    R"html(<TR><TD COLSPAN=3><FONT SIZE=3>Der spezifizierte Weg ist entweder sich leeren oder bestehen nicht.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html"};
+
+}  // namespace lf::generated_pages

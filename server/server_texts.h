@@ -1,0 +1,35 @@
+#pragma once
+// The server's notices and cells in both interface languages, picked with In(language). The
+// pages it sends are in generated_pages.h.
+
+#include "platform/ui_language.h"
+
+namespace lf::server_texts {
+
+// Listening socket failures (title, text).
+inline constexpr Bilingual kCreateSocketTitle{"Unable to create listening socket",
+                                              "Nicht imstande, Socket zu verursachen"};
+inline constexpr Bilingual kCreateSocket{
+    "Error, unable to create listening socket.\r\n\r\nThe system may be out of sockets.",
+    "Störung, nicht imstande, Socket zu verursachen. \r\n\r\n das System kann vorhandenes Sockets "
+    "ermangeln."};
+inline constexpr Bilingual kBindSocketTitle{"Unable to bind socket",
+                                            "Nicht imstande, Socket zu binden"};
+inline constexpr Bilingual kBindSocket{
+    "Error, unable to bind socket.\r\n\r\nYou may already have a program listening on the "
+    "specified port on the chosen local interface.",
+    "Störung, nicht imstande, socket zu binden.\r\n\r\nkönnen Sie ein Programm bereits haben "
+    "hörend auf dem spezifizierten Port auf der gewählten lokalen Schnittstelle."};
+inline constexpr Bilingual kListenTitle{"Unable to listen", "Nicht imstande zu hören"};
+inline constexpr Bilingual kListen{"Error, unable to set socket in listening mode.",
+                                   "Störung, nicht imstande, Socket hören zu lassen"};
+
+// A listing that ran out of memory: its notice (title, text) and its Response code cell.
+inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
+inline constexpr Bilingual kListingAllocation{
+    "Error, unable to allocate the memory necessary to serve folder content information.",
+    "Störung, nicht imstande, das Gedächtnis zuzuteilen notwendig, Heftinhalt Informationen zu "
+    "dienen."};
+inline constexpr Bilingual kListingAllocationStatus{"Allocation Error", "Verteilung Störung"};
+
+}  // namespace lf::server_texts
