@@ -22,6 +22,11 @@ std::string UpperCase(std::string_view text);
 // True when both texts are equal with ASCII letters compared without regard to case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// Space or horizontal tab: the blanks HTTP allows around values.
+inline bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // The value of one hex digit of either case, or -1.
 int HexDigitValue(char c);
 

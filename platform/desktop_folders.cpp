@@ -8,14 +8,6 @@
 #include "platform/paths.h"
 
 namespace lf::platform {
-namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 DesktopFolders CurrentDesktopFolders() {
     DesktopFolders folders;

@@ -34,11 +34,6 @@ std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
     return home.empty() ? std::string() : home + "/" + fallbackUnderHome;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Reads XDG_DESKTOP_DIR from user-dirs.dirs, where "$HOME" stands for the home folder.
 std::string DesktopFromUserDirs() {
     std::ifstream file(ConfigHome() + "/user-dirs.dirs");
@@ -63,6 +58,11 @@ std::string FolderOf(std::string_view path) {
 }
 
 }  // namespace
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 std::optional<std::string> NativePath(std::string_view enginePath) {
     std::string path(enginePath);

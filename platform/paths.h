@@ -34,6 +34,9 @@ bool InstalledByPackage(std::string_view executablePath);
 // package or kept in a folder the user cannot write. Empty when the executable's path is unknown.
 std::string SettingsFolderFor(std::string_view executablePath);
 
+// Whether the path names a folder (links followed).
+bool IsFolder(const std::string& path);
+
 // The login name; empty when it cannot be read.
 std::string LoginName();
 // The user's desktop folder (XDG), without a trailing slash; empty when there is none.

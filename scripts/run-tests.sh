@@ -20,9 +20,10 @@ build() {  # build-folder, extra cmake arguments...
     cmake --build "$folder" -j "$jobs"
 }
 
+# --timeout: a test that hangs fails after five minutes rather than hold up the whole run.
 echo "== normal build"
 build build
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs"
 
 echo "== Debian package (of the normal build)"
 scripts/package.sh build
@@ -32,12 +33,12 @@ echo "== AddressSanitizer + UBSan"
 build build-asan -DLF_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE clients
+    ctest --test-dir build-asan --output-on-failure --timeout 300 -j "$jobs" -LE clients
 
 echo "== ThreadSanitizer (engine)"
 build build-tsan -DLF_SANITIZE=thread -DLF_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L engine
+    ctest --test-dir build-tsan --output-on-failure --timeout 300 -j "$jobs" -L engine
 
 echo "== Fuzzing (clang, AddressSanitizer + UBSan)"
 scripts/run-fuzzers.sh

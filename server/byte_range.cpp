@@ -10,10 +10,6 @@ namespace {
 
 constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
 
-bool IsBlankChar(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlankChar(text.front())) {
         text.remove_prefix(1);

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::string_view kOpaque = "Wxpu_mu_Ctihpo!!!";
 
-bool IsBlankChar(char c) {
-    return c == ' ' || c == '\t';
-}
-
 size_t SkipBlanks(std::string_view text, size_t pos) {
     while (pos < text.size() && IsBlankChar(text[pos])) {
         ++pos;

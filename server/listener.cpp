@@ -74,6 +74,14 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
     }
     // Wakes every reception thread still waiting for clients.
     platform::ShutdownSocket(listenSocket_.load());
+    std::vector<std::function<void()>> wakes;
+    {
+        std::lock_guard lock(useMutex_);
+        wakes = wakes_;
+    }
+    for (const std::function<void()>& wake : wakes) {
+        wake();
+    }
     CloseForReception();
     {
         // Under the lock that Stop shuts the socket down with, so that it never meets a number
@@ -162,13 +170,19 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
     }
 }
 
-std::optional<platform::SocketHandle> Listener::Join() {
+std::optional<platform::SocketHandle> Listener::Join(std::function<void()> wake) {
     std::lock_guard lock(useMutex_);
     if (closing_ || acceptFailed_) {
         return std::nullopt;
     }
     ++users_;
+    wakes_.push_back(std::move(wake));
     return listenSocket_.load();
+}
+
+bool Listener::Ending() {
+    std::lock_guard lock(useMutex_);
+    return closing_ || acceptFailed_ || stopRequested_.load();
 }
 
 void Listener::Leave() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/socket.h"
 #include "server/serving_controls.h"
@@ -44,8 +45,12 @@ public:
     void Stop();
 
     // Reception threads: the listening socket (it does not block), while it may still be used;
-    // nothing once listening has ended. Each socket answered is given back with Leave.
-    std::optional<platform::SocketHandle> Join();
+    // nothing once listening has ended. Each socket answered is given back with Leave. wake is
+    // called, from the listener thread, when listening ends: the shut-down socket wakes only
+    // one of the threads that wait on it.
+    std::optional<platform::SocketHandle> Join(std::function<void()> wake);
+    // Reception threads: whether listening is ending, so the socket is to be given back.
+    bool Ending();
     enum class Take { Admitted, NoneWaiting, OutOfResources, Failed };
     // Reception threads: accepts waiting clients until one passes the filter. OutOfResources:
     // descriptors or memory ran out; the clients wait in the backlog.
@@ -78,8 +83,9 @@ private:
 
     std::mutex useMutex_;
     std::condition_variable unused_;
-    std::condition_variable ending_;  // Stop or a failed accept
-    int users_ = 0;                   // reception threads between Join and Leave
+    std::condition_variable ending_;            // Stop or a failed accept
+    int users_ = 0;                             // reception threads between Join and Leave
+    std::vector<std::function<void()>> wakes_;  // one per reception thread that joined
     bool acceptFailed_ = false;
     bool closing_ = false;
 

@@ -41,7 +41,11 @@ public:
 
     void Run() {
         thread_ = std::this_thread::get_id();
-        listening_ = listener_.Join();
+        listening_ = listener_.Join([weak = weak_from_this()] {
+            if (std::shared_ptr<ReceptionLoop> loop = weak.lock()) {
+                loop->wake_.Signal();
+            }
+        });
         if (!listening_) {
             return;
         }
@@ -62,6 +66,9 @@ public:
                     TakeClients();
                 } else if (socket == wake_.Handle()) {
                     TakeHandedOver();
+                    if (listening_ && listener_.Ending()) {
+                        StopListening();
+                    }
                 } else if (!ReadFrom(socket)) {
                     SendTo(socket);
                 }

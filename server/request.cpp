@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 
-bool IsBlankChar(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The value of a header key: its first occurrence in the header lines, found in one
 // lower-cased copy of the request text. The request line is no header: a target such as
 // "/docs?host:evil.example/" must not stand in for the Host line.

@@ -16,8 +16,8 @@
 #include "app/startup.h"
 #include "platform/desktop_folders.h"
 #include "platform/paths.h"
-#include "recording_prompts.h"
 #include "support/install_sandbox.h"
+#include "support/recording_prompts.h"
 
 namespace lf {
 namespace {

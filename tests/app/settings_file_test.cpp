@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "support/test_support.h"
 
 namespace lf {

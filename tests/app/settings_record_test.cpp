@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/recording_prompts.h"
+#include "support/recording_prompts.h"
 
 namespace lf {
 namespace {

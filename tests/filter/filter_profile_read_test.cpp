@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "filter/filter_profile.h"
-#include "filter/profile_bytes.h"
+#include "support/profile_bytes.h"
 #include "support/test_support.h"
 
 namespace lf {

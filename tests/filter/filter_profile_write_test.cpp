@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "filter/filter_profile.h"
-#include "filter/profile_bytes.h"
 #include "platform/paths.h"
 #include "platform/socket.h"
+#include "support/profile_bytes.h"
 #include "support/test_support.h"
 
 namespace lf {

@@ -17,7 +17,7 @@
 #include "integration/server_fixture.h"
 #include "server/http_response.h"
 #include "server/listing.h"
-#include "server/response_text.h"
+#include "support/response_text.h"
 
 namespace lf::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/ascii.h"
 #include "server/md5.h"
 #include "server/nonce.h"
-#include "server/response_text.h"
+#include "support/response_text.h"
 
 namespace lf {
 namespace {

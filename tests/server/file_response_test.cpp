@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "server/response_text.h"
+#include "support/response_text.h"
 #include "support/test_support.h"
 
 namespace lf {

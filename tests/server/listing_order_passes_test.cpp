@@ -5,7 +5,7 @@
 #include <array>
 #include <random>
 
-#include "server/reference_order.h"
+#include "support/reference_order.h"
 
 namespace lf {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <tuple>
 
-#include "server/reference_order.h"
+#include "support/reference_order.h"
 
 namespace lf {
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/directory.h"
 #include "platform/paths.h"
 #include "server/listing_order.h"
-#include "server/reference_order.h"
-#include "server/response_text.h"
+#include "support/reference_order.h"
+#include "support/response_text.h"
 #include "support/test_support.h"
 
 namespace lf {

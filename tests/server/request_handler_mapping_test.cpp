@@ -11,7 +11,7 @@
 #include "platform/directory.h"
 #include "platform/paths.h"
 #include "server/request.h"
-#include "server/response_text.h"
+#include "support/response_text.h"
 #include "support/test_support.h"
 
 namespace lf {

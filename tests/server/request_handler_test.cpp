@@ -7,7 +7,7 @@
 
 #include "server/digest_auth.h"
 #include "server/listing.h"
-#include "server/response_text.h"
+#include "support/response_text.h"
 #include "support/test_support.h"
 
 namespace lf {
