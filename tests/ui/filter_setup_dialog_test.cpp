@@ -72,6 +72,7 @@ private slots:
     void resolverUsesTheSystemResolver();
     void textsFollowTheLanguageAndFit_data();
     void textsFollowTheLanguageAndFit();
+    void buttonRowOrderDefaultAndTabChain();
     void boxesAreDarkGreenUnlessThemeColoursAreAsked();
     void addressEntryAcceptsFourOctetsOnly_data();
     void addressEntryAcceptsFourOctetsOnly();
@@ -498,6 +499,36 @@ void FilterSetupDialogTest::textsFollowTheLanguageAndFit() {
     auto* from = Find<IpAddressEdit>("rangeFrom");
     from->setText("255.255.255.255");
     QVERIFY(from->width() >= from->fontMetrics().horizontalAdvance(from->text()));
+}
+
+// OK, Apply and Cancel in that order, last in the Tab chain; Enter means OK wherever the focus is,
+// and Apply stays enabled after an Apply.
+void FilterSetupDialogTest::buttonRowOrderDefaultAndTabChain() {
+    dialog_ = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    QCOMPARE(QApplication::focusWidget(), Find<QWidget>("resolver"));
+    QStringList chain;
+    for (QWidget* widget = dialog_->nextInFocusChain(); widget != dialog_.get();
+         widget = widget->nextInFocusChain()) {
+        if (qobject_cast<QPushButton*>(widget) != nullptr) {
+            chain << widget->objectName();
+        }
+    }
+    QCOMPARE(chain, QStringList({"resolve", "reverseResolve", "copyToFilters", "clearAllFields",
+                                 "loadProfile", "saveProfile", "addRange", "removeSelected", "ok",
+                                 "apply", "cancel"}));
+    auto* ok = Find<QPushButton>("ok");
+    auto* apply = Find<QPushButton>("apply");
+    auto* cancel = Find<QPushButton>("cancel");
+    QVERIFY(ok->x() < apply->x() && apply->x() < cancel->x());
+    QVERIFY(ok->isDefault());
+    for (QPushButton* button : dialog_->findChildren<QPushButton*>()) {
+        QVERIFY2(button->autoDefault() == (button == ok), qPrintable(button->objectName()));
+    }
+    QVERIFY(apply->isEnabled());
+    Click("apply");
+    QVERIFY(apply->isEnabled());
+    QVERIFY(dialog_->isVisible());
 }
 
 void FilterSetupDialogTest::boxesAreDarkGreenUnlessThemeColoursAreAsked() {
