@@ -111,6 +111,7 @@ inline constexpr Bilingual kOldValue{"Old value:", "Alter Wert:"};
 inline constexpr Bilingual kNewValue{"New value:", "Neuer Wert:"};
 inline constexpr Bilingual kOk{"OK", "OK"};
 inline constexpr Bilingual kCancel{"Cancel", "Abbrechen"};
+inline constexpr Bilingual kApply{"Apply", "Übernehmen"};
 
 // Help and the text window.
 inline constexpr Bilingual kHelpTitle{"Help is available online", "Hilfe sein vorhandenes online"};

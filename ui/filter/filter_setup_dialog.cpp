@@ -1,11 +1,8 @@
 #include "ui/filter/filter_setup_dialog.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -58,7 +55,7 @@ ProfilePathChooser FileDialogChooser(UiLanguage language) {
 }
 
 FilterSetupDialog::FilterSetupDialog(FilterSetupPlace place, QWidget* parent)
-    : QDialog(parent), place_(std::move(place)), chooser_(FileDialogChooser(Language())) {
+    : ApplyDialog(parent), place_(std::move(place)), chooser_(FileDialogChooser(Language())) {
     setObjectName(QStringLiteral("filterSetupDialog"));
     CreateControls();
     BuildLayout();
@@ -105,12 +102,9 @@ void FilterSetupDialog::CreateControls() {
     toLabel_->setBuddy(to_);
     add_ = Named(new QPushButton(this), "addRange");
     remove_ = Named(new QPushButton(this), "removeSelected");
-    ok_ = Named(new QPushButton(this), "ok");
-    apply_ = Named(new QPushButton(this), "apply");
-    cancel_ = Named(new QPushButton(this), "cancel");
-    ok_->setDefault(true);
+    MakeButtons(Language(), ButtonOrder::OkApplyCancel);
     for (QPushButton* button : {resolve_, reverseResolve_, copyToFilters_, clearAll_, load_, save_,
-                                add_, remove_, apply_, cancel_}) {
+                                add_, remove_, ApplyButton(), CancelButton()}) {
         button->setAutoDefault(false);
     }
 }
@@ -147,17 +141,11 @@ void FilterSetupDialog::BuildLayout() {
     listRow->addWidget(listStack_, 1);
     listRow->addLayout(rangeBoxes);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(apply_);
-    buttons->addWidget(cancel_);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(resolverRow);
     layout->addLayout(categoryRow);
     layout->addLayout(listRow, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow());
     resize(qMax(sizeHint().width(), 620), qMax(sizeHint().height(), 460));
 }
 
@@ -174,9 +162,6 @@ void FilterSetupDialog::SetTexts() {
         {save_, &texts::kSaveFilterProfile},
         {add_, &texts::kAddThisRange},
         {remove_, &texts::kRemoveSelected},
-        {ok_, &texts::kOk},
-        {apply_, &texts::kApply},
-        {cancel_, &texts::kCancel},
     };
     for (const auto& [button, text] : buttons) {
         button->setText(Text(*text, language));
@@ -223,12 +208,6 @@ void FilterSetupDialog::ConnectControls() {
     connect(save_, &QPushButton::clicked, this, &FilterSetupDialog::SaveProfile);
     connect(add_, &QPushButton::clicked, this, &FilterSetupDialog::AddThisRange);
     connect(remove_, &QPushButton::clicked, this, &FilterSetupDialog::RemoveSelected);
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
-    });
-    connect(apply_, &QPushButton::clicked, this, &FilterSetupDialog::Apply);
-    connect(cancel_, &QPushButton::clicked, this, &FilterSetupDialog::reject);
     for (int category = 0; category < kFilterCategoryCount; ++category) {
         connect(radios_[category], &QRadioButton::toggled, this, [this, category](bool on) {
             if (on) {
@@ -471,7 +450,7 @@ bool FilterSetupDialog::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ApplyDialog::eventFilter(watched, event);
 }
 
 }  // namespace lf::ui

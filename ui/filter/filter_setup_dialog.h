@@ -5,7 +5,6 @@
 // sizes and protocols are kept as data, so a profile's every section survives Load, Save and
 // Apply. UI thread only.
 
-#include <QDialog>
 #include <QString>
 #include <array>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "filter/filter_profile.h"
 #include "filter/filter_rule_set.h"
 #include "ui/common/texts.h"
+#include "ui/options/apply_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -46,7 +46,7 @@ struct NameLookUps {
 // The system resolver's.
 NameLookUps SystemNameLookUps();
 
-class FilterSetupDialog : public QDialog {
+class FilterSetupDialog : public ApplyDialog {
     Q_OBJECT
 public:
     explicit FilterSetupDialog(FilterSetupPlace place, QWidget* parent = nullptr);
@@ -70,7 +70,7 @@ public:
     void ClearAllFields();
     void LoadProfile();
     void SaveProfile();
-    void Apply();
+    void Apply() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,9 +124,6 @@ private:
     IpAddressEdit* to_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* remove_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* apply_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };
 
 // The file dialogs the program uses for Load and Save.

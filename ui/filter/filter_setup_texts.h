@@ -17,7 +17,6 @@ inline constexpr Bilingual kRangeFrom{"From:", "Von:"};
 inline constexpr Bilingual kRangeTo{"To:", "Bis:"};
 inline constexpr Bilingual kAddThisRange{"Add this IP range", "Diesen IP-Bereich hinzufügen"};
 inline constexpr Bilingual kRemoveSelected{"Remove selected", "Auswahl entfernen"};
-inline constexpr Bilingual kApply{"Apply", "Übernehmen"};
 inline constexpr Bilingual kIpAddressColumn{"IP address", "IP address"};
 
 // The category radios; %1 is the number of items in the category's list.

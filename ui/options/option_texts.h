@@ -6,7 +6,6 @@
 
 namespace lf::ui::texts {
 
-inline constexpr Bilingual kApply{"Apply", "Übernehmen"};
 inline constexpr Bilingual kDefault{"Default", "Rückstellung"};
 inline constexpr Bilingual kParameters{"Parameters:", "Parameter:"};
 
