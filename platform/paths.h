@@ -1,6 +1,6 @@
 #pragma once
-// The engine keeps backslash-separated paths with "C:" drive forms; the machine has one drive,
-// "C:", which is the file-system root. NativePath turns the engine form into a native one.
+// A path a client names may use backslashes and "C:" drive forms; the machine has one drive, "C:",
+// which is the file-system root. NativePath turns such a path into a native one.
 
 #include <optional>
 #include <string>

@@ -23,9 +23,9 @@ struct ContentTypeChoice {
 // Any thread.
 std::string_view ContentTypeOfExtension(std::string_view extension);
 
-// Chooses by the extension of the whole relative path (a dot in a folder name
-// counts when the file name has none); no dot means ".txt"; ".gz" and ".z" add an encoding
-// and the extension before them decides the type. Any thread.
+// Chooses by the extension of the whole relative path (a dot in a folder name counts when the
+// file name has none); no dot means ".txt"; ".gz" and ".z" add an encoding and the extension
+// before them decides the type. Any thread.
 ContentTypeChoice ContentTypeFor(std::string_view relativePath);
 
 struct FileRequest {

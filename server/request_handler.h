@@ -41,7 +41,7 @@ struct MappedPath {
     };
     Kind kind = Kind::Answered;
     Response answer;
-    ServedPath path;
+    ServedPath path;        // the file or folder to answer with; the look-up sets isFolder
     std::string queryText;  // from the first "?" on, or empty
     // The file as the look-up opened it, when it is the file the response sends: a file request
     // walks its path and stats the file once.
