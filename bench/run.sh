@@ -8,7 +8,13 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLF_BUILD_TESTS=OFF \
     -DLF_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build build-bench -j "$(nproc)" \
-    --target lanternfield-headless lanternfield lf-bench-settings lf-list-bench
-LF_BINARY=build-bench/lanternfield-headless LF_DESKTOP=build-bench/ui/lanternfield \
+targets=(lanternfield-headless lf-bench-settings)
+desktop=""
+# Without Qt the build has no desktop program, and the bench leaves its figures out.
+if [ -d build-bench/ui ]; then
+    targets+=(lanternfield lf-list-bench)
+    desktop=build-bench/ui/lanternfield
+fi
+cmake --build build-bench -j "$(nproc)" --target "${targets[@]}"
+LF_BINARY=build-bench/lanternfield-headless LF_DESKTOP="$desktop" \
     LF_BENCH_TOOLS=build-bench/bench python3 bench/bench.py

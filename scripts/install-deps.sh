@@ -6,7 +6,7 @@
 #   test      everything `make test` builds and runs: the above, GoogleTest, real clients
 #             (curl, wget, Chromium), Xvfb with a tray host and a window manager, PulseAudio,
 #             clang for the fuzzers, and the package checks (lintian, appstream, man-db)
-#   bench     headless + nginx, wrk and perf
+#   bench     desktop + nginx, wrk, perf and Xvfb (the desktop program is measured too)
 set -euo pipefail
 
 headless=(cmake ninja-build g++ make pkg-config libqrencode-dev)
@@ -22,7 +22,7 @@ case "${1:-}" in
                   trayer x11-utils openbox xdotool wmctrl pulseaudio pulseaudio-utils
                   desktop-file-utils lintian appstream man-db zbar-tools)
         ;;
-    bench) packages=("${headless[@]}" python3 wrk nginx-light linux-perf) ;;
+    bench) packages=("${desktop[@]}" python3 wrk nginx-light linux-perf xvfb xauth) ;;
     *)
         echo "usage: $0 headless|desktop|package|test|bench" >&2
         exit 2

@@ -29,20 +29,28 @@ bool WorkerPool::Run(std::function<void()> job) {
             return true;
         }
         ++threads_;
+        ++starting_;
     }
     // Shared with the new thread, so that the job is still here when no thread could be had.
     auto first = std::make_shared<std::function<void()>>(std::move(job));
     try {
         startThread_([this, first] { ThreadMain(std::move(*first)); });
+        std::lock_guard lock(mutex_);
+        --starting_;
         return true;
     } catch (const std::system_error&) {
         std::lock_guard lock(mutex_);
-        if (--threads_ > 0) {
-            // A running thread takes it when its job is done.
+        --starting_;
+        // Threads still being started by other callers may fail as well: only a thread that
+        // exists is sure to take the job when its own is done.
+        if (--threads_ > starting_) {
             jobs_.push_back(std::move(*first));
+            work_.notify_one();
             return true;
         }
-        allEnded_.notify_all();
+        if (threads_ == 0) {
+            allEnded_.notify_all();
+        }
         return false;
     }
 }

@@ -41,7 +41,8 @@ private:
     std::condition_variable allEnded_;
     std::deque<std::function<void()>> jobs_;
     size_t idle_ = 0;
-    size_t threads_ = 0;
+    size_t threads_ = 0;   // started or being started
+    size_t starting_ = 0;  // of those, being started: they may yet fail
     bool stopping_ = false;
 };
 
