@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/paths.h"
 #include "server/listing.h"
 #include "server/request.h"
 #include "server/request_handler.h"
@@ -63,8 +63,7 @@ void CheckHeaderLines(std::string_view text) {
 // True when the mapped file or folder lies inside the served folder once the file system has
 // resolved every "..", "." and link.
 bool InsideServed(const lf::MappedPath& mapped, const std::filesystem::path& served) {
-    std::optional<std::string> native =
-        lf::platform::NativePath(mapped.servedFolder + mapped.relativePath);
+    std::optional<std::string> native = mapped.path.Native();
     Require(native.has_value());
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::canonical(*native, error);

@@ -82,15 +82,6 @@ std::optional<std::string> NativePath(std::string_view enginePath) {
     return path;
 }
 
-std::string EnginePathFromNative(std::string_view nativePath) {
-    std::string path(nativePath);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    if (!path.empty() && path[0] == '\\') {
-        path.insert(0, "C:");
-    }
-    return path;
-}
-
 std::string ExecutablePath() {
     std::vector<char> buffer(4096);
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -1,6 +1,6 @@
 #pragma once
-// The engine keeps backslash-separated paths with "C:" drive forms; the machine has one drive,
-// "C:", which is the file-system root. These functions move between the two forms.
+// A path a client names may use backslashes and "C:" drive forms; the machine has one drive, "C:",
+// which is the file-system root. NativePath turns such a path into a native one.
 
 #include <optional>
 #include <string>
@@ -11,10 +11,6 @@ namespace lf::platform {
 // "C:\a\b" -> "/a/b", "\a\b" -> "/a/b", "a\b" -> "a/b" (relative to the current folder),
 // "C:" -> "/". A drive other than C: does not exist: nothing.
 std::optional<std::string> NativePath(std::string_view enginePath);
-
-// A native path typed by the user ("/srv/www/") in engine form ("C:\srv\www\"); the root
-// "/" becomes the drive root "C:\".
-std::string EnginePathFromNative(std::string_view nativePath);
 
 // Full path of the running executable ("/opt/lf/lanternfield").
 std::string ExecutablePath();

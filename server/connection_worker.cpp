@@ -13,6 +13,7 @@
 #include "server/request.h"
 #include "server/request_handler.h"
 #include "server/response_sender.h"
+#include "server/served_path.h"
 
 namespace lf {
 namespace {
@@ -27,17 +28,6 @@ struct Outcome {
     std::string responseCode;
     uint64_t bytesSent = 0;
 };
-
-// A target that names a folder may need a listing, which takes long for a big folder.
-bool MayNameAFolder(const Request& request) {
-    const std::string& path = request.decoded.path;
-    if (path.empty() || path.back() == '/' || path.back() == '\\') {
-        return true;
-    }
-    std::string_view last = path;
-    last.remove_prefix(path.find_last_of("/\\") + 1);
-    return last == "." || last == "..";
-}
 
 std::string_view FinalStatus(TerminationKind termination) {
     switch (termination) {
@@ -242,7 +232,8 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         return;
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    if (request.method != Request::Method::Other && MayNameAFolder(request)) {
+    // A listing takes long for a big folder: it is made on the pool.
+    if (request.method != Request::Method::Other && MayNameAFolder(request.decoded.path)) {
         current.away.store(true);
         context.onPool([&context, connection, request = std::move(request), options] {
             Respond(context, connection, request, *options, true);

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/ascii.h"
-#include "platform/paths.h"
 #include "server/byte_range.h"
 
 namespace lf {
@@ -63,7 +62,7 @@ struct FilePart {
 
 std::string FileHead(const FileRequest& request, std::string_view lastModifiedDate,
                      const FilePart& part) {
-    ContentTypeChoice type = ContentTypeFor(request.relativePath);
+    ContentTypeChoice type = ContentTypeFor(request.path.relative);
     const std::string lastModified = "Last-Modified: " + std::string(lastModifiedDate);
     return ResponseHead(part.status, {.afterDate = request.authenticationInfo,
                                       .afterServer = lastModified,
@@ -111,28 +110,9 @@ ContentTypeChoice ContentTypeFor(std::string_view relativePath) {
     return choice;
 }
 
-std::string FileEnginePath(std::string_view servedFolder, std::string_view relativePath) {
-    std::string folder(servedFolder);
-    while (!folder.empty() && folder.back() == '\\') {
-        folder.pop_back();
-    }
-    size_t start = relativePath.find_first_not_of('\\');
-    std::string path = folder + "\\";
-    if (start != std::string_view::npos) {
-        path.append(relativePath.substr(start));
-    }
-    if (servedFolder.empty()) {
-        path.erase(0, 1);
-    }
-    return path;
-}
-
 Response BuildFileResponse(const FileRequest& request, UiLanguage language,
                            const FileOpener& open) {
-    std::string enginePath = FileEnginePath(request.servedFolder, request.relativePath);
-    std::optional<std::string> native = enginePath.find('\0') == std::string::npos
-                                            ? platform::NativePath(enginePath)
-                                            : std::nullopt;
+    std::optional<std::string> native = request.path.Native();
     return BuildFileResponse(request, language, native ? open(*native) : platform::OpenedFile{});
 }
 

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/ui_language.h"
 #include "server/http_response.h"
+#include "server/served_path.h"
 
 namespace lf {
 
@@ -22,14 +23,13 @@ struct ContentTypeChoice {
 // Any thread.
 std::string_view ContentTypeOfExtension(std::string_view extension);
 
-// Chooses by the extension of the whole engine-form relative path (a dot in a folder name
-// counts when the file name has none); no dot means ".txt"; ".gz" and ".z" add an encoding
-// and the extension before them decides the type. Any thread.
+// Chooses by the extension of the whole relative path (a dot in a folder name counts when the
+// file name has none); no dot means ".txt"; ".gz" and ".z" add an encoding and the extension
+// before them decides the type. Any thread.
 ContentTypeChoice ContentTypeFor(std::string_view relativePath);
 
 struct FileRequest {
-    std::string servedFolder;  // engine form: "" (virtual root) or a folder path
-    std::string relativePath;  // engine form: the file's path under the served folder
+    ServedPath path;  // the file
     bool isHead = false;
     std::string authenticationInfo;  // the Authentication-Info line, empty when not authenticated
     // While byte ranges are on: the request's Range and If-Range values, when it sent them.
@@ -37,10 +37,6 @@ struct FileRequest {
     std::optional<std::string> range{};
     std::optional<std::string> ifRange{};
 };
-
-// The file's engine path: served folder and relative path joined by one backslash; under the
-// virtual root the relative path alone, so that a drive path keeps its drive in front.
-std::string FileEnginePath(std::string_view servedFolder, std::string_view relativePath);
 
 // How a file is opened; tests replace it to reach the failures between look-up and open.
 using FileOpener = std::function<platform::OpenedFile(const std::string& nativePath)>;

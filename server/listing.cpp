@@ -10,7 +10,6 @@
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
-#include "platform/paths.h"
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
 #include "server/generated_pages.h"
@@ -106,24 +105,22 @@ std::vector<ListingEntry> DriveEntries(const std::vector<std::string>& drives) {
     return entries;
 }
 
-// Enumerates folder + "\" + pattern as one search would: a pattern holding a separator searches
-// the folder it names.
-std::vector<ListingEntry> FolderEntries(const std::string& folder, std::string_view pattern) {
-    std::string search = folder;
-    if (search.back() != '\\') {
-        search.push_back('\\');
-    }
-    search.append(pattern);
-    const size_t split = search.find_last_of("\\/");
-    std::optional<std::string> native = platform::NativePath(search.substr(0, split + 1));
+// Enumerates folder + pattern as one search would: a pattern holding a separator searches the
+// folder it names.
+std::vector<ListingEntry> FolderEntries(const std::optional<std::string>& folder,
+                                        std::string_view pattern) {
     std::vector<ListingEntry> entries;
-    if (!native) {
+    if (!folder) {
         return entries;
     }
+    const std::string search = *folder + std::string(pattern);
+    const size_t split = search.find_last_of("\\/");
+    std::string native = search.substr(0, split + 1);
+    std::replace(native.begin(), native.end(), '\\', '/');
     // A drive root lists neither "." nor "..".
-    const bool driveRoot = native->find_first_not_of('/') == std::string::npos;
+    const bool driveRoot = native.find_first_not_of('/') == std::string::npos;
     platform::EnumerateFolder(
-        *native, std::string_view(search).substr(split + 1),
+        native, std::string_view(search).substr(split + 1),
         [&](const platform::DirectoryEntry& found) {
             if (driveRoot && (found.name == "." || found.name == "..")) {
                 return true;
@@ -191,7 +188,8 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
     response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = kListingResponseCode;
     if (!request.isHead) {
-        response.text.append(ListingPageHead(options.language, DisplayedPath(request.relativePath),
+        response.text.append(ListingPageHead(options.language,
+                                             DisplayedPath(request.path.FolderText()),
                                              options.serverName, links ? &*links : nullptr));
     }
     if (request.headComposed) {
@@ -203,9 +201,8 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
 
     const uint32_t start = machine.millis();
     std::vector<ListingEntry> entries =
-        request.servedFolder.empty() && request.relativePath.empty()
-            ? DriveEntries(machine.drives())
-            : FolderEntries(request.servedFolder + request.relativePath, query.pattern);
+        request.path.IsVirtualTop() ? DriveEntries(machine.drives())
+                                    : FolderEntries(request.path.NativeFolder(), query.pattern);
     if (!options.noClientSorting) {
         SortListing(entries, query.sortKeys);
     }
@@ -248,8 +245,8 @@ std::string_view ListingAllocationStatus(UiLanguage language) {
     return server_texts::kListingAllocationStatus.In(language);
 }
 
-std::string DisplayedPath(std::string_view relativePath) {
-    std::string path(relativePath);
+std::string DisplayedPath(std::string_view folderText) {
+    std::string path(folderText);
     std::replace(path.begin(), path.end(), '\\', '/');
     for (size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
         path.erase(at, 2);

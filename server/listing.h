@@ -15,6 +15,7 @@
 #include "platform/ui_language.h"
 #include "server/http_response.h"
 #include "server/listing_order.h"
+#include "server/served_path.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -25,9 +26,8 @@ namespace lf {
 using RowMemory = std::function<void*(void* block, size_t bytes)>;
 
 struct ListingRequest {
-    std::string servedFolder;  // engine form: "" (virtual root) or ending in one backslash
-    std::string relativePath;  // engine form, "" or ending in one backslash
-    std::string queryText;     // from the first "?" on, or empty
+    ServedPath path;        // the folder; the virtual root's top lists the drives
+    std::string queryText;  // from the first "?" on, or empty
     bool isHead = false;
     std::string authenticationInfo;  // the Authentication-Info line, empty when not authenticated
     // Called on the worker thread with the Response code ("200 OK") as soon as the head is
@@ -59,8 +59,8 @@ std::string_view ListingAllocationStatus(UiLanguage language);
 
 inline constexpr std::string_view kAllNamesPattern = "*.*";
 
-// "docs\sub\" reads "docs/sub": backslashes turned, every "./" removed, trailing "/" dropped.
-std::string DisplayedPath(std::string_view relativePath);
+// "docs/sub/" reads "docs/sub": backslashes turned, every "./" removed, trailing "/" dropped.
+std::string DisplayedPath(std::string_view folderText);
 
 // The text after the first "?Filter=" up to the next "?", or "*.*"; with path hacking refused,
 // a pattern holding ".." or any of :"<>| becomes "*.txt".

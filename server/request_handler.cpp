@@ -6,7 +6,6 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
-#include "platform/paths.h"
 #include "server/byte_range.h"
 #include "server/digest_auth.h"
 #include "server/file_response.h"
@@ -25,106 +24,40 @@ bool HasDriveColon(std::string_view path) {
     return path.size() > 2 && path[2] == ':';
 }
 
-// True when the path ends with neither "/" nor "\"; an empty path has no trailing slash.
-bool LacksTrailingSlash(std::string_view path) {
-    return path.empty() || (path.back() != '/' && path.back() != '\\');
-}
-
-// The path with backslash separators and no leading or trailing backslash.
-std::string RelativePathFrom(std::string_view path) {
-    std::string relative(path);
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    size_t first = relative.find_first_not_of('\\');
-    if (first == std::string::npos) {
-        return {};
-    }
-    relative.erase(0, first);
-    relative.erase(relative.find_last_not_of('\\') + 1);
-    return relative;
-}
-
-// The text with all its trailing backslashes removed.
-std::string WithoutTrailingBackslashes(std::string_view text) {
-    return std::string(text.substr(0, text.find_last_not_of('\\') + 1));
-}
-
-// The text without trailing backslashes, one appended again when what is left is not empty.
-std::string WithOneTrailingBackslash(std::string_view text) {
-    std::string result = WithoutTrailingBackslashes(text);
-    return result.empty() ? result : result + '\\';
-}
-
-// A non-empty text made to end in exactly one backslash ("\" stays "\"); empty stays empty.
-std::string EndingInOneBackslash(std::string_view text) {
-    return text.empty() ? std::string() : WithoutTrailingBackslashes(text) + '\\';
-}
-
-// True for a bare drive such as "C:".
-bool IsBareDrive(std::string_view text) {
-    return text.size() == 2 && text[1] == ':';
-}
-
-// What an engine path names on the file system; a path holding a 0 byte names nothing. A
-// regular file is kept open in `keep`, when given.
-Found LookUpEnginePath(const std::string& enginePath, platform::OpenedFile* keep) {
-    if (enginePath.find('\0') != std::string::npos) {
-        return Found::Missing;
-    }
-    std::optional<std::string> native = platform::NativePath(enginePath);
-    if (!native) {
-        return Found::Missing;
-    }
-    platform::OpenedFile opened = platform::OpenRegularFile(*native);
+// What a native path names. A regular file is kept open in `keep`.
+Found LookUpNative(const std::string& native, platform::OpenedFile& keep) {
+    platform::OpenedFile opened = platform::OpenRegularFile(native);
     if (opened.outcome == platform::OpenedFile::Outcome::Opened) {
-        if (keep != nullptr) {
-            *keep = std::move(opened);
-        }
+        keep = std::move(opened);
         return Found::File;
     }
     if (opened.isFolder) {
         return Found::Folder;
     }
     // Files that cannot be opened, and other kinds of entries, are told apart as before.
-    std::optional<platform::DirectoryEntry> entry = platform::FindEntry(*native);
+    std::optional<platform::DirectoryEntry> entry = platform::FindEntry(native);
     if (!entry) {
         return Found::Missing;
     }
     return entry->isFolder ? Found::Folder : Found::File;
 }
 
-// Looks up the relative path under the served folder; a drive root or the virtual root's top
-// counts as a folder even when the look-up finds nothing. Appends a folder's backslash.
+// Looks the path up; a drive root or the virtual root's top counts as a folder even when the
+// look-up finds nothing. A file it opens is the one the response sends.
 Found LookUp(MappedPath& mapped) {
-    std::string& relativePath = mapped.relativePath;
-    std::string_view servedFolder = mapped.servedFolder;
-    std::string folder(servedFolder);
-    // The served folder itself is looked up without its backslash; a file there is not what the
-    // response opens (with the backslash), so it is not kept.
-    const bool servedFolderItself = IsBlank(relativePath) && !folder.empty();
-    if (servedFolderItself) {
-        folder.pop_back();
-    }
-    Found found = LookUpEnginePath(folder + relativePath,
-                                   servedFolderItself ? nullptr : &mapped.lookedUpFile);
-    if (found == Found::Folder) {
-        relativePath.push_back('\\');
-    } else if (found == Found::Missing && (relativePath.empty() || IsBareDrive(relativePath)) &&
-               (folder.empty() || IsBareDrive(folder))) {
+    const ServedPath& path = mapped.path;
+    std::optional<std::string> native = path.Native();
+    Found found = native ? LookUpNative(*native, mapped.lookedUpFile) : Found::Missing;
+    if (found == Found::Missing && (path.IsDriveRoot() || path.IsVirtualTop())) {
         found = Found::Folder;
-        if (!servedFolder.empty()) {
-            relativePath.push_back('\\');
-        }
     }
+    mapped.path.isFolder = found == Found::Folder;
     return found;
 }
 
 // The first file of the folder, in the file system's order, named like a default document.
-std::optional<std::string> FindDefaultDocument(std::string_view servedFolder,
-                                               std::string_view relativePath) {
-    std::string folder =
-        WithOneTrailingBackslash(std::string(servedFolder) + std::string(relativePath));
-    std::optional<std::string> native =
-        folder.find('\0') == std::string::npos ? platform::NativePath(folder) : std::nullopt;
+std::optional<std::string> FindDefaultDocument(const ServedPath& folder) {
+    std::optional<std::string> native = folder.NativeFolder();
     if (!native) {
         return std::nullopt;
     }
@@ -175,8 +108,8 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         case MappedPath::Kind::Answered:
             break;
         case MappedPath::Kind::File: {
-            FileRequest file{std::move(mapped.servedFolder), std::move(mapped.relativePath),
-                             request.IsHead(), std::move(authenticationInfo)};
+            FileRequest file{std::move(mapped.path), request.IsHead(),
+                             std::move(authenticationInfo)};
             if (options.byteRanges) {
                 // Read only here: with ranges off no request pays for the look-up.
                 file.rangesAllowed = true;
@@ -197,19 +130,15 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
             return response;
         }
         case MappedPath::Kind::Folder: {
-            ListingRequest listing{std::move(mapped.servedFolder), std::move(mapped.relativePath),
-                                   std::move(mapped.queryText),    request.IsHead(),
-                                   std::move(authenticationInfo),  hooks.headComposed};
+            ListingRequest listing{std::move(mapped.path), std::move(mapped.queryText),
+                                   request.IsHead(), std::move(authenticationInfo),
+                                   hooks.headComposed};
             return hooks.listingMachine != nullptr
                        ? BuildListing(listing, options, *hooks.listingMachine)
                        : BuildListing(listing, options);
         }
     }
     return std::move(mapped.answer);
-}
-
-std::string ServedFolderFrom(std::string_view nativeFolder) {
-    return WithOneTrailingBackslash(platform::EnginePathFromNative(nativeFolder));
 }
 
 bool IsRefusedPath(std::string_view path) {
@@ -233,9 +162,8 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
         return Answer(GeneratedResponse(ResponseKind::PathRefused, options.language, isHead));
     }
     MappedPath mapped;
-    mapped.servedFolder = ServedFolderFrom(options.servedFolder);
+    mapped.path = MapServedPath(options.servedFolder, target.path);
     mapped.queryText = target.query;
-    mapped.relativePath = RelativePathFrom(target.path);
     Found found = LookUp(mapped);
     if (found == Found::Missing) {
         return Answer(GeneratedResponse(ResponseKind::NotFound, options.language, isHead));
@@ -244,11 +172,11 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
         mapped.kind = MappedPath::Kind::File;
         return mapped;
     }
-    if (LacksTrailingSlash(target.path)) {
-        return Answer(RedirectResponse(FolderLocation(host, mapped.relativePath), isHead));
+    if (!EndsInSeparator(target.path)) {
+        return Answer(RedirectResponse(FolderLocation(host, mapped.path.relative), isHead));
     }
-    if (auto document = FindDefaultDocument(mapped.servedFolder, mapped.relativePath)) {
-        mapped.relativePath = EndingInOneBackslash(mapped.relativePath) + *document;
+    if (auto document = FindDefaultDocument(mapped.path)) {
+        mapped.path = mapped.path.Joined(*document);
         mapped.kind = MappedPath::Kind::File;
         return mapped;
     }

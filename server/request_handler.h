@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "server/http_response.h"
 #include "server/request.h"
+#include "server/served_path.h"
 #include "server/serving_controls.h"
 
 namespace lf {
@@ -40,17 +41,12 @@ struct MappedPath {
     };
     Kind kind = Kind::Answered;
     Response answer;
-    std::string servedFolder;  // engine form: "" (virtual root) or ending in one backslash
-    std::string relativePath;  // engine form; a folder's ends in a backslash ("\" for the root)
-    std::string queryText;     // from the first "?" on, or empty
+    ServedPath path;        // the file or folder to answer with; the look-up sets isFolder
+    std::string queryText;  // from the first "?" on, or empty
     // The file as the look-up opened it, when it is the file the response sends: a file request
     // walks its path and stats the file once.
     platform::OpenedFile lookedUpFile;
 };
-
-// The served folder field (a native path) in engine form with exactly one trailing backslash;
-// empty stays empty (the virtual root).
-std::string ServedFolderFrom(std::string_view nativeFolder);
 
 // True when a path (query removed) must be refused while path hacking is not allowed: it holds
 // "..", ":" (except a drive colon as third character), "*", '"', "<", ">" or "|".
@@ -62,7 +58,7 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
                           const ServingOptions& options);
 
 // Where a folder requested without its trailing slash is redirected to: "http://host/path/"
-// (or "http://host/" for an empty path) for an engine-form folder path; the path is not encoded
+// (or "http://host/" for an empty path) for a folder's relative path; the path is not encoded
 // again, but bytes that cannot stand in a header value (controls, space, 0x7F, 0x80 and above)
 // are percent-encoded. Any thread.
 std::string FolderLocation(std::string_view host, std::string_view relativePath);

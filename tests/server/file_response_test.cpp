@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
-#include "platform/paths.h"
 #include "support/response_text.h"
 #include "support/test_support.h"
 
@@ -42,14 +40,12 @@ std::string Header(const std::string& length, const std::string& type,
 
 class FileResponseTest : public ::testing::Test {
 protected:
-    // A served folder holding one file, in engine form as the path mapping hands it on.
+    // A served folder holding one file, as the path mapping hands it on.
     FileRequest RequestFor(const std::string& relative, const std::string& contents,
                            bool isHead = false) {
         SetLastWrite(sandbox_.WriteFile("www/" + relative, contents), kSunday1994);
         FileRequest request;
-        request.servedFolder = platform::EnginePathFromNative(sandbox_.path() + "/www/");
-        request.relativePath = relative;
-        std::replace(request.relativePath.begin(), request.relativePath.end(), '/', '\\');
+        request.path = MapServedPath(sandbox_.path() + "/www/", relative);
         request.isHead = isHead;
         return request;
     }
@@ -129,7 +125,7 @@ TEST_F(FileResponseTest, WhatCannotBeOpenedAsAFileIsNotFound) {
                                      std::string("present.txt\0b", 13)};
     for (const std::string& relative : relatives) {
         SCOPED_TRACE(relative);
-        request.relativePath = relative;
+        request.path.relative = relative;
         Response response = BuildFileResponse(request, UiLanguage::English);
         EXPECT_EQ(test::WithDateNormalised(response.text), english);
         EXPECT_EQ(response.responseCode, "404 Not Found");
@@ -177,29 +173,10 @@ TEST_F(FileResponseTest, FileGoneBetweenLookUpAndOpenIsAnsweredWhole) {
 
 TEST_F(FileResponseTest, NotFoundInGermanAndWithoutPageForHead) {
     FileRequest request = RequestFor("present.txt", "x", true);
-    request.relativePath = "missing.txt";
+    request.path.relative = "missing.txt";
     Response response = BuildFileResponse(request, UiLanguage::German);
     EXPECT_EQ(test::WithDateNormalised(response.text), test::GoldenHead("404 Nicht gefunden"));
     EXPECT_EQ(response.responseCode, "404 Nicht gefunden");
-}
-
-TEST(FileEnginePathTest, JoinsFolderAndPathWithOneBackslash) {
-    struct Case {
-        const char* servedFolder;
-        const char* relativePath;
-        const char* enginePath;
-    };
-    const Case cases[] = {
-        {"C:\\srv\\www\\", "docs\\a.txt", "C:\\srv\\www\\docs\\a.txt"},
-        {"C:\\srv\\www", "\\index.html", "C:\\srv\\www\\index.html"},
-        {"C:\\", "\\index.html", "C:\\index.html"},
-        {"", "C:\\etc\\hosts", "C:\\etc\\hosts"},
-        {"", "index.html", "index.html"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.enginePath);
-        EXPECT_EQ(FileEnginePath(c.servedFolder, c.relativePath), c.enginePath);
-    }
 }
 
 }  // namespace

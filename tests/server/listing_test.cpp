@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/directory.h"
-#include "platform/paths.h"
 #include "server/listing_order.h"
 #include "support/reference_order.h"
 #include "support/response_text.h"
@@ -34,10 +33,10 @@ protected:
         machine_.millis = [] { return 5000u; };  // the list is built within one tick
     }
 
-    ListingRequest RequestFor(std::string relativePath, std::string query = "") const {
+    // The sandbox served, `target` a folder's path in it ("/docs/").
+    ListingRequest RequestFor(std::string_view target, std::string query = "") const {
         ListingRequest request;
-        request.servedFolder = platform::EnginePathFromNative(sandbox_.path()) + "\\";
-        request.relativePath = std::move(relativePath);
+        request.path = MapServedPath(sandbox_.path(), target);
         request.queryText = std::move(query);
         return request;
     }
@@ -45,8 +44,8 @@ protected:
     Response List(const ListingRequest& request) const {
         return BuildListing(request, options_, machine_);
     }
-    std::string Page(const std::string& relativePath, const std::string& query) const {
-        return test::WithDateNormalised(List(RequestFor(relativePath, query)).text);
+    std::string Page(std::string_view target, const std::string& query) const {
+        return test::WithDateNormalised(List(RequestFor(target, query)).text);
     }
 
     // The names of a sandbox folder in the order the file system gives them.
@@ -78,7 +77,7 @@ TEST_F(ListingTest, PageOfASmallFolder) {
     sandbox_.WriteFile("B.html", std::string(2048, 'b'));
     sandbox_.WriteFile("docs/inner.txt", "x");
     options_.serverName = "My Server";
-    Response response = List(RequestFor("\\", "?N=A"));
+    Response response = List(RequestFor("/", "?N=A"));
     EXPECT_EQ(response.responseCode, "200 OK");
     EXPECT_FALSE(response.allocationFailed);
     EXPECT_EQ(response.headLength, static_cast<int64_t>(response.text.find("<HTML>")));
@@ -102,7 +101,7 @@ TEST_F(ListingTest, GermanPageOfASubfolderWithOneEntry) {
     int reading = 0;
     machine_.millis = [&] { return ticks[reading++]; };
     EXPECT_EQ(
-        Page("docs\\sub\\", "?Filter=only*"),
+        Page("/docs/sub/", "?Filter=only*"),
         kHead +
             R"(<HTML><HEAD><TITLE>Verzeichnisauflistung von /docs/sub</TITLE><META GENERATOR="Lanternfield-Web-Server/1.0"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER><BR></CENTER></FONT><CENTER><FONT SIZE=4>Willkommen zur Verzeichnisauflistung von<BR>/docs/sub</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD"><A HREF="?N=A?Filter=only*"><FONT COLOR="#0033FF" SIZE=3>Akte/Verzeichnisname:</FONT></A></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><A HREF="?S=A?Filter=only*"><FONT COLOR="#0033FF" SIZE=3>Größe:</FONT></A></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><A HREF="?T=A?Filter=only*"><FONT COLOR="#0033FF" SIZE=3>Art:</FONT></A></TD></TR>)"
             R"(<TR><TD><A HREF="only.txt">only.txt</A></TD><TD ALIGN="Right">5 Bytes</TD><TD>FILE</TD></TR>)"
@@ -128,7 +127,7 @@ TEST_F(ListingTest, CountsAndEndings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         options_.language = c.language;
-        EXPECT_NE(Page("\\", c.filter).find(c.expected), std::string::npos);
+        EXPECT_NE(Page("/", c.filter).find(c.expected), std::string::npos);
     }
 }
 
@@ -136,22 +135,22 @@ TEST_F(ListingTest, EmptyOrMissingFolder) {
     sandbox_.WriteFile("a.txt", "a");
     struct Case {
         UiLanguage language;
-        const char* relativePath;
+        const char* target;
         const char* query;
         const char* text;
     };
     const Case cases[] = {
-        {UiLanguage::English, "\\", "?Filter=*.none",
+        {UiLanguage::English, "/", "?Filter=*.none",
          "The specified path is either empty or does not exist."},
-        {UiLanguage::English, "missing\\", "",
+        {UiLanguage::English, "/missing/", "",
          "The specified path is either empty or does not exist."},
-        {UiLanguage::German, "\\", "?Filter=*.none",
+        {UiLanguage::German, "/", "?Filter=*.none",
          "Der spezifizierte Weg ist entweder sich leeren oder bestehen nicht."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         options_.language = c.language;
-        Response response = List(RequestFor(c.relativePath, c.query));
+        Response response = List(RequestFor(c.target, c.query));
         EXPECT_EQ(response.responseCode, "200 OK");
         const std::string page = response.text.substr(response.text.find("</TD></TR>"));
         EXPECT_TRUE(page.ends_with(
@@ -169,7 +168,7 @@ TEST_F(ListingTest, HeadStopsAfterTheHeaders) {
         return 0u;
     };
     std::string composed;
-    ListingRequest request = RequestFor("\\", "?N=A");
+    ListingRequest request = RequestFor("/", "?N=A");
     request.isHead = true;
     request.headComposed = [&](std::string_view code) { composed = code; };
     Response response = List(request);
@@ -181,7 +180,7 @@ TEST_F(ListingTest, HeadStopsAfterTheHeaders) {
 }
 
 TEST_F(ListingTest, AuthenticationInfoFollowsTheDate) {
-    ListingRequest request = RequestFor("\\");
+    ListingRequest request = RequestFor("/");
     request.isHead = true;
     request.authenticationInfo = "Authentication-Info: qop=auth, rspauth=\"abc\"";
     EXPECT_EQ(test::WithDateNormalised(List(request).text),
@@ -220,13 +219,13 @@ TEST_F(ListingTest, SortsByEachColumnBothWays) {
                 c.token.direction);
             expected = Names(entries);
         }
-        EXPECT_EQ(RowNames(Page("\\", c.query)), expected);
+        EXPECT_EQ(RowNames(Page("/", c.query)), expected);
     }
     // Distinct sizes show in order whatever the equal ones do.
-    std::vector<std::string> bySize = RowNames(Page("\\", "?S=D"));
+    std::vector<std::string> bySize = RowNames(Page("/", "?S=D"));
     EXPECT_EQ(std::vector<std::string>(bySize.begin(), bySize.begin() + 3),
               (std::vector<std::string>{"b.txt", "c.bin", "A.txt"}));
-    std::vector<std::string> byType = RowNames(Page("\\", "?T=A"));
+    std::vector<std::string> byType = RowNames(Page("/", "?T=A"));
     EXPECT_TRUE(std::all_of(byType.begin(), byType.begin() + 4,
                             [](const std::string& name) { return name.ends_with("/"); }));
 }
@@ -261,7 +260,7 @@ TEST_F(ListingTest, SortKeyAcceptanceAndOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(RowNames(Page("\\", c.query)), c.expected);
+        EXPECT_EQ(RowNames(Page("/", c.query)), c.expected);
     }
 }
 
@@ -279,8 +278,8 @@ TEST_F(ListingTest, LongQueryGivesThePageOfWhatItMeans) {
     const std::string meant = "?N=D?S=A?Filter=*.txt";
     const std::string longQuery =
         "?pad=" + std::string(2000, 'p') + "?N=D?N=D" + repeated + "?Filter=*.txt";
-    const std::string page = Page("\\", longQuery);
-    EXPECT_EQ(page, Page("\\", meant));
+    const std::string page = Page("/", longQuery);
+    EXPECT_EQ(page, Page("/", meant));
     EXPECT_NE(page.find(R"(<A HREF="sub.txt/?N=D?S=A?Filter=*.txt">)"), std::string::npos);
 }
 
@@ -288,7 +287,7 @@ TEST_F(ListingTest, NoClientSortingShowsLabelsAndIgnoresKeys) {
     sandbox_.WriteFile("b.txt", "b");
     sandbox_.WriteFile("a.txt", "a");
     options_.noClientSorting = true;
-    const std::string page = Page("\\", "?N=D?Filter=*.txt");
+    const std::string page = Page("/", "?N=D?Filter=*.txt");
     EXPECT_NE(
         page.find(
             R"(<TR><TD BGCOLOR="#DDDDDD"><FONT COLOR="#0033FF" SIZE=3>File/Directory name:</FONT></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><FONT COLOR="#0033FF" SIZE=3>Size:</FONT></TD><TD BGCOLOR="#DDDDDD" ALIGN="Center"><FONT COLOR="#0033FF" SIZE=3>Type:</FONT></TD></TR>)"),
@@ -307,7 +306,7 @@ TEST_F(ListingTest, FilterNarrowsAndTravelsWithTheLinks) {
     sandbox_.WriteFile("keep.txt", "k");
     sandbox_.WriteFile("skip.bin", "s");
     sandbox_.MakeFolder("sub.txt");
-    const std::string page = Page("\\", "?Filter=*.txt");
+    const std::string page = Page("/", "?Filter=*.txt");
     EXPECT_EQ(RowNames(page).size(), 2u);
     EXPECT_NE(page.find(R"(<A HREF="?N=A?Filter=*.txt">)"), std::string::npos);
     EXPECT_NE(page.find(R"(<A HREF="?S=A?Filter=*.txt">)"), std::string::npos);
@@ -322,11 +321,11 @@ TEST_F(ListingTest, FilterSanitisingFollowsThePathCheck) {
     sandbox_.WriteFile("outside.bin", "o");
     // Checked: the pattern becomes *.txt and stays inside the folder.
     options_.noPathHacking = true;
-    EXPECT_EQ(RowNames(Page("inner\\", "?Filter=..\\*")), std::vector<std::string>{"note.txt"});
-    EXPECT_EQ(RowNames(Page("inner\\", "?Filter=c:*")), std::vector<std::string>{"note.txt"});
+    EXPECT_EQ(RowNames(Page("/inner/", "?Filter=..\\*")), std::vector<std::string>{"note.txt"});
+    EXPECT_EQ(RowNames(Page("/inner/", "?Filter=c:*")), std::vector<std::string>{"note.txt"});
     // Unchecked: the pattern is searched as given, its folder part included.
     options_.noPathHacking = false;
-    std::vector<std::string> climbed = RowNames(Page("inner\\", "?Filter=..\\*.bin"));
+    std::vector<std::string> climbed = RowNames(Page("/inner/", "?Filter=..\\*.bin"));
     EXPECT_EQ(climbed, std::vector<std::string>{"outside.bin"});
 }
 
@@ -349,7 +348,7 @@ TEST_F(ListingTest, DriveListUnderTheVirtualRoot) {
     EXPECT_EQ(RowNames(test::WithDateNormalised(BuildListing(ListingRequest{}, options_).text)),
               std::vector<std::string>{"C:/"});
     ListingRequest driveRoot;
-    driveRoot.relativePath = "C:\\";
+    driveRoot.path = MapServedPath("", "/C:/");
     const std::vector<std::string> root = RowNames(BuildListing(driveRoot, options_).text);
     EXPECT_NE(std::find(root.begin(), root.end(), "tmp/"), root.end());
     EXPECT_EQ(std::find(root.begin(), root.end(), "./"), root.end());
@@ -364,7 +363,7 @@ TEST_F(ListingTest, RowBufferFailureEndsTheListing) {
         return nullptr;
     };
     std::string composed;
-    ListingRequest request = RequestFor("\\");
+    ListingRequest request = RequestFor("/");
     request.headComposed = [&](std::string_view code) { composed = code; };
     Response response = List(request);
     EXPECT_TRUE(response.allocationFailed);
@@ -393,7 +392,7 @@ TEST_F(ListingTest, RowBufferGrowsAndCanFailWhileGrowing) {
         requested.push_back(bytes);
         return std::realloc(block, bytes);
     };
-    Response complete = List(RequestFor("\\", query));
+    Response complete = List(RequestFor("/", query));
     ASSERT_FALSE(complete.allocationFailed);
     EXPECT_EQ(RowNames(complete.text).size(), 702u);
     EXPECT_TRUE(complete.text.ends_with("</HTML>"));
@@ -402,7 +401,7 @@ TEST_F(ListingTest, RowBufferGrowsAndCanFailWhileGrowing) {
     machine_.rowMemory = [](void* block, size_t bytes) {
         return bytes > RowBuffer::kStep ? nullptr : std::realloc(block, bytes);
     };
-    Response failed = List(RequestFor("\\", query));
+    Response failed = List(RequestFor("/", query));
     EXPECT_TRUE(failed.allocationFailed);
     EXPECT_TRUE(failed.text.empty());
 }
@@ -439,7 +438,7 @@ TEST_F(ListingTest, EscapesNamesQueryAndServerName) {
     }
     options_.serverName = "<script>alert('name')</script>";
     options_.noPathHacking = false;
-    const std::string page = Page("\\", "?x=\"><script>");
+    const std::string page = Page("/", "?x=\"><script>");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(page.find(c.row), std::string::npos);
@@ -450,7 +449,7 @@ TEST_F(ListingTest, EscapesNamesQueryAndServerName) {
     EXPECT_EQ(page.find("<img"), std::string::npos);
 
     // A filter that closes the link's quote is encoded in all three column links.
-    const std::string filtered = Page("\\", "?Filter=\"><script>");
+    const std::string filtered = Page("/", "?Filter=\"><script>");
     EXPECT_NE(filtered.find(R"(<A HREF="?N=A?Filter=%22%3E%3Cscript%3E">)"), std::string::npos);
     EXPECT_NE(filtered.find(R"(<A HREF="?S=A?Filter=%22%3E%3Cscript%3E">)"), std::string::npos);
     EXPECT_NE(filtered.find(R"(<A HREF="?T=A?Filter=%22%3E%3Cscript%3E">)"), std::string::npos);
@@ -459,7 +458,7 @@ TEST_F(ListingTest, EscapesNamesQueryAndServerName) {
 
 TEST_F(ListingTest, EscapesTheDisplayedPath) {
     sandbox_.WriteFile("<b>&/file.txt", "x");
-    const std::string page = Page("<b>&\\", "");
+    const std::string page = Page("/<b>&/", "");
     EXPECT_NE(page.find("<TITLE>Listing of /&lt;b&gt;&amp;</TITLE>"), std::string::npos);
     EXPECT_NE(page.find("directory listing of<BR>/&lt;b&gt;&amp;</FONT>"), std::string::npos);
 }

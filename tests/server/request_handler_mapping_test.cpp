@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/directory.h"
-#include "platform/paths.h"
 #include "server/request.h"
 #include "support/response_text.h"
 #include "support/test_support.h"
@@ -90,33 +90,34 @@ TEST_F(PathMappingTest, MapsFilesAndFolders) {
     struct Case {
         const char* target;
         Kind kind;
-        const char* relativePath;
+        const char* relative;
         const char* queryText;
     };
     const Case cases[] = {
         {"/file.txt", Kind::File, "file.txt", ""},
         {"/file.txt/", Kind::File, "file.txt", ""},
-        {"/", Kind::Folder, "\\", ""},
-        {"/docs/", Kind::Folder, "docs\\", ""},
-        {"//docs//sub//", Kind::Folder, "docs\\\\sub\\", ""},
-        {"\\docs\\a.txt", Kind::File, "docs\\a.txt", ""},
-        {"/docs/?N=A", Kind::Folder, "docs\\", "?N=A"},
-        {"/docs/what%3F.txt", Kind::File, "docs\\what?.txt", ""},
-        {"/docs/50%2525.txt", Kind::File, "docs\\50%25.txt", ""},
-        {"/docs/a.txt?x=1?y", Kind::File, "docs\\a.txt", "?x=1?y"},
-        {"/?Filter=*.txt", Kind::Folder, "\\", "?Filter=*.txt"},
-        {"/my%20docs/", Kind::Folder, "my docs\\", ""},
-        {"/docs/a%2Etxt", Kind::File, "docs\\a.txt", ""},
-        {"/withindex/", Kind::File, "withindex\\Index.HTML", ""},
-        {"/decoy/", Kind::File, "decoy\\index.htm", ""},
+        {"/", Kind::Folder, "", ""},
+        {"/docs/", Kind::Folder, "docs", ""},
+        {"//docs//sub//", Kind::Folder, "docs//sub", ""},
+        {"\\docs\\a.txt", Kind::File, "docs/a.txt", ""},
+        {"/docs/?N=A", Kind::Folder, "docs", "?N=A"},
+        {"/docs/what%3F.txt", Kind::File, "docs/what?.txt", ""},
+        {"/docs/50%2525.txt", Kind::File, "docs/50%25.txt", ""},
+        {"/docs/a.txt?x=1?y", Kind::File, "docs/a.txt", "?x=1?y"},
+        {"/?Filter=*.txt", Kind::Folder, "", "?Filter=*.txt"},
+        {"/my%20docs/", Kind::Folder, "my docs", ""},
+        {"/docs/a%2Etxt", Kind::File, "docs/a.txt", ""},
+        {"/withindex/", Kind::File, "withindex/Index.HTML", ""},
+        {"/decoy/", Kind::File, "decoy/index.htm", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         MappedPath mapped = Map(c.target);
         EXPECT_EQ(mapped.kind, c.kind);
-        EXPECT_EQ(mapped.relativePath, c.relativePath);
+        EXPECT_EQ(mapped.path.isFolder, c.kind == Kind::Folder);
+        EXPECT_EQ(mapped.path.relative, c.relative);
         EXPECT_EQ(mapped.queryText, c.queryText);
-        EXPECT_EQ(mapped.servedFolder, platform::EnginePathFromNative(www()) + "\\");
+        EXPECT_EQ(mapped.path.root, www() + "/");
     }
 }
 
@@ -147,7 +148,7 @@ TEST_F(PathMappingTest, DefaultDocumentIsTheFirstTheFolderLists) {
     });
     MappedPath mapped = Map("/both/");
     EXPECT_EQ(mapped.kind, Kind::File);
-    EXPECT_EQ(mapped.relativePath, "both\\" + first);
+    EXPECT_EQ(mapped.path.relative, "both/" + first);
 }
 
 TEST_F(PathMappingTest, MissingPathsAreNotFound) {
@@ -208,7 +209,7 @@ TEST_F(PathMappingTest, WithoutPathChecksDotsClimbOut) {
     options_.noPathHacking = false;
     MappedPath mapped = Map("/../secret.txt");
     EXPECT_EQ(mapped.kind, Kind::File);
-    EXPECT_EQ(mapped.relativePath, "..\\secret.txt");
+    EXPECT_EQ(mapped.path.relative, "../secret.txt");
 }
 
 TEST_F(PathMappingTest, FolderWithoutSlashIsRedirected) {
@@ -275,46 +276,52 @@ TEST_F(PathMappingTest, TrailingSlashesOfTheServedFolderDoNotMatter) {
     options_.servedFolder = www() + "///";
     MappedPath mapped = Map("/docs/");
     EXPECT_EQ(mapped.kind, Kind::Folder);
-    EXPECT_EQ(mapped.servedFolder, platform::EnginePathFromNative(www()) + "\\");
-    EXPECT_EQ(Map("/").relativePath, "\\");
+    EXPECT_EQ(mapped.path.root, www() + "/");
+    EXPECT_EQ(Map("/").path.relative, "");
 }
 
-TEST(ServedFolderTest, EngineFormWithOneTrailingBackslash) {
-    EXPECT_EQ(ServedFolderFrom("/srv/www"), "C:\\srv\\www\\");
-    EXPECT_EQ(ServedFolderFrom("/srv/www///"), "C:\\srv\\www\\");
-    EXPECT_EQ(ServedFolderFrom("/"), "C:\\");
-    EXPECT_EQ(ServedFolderFrom(""), "");
+// A relative path of blanks names an entry inside the served folder, never one beside it.
+TEST_F(PathMappingTest, BlankNameIsLookedUpInsideTheServedFolder) {
+    sandbox_.MakeFolder("www ");
+    EXPECT_EQ(Map("/%20").answer.responseCode, "404 Not Found");
+    sandbox_.WriteFile("www/ ", "blank");
+    MappedPath mapped = Map("/%20");
+    EXPECT_EQ(mapped.kind, Kind::File);
+    EXPECT_EQ(mapped.path.Native(), www() + "/ ");
+    EXPECT_TRUE(mapped.lookedUpFile.file.IsOpen());
 }
 
 TEST_F(PathMappingTest, VirtualRootMapsDrivePaths) {
     options_.servedFolder = "";
     CurrentFolder current(www() + "/docs");
-    std::string engineFile = platform::EnginePathFromNative(www() + "/file.txt");
+    // "C:\\srv\\www" for "/srv/www": a drive path as a client may send it.
+    auto withDrive = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return "C:" + path;
+    };
     struct Case {
         std::string target;
         Kind kind;
-        std::string relativePath;
+        std::string relative;
     };
     const Case cases[] = {
         {"/", Kind::Folder, ""},
-        {"/C:/", Kind::Folder, "C:\\"},
-        {"/c:/", Kind::Folder, "c:\\"},
+        {"/C:/", Kind::Folder, "C:"},
+        {"/c:/", Kind::Folder, "c:"},
         {"/D:/", Kind::Folder, "D:"},
-        {"/" + platform::EnginePathFromNative(www()) + "/", Kind::Folder,
-         platform::EnginePathFromNative(www()) + "\\"},
-        {"/C:" + www() + "/withindex/", Kind::File,
-         "C:" + platform::EnginePathFromNative(www()).substr(2) + "\\withindex\\Index.HTML"},
-        {"/" + engineFile, Kind::File, engineFile},
+        {"/" + withDrive(www()) + "/", Kind::Folder, "C:" + www()},
+        {"/C:" + www() + "/withindex/", Kind::File, "C:" + www() + "/withindex/Index.HTML"},
+        {"/" + withDrive(www() + "/file.txt"), Kind::File, "C:" + www() + "/file.txt"},
         // Without a drive the path is relative to the current folder.
         {"/a.txt", Kind::File, "a.txt"},
-        {"/sub/", Kind::Folder, "sub\\"},
+        {"/sub/", Kind::Folder, "sub"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         MappedPath mapped = Map(c.target);
         EXPECT_EQ(mapped.kind, c.kind);
-        EXPECT_EQ(mapped.relativePath, c.relativePath);
-        EXPECT_EQ(mapped.servedFolder, "");
+        EXPECT_EQ(mapped.path.relative, c.relative);
+        EXPECT_EQ(mapped.path.under, ServedPath::Under::VirtualRoot);
     }
     MappedPath redirect = Map("/C:");
     EXPECT_EQ(test::WithDateNormalised(redirect.answer.text),
@@ -326,7 +333,7 @@ TEST_F(PathMappingTest, VirtualRootTopLooksForDefaultDocumentInCurrentFolder) {
     CurrentFolder current(www() + "/withindex");
     MappedPath mapped = Map("/");
     EXPECT_EQ(mapped.kind, Kind::File);
-    EXPECT_EQ(mapped.relativePath, "Index.HTML");
+    EXPECT_EQ(mapped.path.relative, "Index.HTML");
 }
 
 TEST_F(PathMappingTest, ServedDriveRootIsAFolder) {
@@ -334,12 +341,12 @@ TEST_F(PathMappingTest, ServedDriveRootIsAFolder) {
     std::string docs = www() + "/docs/";
     MappedPath mapped = Map(docs);
     EXPECT_EQ(mapped.kind, Kind::Folder);
-    EXPECT_EQ(mapped.servedFolder, "C:\\");
-    EXPECT_EQ(mapped.relativePath, platform::EnginePathFromNative(docs).substr(3));
+    EXPECT_EQ(mapped.path.root, "/");
+    EXPECT_EQ(mapped.path.relative, www().substr(1) + "/docs");
     if (!std::filesystem::exists("/index.html") && !std::filesystem::exists("/index.htm") &&
         !std::filesystem::exists("/default.asp")) {
         EXPECT_EQ(Map("/").kind, Kind::Folder);
-        EXPECT_EQ(Map("/").relativePath, "\\");
+        EXPECT_EQ(Map("/").path.relative, "");
     }
 }
 

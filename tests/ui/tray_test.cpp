@@ -89,6 +89,8 @@ std::unique_ptr<DesktopSession> Open(SettingsRecord& settings, StartFlags flags 
 // With a tray host, the icon is clicked where the panel shows it.
 void ClickIcon(MainWindow& window) {
     if (TrayHost() == "trayer") {
+        // A click reaches the icon only once the panel has taken it in.
+        QTRY_VERIFY_WITH_TIMEOUT(PanelWidth() >= kIconWidth, 5000);
         QSignalSpy activated(&window.Tray().Icon(), &QSystemTrayIcon::activated);
         ClickPanel();
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
@@ -198,6 +200,8 @@ void TrayTest::aMaximisedWindowComesBackMaximised() {
         auto session = Open(settings);
         MainWindow& window = session->Window();
         QTRY_VERIFY(window.LayoutReady());
+        // The server's late answer to the first showing would otherwise undo the maximising.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.showMaximized();
         QTRY_VERIFY(window.isMaximized());
         window.Minimise();

@@ -1,0 +1,122 @@
+#include "server/served_path.h"
+
+#include <algorithm>
+
+#include "platform/paths.h"
+
+namespace lf {
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// True when the text's second character is a drive colon ("C:", "d:/x").
+bool HasDriveLetter(std::string_view text) {
+    return text.size() >= 2 && text[1] == ':';
+}
+
+std::string WithSlashes(std::string_view text) {
+    std::string path(text);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void DropTrailingSlashes(std::string& path) {
+    path.erase(path.find_last_not_of('/') + 1);
+}
+
+// Reads the typed folder as the engine always has: a leading separator means drive C:, a leading
+// "X:" names a drive, and the one drive there is, C:, is the file-system root.
+void SetRoot(ServedPath& path, std::string_view typed) {
+    if (typed.empty()) {
+        return;
+    }
+    std::string folder = WithSlashes(typed);
+    if (folder[0] != '/' && HasDriveLetter(folder)) {
+        if (folder[0] != 'C' && folder[0] != 'c') {
+            DropTrailingSlashes(folder);
+            path.under = ServedPath::Under::MissingDrive;
+            path.rootIsDrive = folder.size() == 2;
+            return;
+        }
+        folder.erase(0, 2);
+        if (folder.empty() || folder[0] != '/') {
+            folder.insert(0, "/");
+        }
+    }
+    DropTrailingSlashes(folder);
+    path.under = ServedPath::Under::Folder;
+    path.root = folder + "/";
+    path.rootIsDrive = path.root == "/";
+}
+
+}  // namespace
+
+std::optional<std::string> ServedPath::Native() const {
+    std::optional<std::string> native;
+    switch (under) {
+        case Under::MissingDrive:
+            return std::nullopt;
+        case Under::Folder:
+            native = root + relative;
+            break;
+        case Under::VirtualRoot:
+            native = platform::NativePath(relative);
+            break;
+    }
+    if (native && native->find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return native;
+}
+
+std::optional<std::string> ServedPath::NativeFolder() const {
+    std::optional<std::string> native = Native();
+    if (native && !native->empty() && native->back() != '/') {
+        native->push_back('/');
+    }
+    return native;
+}
+
+bool ServedPath::IsDriveRoot() const {
+    if (under == Under::VirtualRoot) {
+        return relative.size() == 2 && HasDriveLetter(relative);
+    }
+    return relative.empty() && rootIsDrive;
+}
+
+std::string ServedPath::FolderText() const {
+    return relative.empty() ? std::string() : relative + "/";
+}
+
+ServedPath ServedPath::Joined(std::string_view name) const {
+    ServedPath file = *this;
+    file.relative = FolderText() + std::string(name);
+    file.isFolder = false;
+    return file;
+}
+
+ServedPath MapServedPath(std::string_view servedFolder, std::string_view decodedPath) {
+    ServedPath path;
+    SetRoot(path, servedFolder);
+    std::string relative = WithSlashes(decodedPath);
+    DropTrailingSlashes(relative);
+    relative.erase(0, relative.find_first_not_of('/'));
+    path.relative = std::move(relative);
+    return path;
+}
+
+bool EndsInSeparator(std::string_view path) {
+    return !path.empty() && IsSeparator(path.back());
+}
+
+bool MayNameAFolder(std::string_view decodedPath) {
+    if (decodedPath.empty() || EndsInSeparator(decodedPath)) {
+        return true;
+    }
+    std::string_view last = decodedPath.substr(decodedPath.find_last_of("/\\") + 1);
+    return last == "." || last == "..";
+}
+
+}  // namespace lf
