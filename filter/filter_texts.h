@@ -9,7 +9,6 @@
 namespace lf::filter_texts {
 
 // Reading a filter profile: the program name comes first in the cannot-open text.
-inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
 inline constexpr Bilingual kProfileCannotOpen{" was unable to open the file.",
                                               " konnte die Datei nicht öffnen."};
 inline constexpr Bilingual kProfileNotValid{"The chosen file is not valid, or is corrupt.",

@@ -10,6 +10,9 @@ namespace lf {
 
 enum class NoticeIcon { Error, Information };
 
+// The title of every error box, the engine's and the window's.
+inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
+
 struct Notice {
     std::string title;  // empty: the box has no title of its own
     std::string text;   // empty: nothing to show

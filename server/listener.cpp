@@ -72,7 +72,8 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         acceptFailed_ = acceptFailed_ || !started;
         ending_.wait(lock, [this] { return stopRequested_.load() || acceptFailed_; });
     }
-    // Wakes every reception thread still waiting for clients.
+    // The shut-down socket wakes only one of the reception threads waiting on it, so each is
+    // woken itself too; outside the lock, since a wake may let go of the last hold on its thread.
     platform::ShutdownSocket(listenSocket_.load());
     std::vector<std::function<void()>> wakes;
     {

@@ -10,6 +10,7 @@
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/notice.h"
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
 #include "server/generated_pages.h"
@@ -238,7 +239,7 @@ Response BuildListing(const ListingRequest& request, const ServingOptions& optio
 }
 
 Notice ListingAllocationNotice(UiLanguage language) {
-    return NoticeIn(language, server_texts::kErrorTitle, server_texts::kListingAllocation);
+    return NoticeIn(language, kErrorTitle, server_texts::kListingAllocation);
 }
 
 std::string_view ListingAllocationStatus(UiLanguage language) {

@@ -32,22 +32,19 @@ void SetRoot(ServedPath& path, std::string_view typed) {
     if (typed.empty()) {
         return;
     }
-    std::string folder = WithSlashes(typed);
-    if (folder[0] != '/' && HasDriveLetter(folder)) {
-        if (folder[0] != 'C' && folder[0] != 'c') {
-            DropTrailingSlashes(folder);
-            path.under = ServedPath::Under::MissingDrive;
-            path.rootIsDrive = folder.size() == 2;
-            return;
-        }
-        folder.erase(0, 2);
-        if (folder.empty() || folder[0] != '/') {
-            folder.insert(0, "/");
-        }
+    // After a leading separator a colon names no drive ("/:x" is a folder of C:).
+    std::optional<std::string> folder =
+        IsSeparator(typed[0]) ? WithSlashes(typed) : platform::NativePath(typed);
+    if (!folder) {
+        std::string drive = WithSlashes(typed);
+        DropTrailingSlashes(drive);
+        path.under = ServedPath::Under::MissingDrive;
+        path.rootIsDrive = drive.size() == 2;
+        return;
     }
-    DropTrailingSlashes(folder);
+    DropTrailingSlashes(*folder);
     path.under = ServedPath::Under::Folder;
-    path.root = folder + "/";
+    path.root = *folder + "/";
     path.rootIsDrive = path.root == "/";
 }
 

@@ -24,8 +24,7 @@ inline constexpr Bilingual kListenTitle{"Unable to listen", "Nicht imstande zu h
 inline constexpr Bilingual kListen{"Error, unable to set socket in listening mode.",
                                    "Störung, nicht imstande, Socket hören zu lassen"};
 
-// A listing that ran out of memory: its notice (title, text) and its Response code cell.
-inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
+// A listing that ran out of memory: its notice text and its Response code cell.
 inline constexpr Bilingual kListingAllocation{
     "Error, unable to allocate the memory necessary to serve folder content information.",
     "Störung, nicht imstande, das Gedächtnis zuzuteilen notwendig, Heftinhalt Informationen zu "

@@ -88,7 +88,6 @@ extern const Bilingual kImportantNotice;
 inline constexpr Bilingual kInsertFailed{
     "Error, unable to insert an item into the Log.",
     "Störung, nicht imstande, ein Einzelteil in das Maschinenbordbuch einzusetzen."};
-inline constexpr Bilingual kErrorTitle{"Error", "Störung"};
 // Start with a port that cannot be listened on as typed.
 inline constexpr Bilingual kBadPortTitle{"Invalid port", "Ungültiger Port"};
 inline constexpr Bilingual kBadPort{

@@ -12,18 +12,18 @@ void ApplyDialog::MakeButtons(UiLanguage language, ButtonOrder order) {
     const auto make = [this, language](const Bilingual& text, const char* name) {
         return Named(new QPushButton(Text(text, language), this), name);
     };
-    ok_ = make(texts::kOk, "ok");
+    QPushButton* ok = make(texts::kOk, "ok");
     if (order == ButtonOrder::OkApplyCancel) {
         apply_ = make(texts::kApply, "apply");
         cancel_ = make(texts::kCancel, "cancel");
-        row_ = {ok_, apply_, cancel_};
+        row_ = {ok, apply_, cancel_};
     } else {
         cancel_ = make(texts::kCancel, "cancel");
         apply_ = make(texts::kApply, "apply");
-        row_ = {ok_, cancel_, apply_};
+        row_ = {ok, cancel_, apply_};
     }
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] {
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
         Apply();
         accept();
     });

@@ -32,7 +32,6 @@ protected:
 
 private:
     std::array<QPushButton*, 3> row_{};
-    QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* apply_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/endpoints.h"
+#include "platform/notice.h"
 #include "ui/common/application_icon.h"
 #include "ui/common/message_box.h"
 #include "ui/common/url_opener.h"
@@ -83,7 +84,7 @@ void AboutBox::CheckForNewerVersion() {
 void AboutBox::ShowVerdict(VersionVerdict verdict) {
     switch (verdict) {
         case VersionVerdict::ConnectionError:
-            ShowBox(this, {QMessageBox::Critical, Text(texts::kErrorTitle, language_),
+            ShowBox(this, {QMessageBox::Critical, Text(kErrorTitle, language_),
                            Text(texts::kConnectError, language_), QMessageBox::Ok});
             break;
         case VersionVerdict::Latest:
