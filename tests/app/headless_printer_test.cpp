@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +29,11 @@ public:
         ::close(ends_[1]);
     }
     int WriteEnd() const { return ends_[1]; }
+    // Waits until something was written, without reading it.
+    void WaitUntilWritten() const {
+        pollfd readable{ends_[0], POLLIN, 0};
+        EXPECT_EQ(::poll(&readable, 1, 5000), 1);
+    }
     // Everything written until the write end is closed.
     std::vector<std::string> ReadAllLines() {
         std::string text;
@@ -64,9 +70,17 @@ TEST(LinePrinterTest, StalledOutputNeverHoldsTheCallerAndTheMissedLinesAreCounte
     std::thread reader;
     {
         LinePrinter printer(pipe.WriteEnd());
+        const auto line = [](int i) { return "line " + std::to_string(i) + std::string(80, '.'); };
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < kLines; ++i) {
-            printer.Print("line " + std::to_string(i) + std::string(80, '.'));
+        // The first lines outgrow the pipe, so the printing thread is stuck in its write before
+        // the rest come: they fill the queue once, and the lines missed stand last.
+        constexpr int kFirstLines = 100;
+        for (int i = 0; i < kFirstLines; ++i) {
+            printer.Print(line(i));
+        }
+        pipe.WaitUntilWritten();
+        for (int i = kFirstLines; i < kLines; ++i) {
+            printer.Print(line(i));
         }
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
         reader = std::thread([&] { printed = pipe.ReadAllLines(); });
