@@ -77,7 +77,7 @@ void MeasureRows(uint32_t rows) {
     QElapsedTimer timer;
     for (int column : {lf::kColumnUserAgent, lf::kColumnTransferred, lf::kColumnAddress}) {
         timer.start();
-        emit view.header()->sectionClicked(column);
+        emit view.horizontalHeader()->sectionClicked(column);
         Settle(view);
         std::printf("%-44s%12.1f\n",
                     ("header click sorts " + std::to_string(rows) + " rows, column " +

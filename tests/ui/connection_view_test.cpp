@@ -29,7 +29,7 @@ std::vector<std::string> Column(const ConnectionModel& model, int column) {
 }
 
 void ClickHeader(ConnectionView& view, int logical) {
-    QHeaderView* header = view.header();
+    QHeaderView* header = view.horizontalHeader();
     QPoint inside(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
                   header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inside);

@@ -91,7 +91,9 @@ void ConnectSound::Play(const QString& waveFile) {
 
 void ConnectSound::PlayTones() {
     lastChoice_ = Choice::Tones;
-    WaveSound tones{WaveSound::Samples::Int16, kToneSampleRate, 1, ToneSamples(kToneSampleRate)};
+    // Made once: under a stream of connections the sound starts up to a hundred times a second.
+    static const WaveSound tones{WaveSound::Samples::Int16, kToneSampleRate, 1,
+                                 ToneSamples(kToneSampleRate)};
     PlaySamples(tones);
 }
 

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include "ui/common/colours.h"
 #include "ui/common/texts.h"
@@ -33,12 +35,15 @@ constexpr int kClipboardLimit = 1023;
 }  // namespace
 
 ConnectionView::ConnectionView(ConnectionList& list, QWidget* parent)
-    : QTreeView(parent), list_(list), model_(list, this) {
+    : QTableView(parent), list_(list), model_(list, this) {
     setModel(&model_);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FitRowHeight();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,13 +51,13 @@ ConnectionView::ConnectionView(ConnectionList& list, QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     // Sorting is the list's own: Qt's sorting would sort at once and by its own comparisons.
     setSortingEnabled(false);
-    header()->setSectionsMovable(true);
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
-    header()->setHighlightSections(false);
-    header()->setMinimumSectionSize(0);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(0);
     ApplyColumnWidths(DefaultWidths(language_));
-    connect(header(), &QHeaderView::sectionClicked, this, &ConnectionView::SortBy);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ConnectionView::SortBy);
 
     connect(&model_, &ConnectionModel::rowsAboutToBeAppended, this, [this] {
         QScrollBar* bar = verticalScrollBar();
@@ -90,28 +95,28 @@ void ConnectionView::ApplyColumnOrder(const std::array<int, kColumnCount>& order
         if (logical < 0 || logical >= kColumnCount) {
             logical = position;
         }
-        header()->moveSection(header()->visualIndex(logical), position);
+        horizontalHeader()->moveSection(horizontalHeader()->visualIndex(logical), position);
     }
 }
 
 std::array<int, kColumnCount> ConnectionView::ColumnOrder() const {
     std::array<int, kColumnCount> order{};
     for (int position = 0; position < kColumnCount; ++position) {
-        order[static_cast<size_t>(position)] = header()->logicalIndex(position);
+        order[static_cast<size_t>(position)] = horizontalHeader()->logicalIndex(position);
     }
     return order;
 }
 
 void ConnectionView::ApplyColumnWidths(const std::array<int, kColumnCount>& widths) {
     for (int column = 0; column < kColumnCount; ++column) {
-        header()->resizeSection(column, widths[static_cast<size_t>(column)] & 0xFFFF);
+        horizontalHeader()->resizeSection(column, widths[static_cast<size_t>(column)] & 0xFFFF);
     }
 }
 
 std::array<int, kColumnCount> ConnectionView::ColumnWidths() const {
     std::array<int, kColumnCount> widths{};
     for (int column = 0; column < kColumnCount; ++column) {
-        widths[static_cast<size_t>(column)] = header()->sectionSize(column);
+        widths[static_cast<size_t>(column)] = horizontalHeader()->sectionSize(column);
     }
     return widths;
 }
@@ -125,6 +130,25 @@ void ConnectionView::SetHorizontalScrollPosition(int position) {
     executeDelayedItemsLayout();
     updateGeometries();
     horizontalScrollBar()->setValue(position);
+}
+
+void ConnectionView::FitRowHeight() {
+    // A row one line of text high, as the item itself asks, not the header's roomier rows.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.text = QStringLiteral("Xy");
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const int height =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, this).height();
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ConnectionView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        FitRowHeight();
+    }
 }
 
 int ConnectionView::SelectedRow() const {
@@ -189,7 +213,7 @@ void ConnectionView::contextMenuEvent(QContextMenuEvent* event) {
         if (row < 0) {
             return;
         }
-        QRect rect = visualRect(model_.index(row, header()->logicalIndex(0)));
+        QRect rect = visualRect(model_.index(row, horizontalHeader()->logicalIndex(0)));
         ShowContextMenu(viewport()->mapToGlobal(rect.bottomLeft()));
         return;
     }
@@ -197,7 +221,7 @@ void ConnectionView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ConnectionView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     ShowContextMenu(event->globalPosition().toPoint());
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The connection log on the main window: the ten columns, sorting on a header click with the
 // list's own comparisons, the context menu, and a view that follows new rows only while it shows
-// the end of the list.
+// the end of the list. A table rather than a tree: a tree lays out every row again after each
+// insert at its root, a cost that grows with the rows kept and that the serving engine pays for.
 
-#include <QTreeView>
+#include <QTableView>
 #include <array>
 #include <functional>
 
@@ -15,7 +16,7 @@ class QMenu;
 
 namespace lf::ui {
 
-class ConnectionView : public QTreeView {
+class ConnectionView : public QTableView {
     Q_OBJECT
 public:
     ConnectionView(ConnectionList& list, QWidget* parent = nullptr);
@@ -43,10 +44,12 @@ public:
     static std::array<int, kColumnCount> DefaultWidths(UiLanguage language);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void FitRowHeight();
     int SelectedRow() const;
     void SortBy(int column);
     void CopyCell(uint32_t connectionNumber, int column);
