@@ -1,5 +1,5 @@
-// The connection log's view: its mirror of the engine's list, sorting, menu, clipboard and
-// scrolling.
+// The connection log's view: its mirror of the engine's list, sorting, menu, clipboard,
+// scrolling and keys.
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include "connlog/connection_list.h"
 #include "ui/main_window/connection_view.h"
@@ -48,6 +49,7 @@ private slots:
     void noMenuWithoutSelection();
     void newRowsFollowedOnlyFromTheEnd();
     void columnOrderAndWidthsRoundTrip();
+    void rowsAreOneLineHighAndKeysMoveByRow();
 };
 
 // Random inserts, cell changes, finishes, clears and sorts, drained in batches of every size:
@@ -254,6 +256,38 @@ void ConnectionViewTest::columnOrderAndWidthsRoundTrip() {
     QCOMPARE(order, (std::array<int, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     view.ApplyColumnWidths({10, 20, 30, 40, 50, 60, 70, 80, 90, 0x10000 + 100});
     QCOMPARE(view.ColumnWidths(), (std::array<int, 10>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+void ConnectionViewTest::rowsAreOneLineHighAndKeysMoveByRow() {
+    ConnectionList list;
+    ConnectionView view(list);
+    view.resize(700, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (uint32_t number = 1; number <= 40; ++number) {
+        list.InsertRow("127.0.0.1", number, "now");
+    }
+    view.Model().Drain();
+    // As tall as a list's rows, not the roomier default of a table's.
+    QTreeView tree;
+    tree.setModel(&view.Model());
+    tree.setRootIsDecorated(false);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QCOMPARE(view.rowHeight(0), tree.visualRect(view.Model().index(0, 0)).height());
+
+    struct Case {
+        Qt::Key key;
+        int startRow, expectedRow;
+    };
+    const Case cases[] = {{Qt::Key_Down, 2, 3}, {Qt::Key_Up, 2, 1},    {Qt::Key_End, 2, 39},
+                          {Qt::Key_Home, 7, 0}, {Qt::Key_Right, 5, 5}, {Qt::Key_Left, 5, 5}};
+    for (const Case& c : cases) {
+        view.setCurrentIndex(view.Model().index(c.startRow, 3));
+        QTest::keyClick(&view, c.key);
+        QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(view.selectionModel()->selectedRows().first().row(), c.expectedRow);
+    }
 }
 
 QTEST_MAIN(ConnectionViewTest)
