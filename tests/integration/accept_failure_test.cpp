@@ -40,8 +40,9 @@ bool ClientWaiting(int listener) {
 }
 
 // Stands in for accept4 on the reception threads. Queued errors are given only while a client
-// really waits, so each one meets the call it is meant for; an ongoing error fails every call,
-// as a process out of descriptors does. Otherwise it accepts for real.
+// really waits, so each one meets the call it is meant for (until then, no client is taken); an
+// ongoing error fails every call, as a process out of descriptors does. Otherwise it accepts for
+// real.
 class ScriptedAccept {
 public:
     platform::AcceptCall Call() {
@@ -80,8 +81,13 @@ private:
             return error;
         }
         std::lock_guard lock(mutex_);
-        if (queued_.empty() || !ClientWaiting(listener)) {
+        if (queued_.empty()) {
             return 0;
+        }
+        if (!ClientWaiting(listener)) {
+            // A real accept here could take a client that came after the look, and its error
+            // would wait for the next one.
+            return EAGAIN;
         }
         int error = queued_.front();
         queued_.pop_front();
