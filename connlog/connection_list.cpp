@@ -10,6 +10,8 @@ namespace {
 
 // Beyond this many unread changes the journal is dropped and the view resynchronises.
 constexpr size_t kJournalLimit = 100000;
+// How far back a change looks for its row's entry to join.
+constexpr size_t kFoldReach = 128;
 
 }  // namespace
 
@@ -88,7 +90,7 @@ bool ConnectionList::SetCellWhileRunning(uint32_t connectionNumber, int column,
 }
 
 void ConnectionList::ReplaceLocked(size_t position, RowRef row, int column) {
-    if (keepJournal_) {
+    if (keepJournal_ && !FoldIntoJournalLocked(*rows_.At(position), row)) {
         ListChange change;
         change.kind = ListChange::Kind::CellChanged;
         change.connectionNumber = row->Number();
@@ -97,6 +99,38 @@ void ConnectionList::ReplaceLocked(size_t position, RowRef row, int column) {
         JournalLocked(std::move(change));
     }
     rows_.Replace(position, std::move(row));
+}
+
+// A change that keeps the row's status replaces the row in the journal's newest entry for it: the
+// view takes one row for several cells, and the versions in between go on the writer's thread.
+// A new status is an entry of its own, so the journal still shows every status a row went through.
+bool ConnectionList::FoldIntoJournalLocked(const PackedRow& before, const RowRef& after) {
+    if (before.Cell(kColumnStatus) != after->Cell(kColumnStatus)) {
+        return false;
+    }
+    ListChange* newest = NewestEntryLocked(after->Number());
+    if (newest == nullptr) {
+        return false;
+    }
+    newest->row = after;
+    newest->sequence = nextSequence_++;
+    return true;
+}
+
+// Looked for among the last entries only, since a connection's changes follow each other closely,
+// and never across a reorder, since what comes after one must stay after it.
+ListChange* ConnectionList::NewestEntryLocked(uint32_t connectionNumber) {
+    const size_t oldest = journal_.size() > kFoldReach ? journal_.size() - kFoldReach : 0;
+    for (size_t entry = journal_.size(); entry-- > oldest;) {
+        ListChange& change = journal_[entry];
+        if (change.kind == ListChange::Kind::Reordered) {
+            return nullptr;
+        }
+        if (change.connectionNumber == connectionNumber) {
+            return change.kind == ListChange::Kind::Removed ? nullptr : &change;
+        }
+    }
+    return nullptr;
 }
 
 FinishedRow ConnectionList::FinishRow(uint32_t connectionNumber, std::string_view elapsed,
@@ -212,14 +246,15 @@ ListChanges ConnectionList::ChangesSince(uint64_t sequence) {
     if (sequence + 1 < journalStart_) {
         result.resync = true;
         result.rows = rows_.Rows();
-    } else if (journal_.empty() || journal_.front().sequence > sequence) {
+    } else if (sequence + 1 == journalStart_) {
         result.changes.swap(journal_);  // the usual case: the view wants all of it
     } else {
-        auto firstNew =
-            std::find_if(journal_.begin(), journal_.end(),
-                         [&](const ListChange& change) { return change.sequence > sequence; });
-        result.changes.assign(std::make_move_iterator(firstNew),
-                              std::make_move_iterator(journal_.end()));
+        // Not in order of sequence: an entry takes a new one when a change folds into it.
+        for (ListChange& change : journal_) {
+            if (change.sequence > sequence) {
+                result.changes.push_back(std::move(change));
+            }
+        }
     }
     journal_.clear();
     journalStart_ = nextSequence_;

@@ -48,8 +48,8 @@ struct ListChange {
     uint64_t sequence = 0;
     Kind kind = Kind::CellChanged;
     uint32_t connectionNumber = 0;
-    int column = -1;              // CellChanged: the cell set, or -1 when the worker finished
-    RowRef row;                   // Inserted (appended at the end) and CellChanged: the new row
+    int column = -1;  // CellChanged: the cell set, or -1 when the worker finished; more may follow
+    RowRef row;       // Inserted (appended at the end) and CellChanged: the new row
     std::vector<uint32_t> order;  // Reordered: every row's number in the new display order
 };
 
@@ -116,6 +116,8 @@ public:
 
 private:
     void ReplaceLocked(size_t position, RowRef row, int column);
+    bool FoldIntoJournalLocked(const PackedRow& before, const RowRef& after);
+    ListChange* NewestEntryLocked(uint32_t connectionNumber);
     void JournalLocked(ListChange change);
     void ForgetJournalLocked();
 

@@ -218,6 +218,70 @@ TEST(ConnectionListTest, JournalReplaysIntoTheSameRows) {
     same();
 }
 
+// Between two drains, cells that keep a row's status join its newest entry; each new status is
+// an entry of its own; a reorder is never crossed.
+TEST(ConnectionListTest, JournalFoldsCellsButKeepsEveryStatus) {
+    using Kind = ListChange::Kind;
+    struct Entry {
+        Kind kind;
+        uint32_t number;
+        std::string status, userAgent, reverse;
+    };
+    auto drain = [](ConnectionList& list, uint64_t& seen) {
+        ListChanges changes = list.ChangesSince(seen);
+        EXPECT_FALSE(changes.resync);
+        seen = changes.lastSequence;
+        std::vector<Entry> entries;
+        for (const ListChange& change : changes.changes) {
+            Entry entry{change.kind, change.connectionNumber, "", "", ""};
+            if (change.row) {
+                entry.status = change.row->Cell(kColumnStatus);
+                entry.userAgent = change.row->Cell(kColumnUserAgent);
+                entry.reverse = change.row->Cell(kColumnReverseResolved);
+            }
+            entries.push_back(entry);
+        }
+        return entries;
+    };
+    auto same = [](const std::vector<Entry>& got, const std::vector<Entry>& expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "entry " << i);
+            EXPECT_EQ(got[i].kind, expected[i].kind);
+            EXPECT_EQ(got[i].number, expected[i].number);
+            EXPECT_EQ(got[i].status, expected[i].status);
+            EXPECT_EQ(got[i].userAgent, expected[i].userAgent);
+            EXPECT_EQ(got[i].reverse, expected[i].reverse);
+        }
+    };
+    ConnectionList list;
+    uint64_t seen = 0;
+    list.InsertRow("1.1.1.1", 1, "d");
+    list.InsertRow("2.2.2.2", 2, "d");
+    list.SetCell(1, kColumnUserAgent, "curl");
+    list.SetCellWhileRunning(1, kColumnStatus, "40%");
+    list.SetCell(1, kColumnReverseResolved, "one.test");
+    list.FinishRow(1, "1", "2 Bytes", "200 OK", "Done", false);
+    list.SetCell(2, kColumnUserAgent, "wget");
+    list.FinishRow(2, "1", "2 Bytes", "200 OK", "Done", true);
+    same(drain(list, seen), {{Kind::Inserted, 1, "Connected", "curl", ""},
+                             {Kind::Inserted, 2, "Connected", "wget", ""},
+                             {Kind::CellChanged, 1, "40%", "curl", "one.test"},
+                             {Kind::CellChanged, 1, "Done", "curl", "one.test"},
+                             {Kind::Removed, 2, "", "", ""}});
+
+    // A row changed after the drain gets a new entry, not the drained one.
+    list.SetCell(1, kColumnReverseResolved, "late.test");
+    list.InsertRow("3.3.3.3", 3, "d");
+    list.SortByColumn(kColumnAddress);
+    list.SetCell(3, kColumnUserAgent, "after");
+    same(drain(list, seen), {{Kind::CellChanged, 1, "Done", "curl", "late.test"},
+                             {Kind::Inserted, 3, "Connected", "", ""},
+                             {Kind::Reordered, 0, "", "", ""},
+                             {Kind::CellChanged, 3, "Connected", "after", ""}});
+    same(drain(list, seen), {});
+}
+
 TEST(ConnectionListTest, ConcurrentWritersKeepEveryRowIntact) {
     ConnectionList list;
     constexpr uint32_t kThreads = 4, kEach = 500;
