@@ -48,8 +48,8 @@ struct ListChange {
     uint64_t sequence = 0;
     Kind kind = Kind::CellChanged;
     uint32_t connectionNumber = 0;
-    int column = -1;  // CellChanged: the cell set, or -1 when the worker finished; more may follow
-    RowRef row;       // Inserted (appended at the end) and CellChanged: the new row
+    int column = -1;              // CellChanged: the cell set, or -1 when the worker finished
+    RowRef row;                   // Inserted (appended at the end) and CellChanged: the newest row
     std::vector<uint32_t> order;  // Reordered: every row's number in the new display order
 };
 
@@ -111,7 +111,8 @@ public:
     size_t RowCount() const;
 
     // Called by the one view, on its own thread: the changes after `sequence`. Changes up to
-    // `sequence` are dropped, since the view has them.
+    // `sequence` are dropped, since the view has them. Cells set later that keep a row's status
+    // arrive in the row's last entry rather than as entries of their own.
     ListChanges ChangesSince(uint64_t sequence);
 
 private:
