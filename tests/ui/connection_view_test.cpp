@@ -29,6 +29,13 @@ std::vector<std::string> Column(const ConnectionModel& model, int column) {
     return cells;
 }
 
+// Shows the widget at the size and waits until it is on the screen.
+bool Shown(QWidget& widget, QSize size) {
+    widget.resize(size);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
 void ClickHeader(ConnectionView& view, int logical) {
     QHeaderView* header = view.horizontalHeader();
     QPoint inside(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
@@ -129,9 +136,7 @@ void ConnectionViewTest::clearingMoreRowsThanTheJournalHoldsResyncs() {
 void ConnectionViewTest::firstHeaderClickSortsDescendingThenAscending() {
     ConnectionList list;
     ConnectionView view(list);
-    view.resize(900, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(Shown(view, {900, 300}));
     list.InsertRow("10.0.0.1", 1, "b");
     list.InsertRow("9.0.0.1", 2, "c");
     list.InsertRow("1.20.3.4", 3, "a");
@@ -216,9 +221,7 @@ void ConnectionViewTest::noMenuWithoutSelection() {
 void ConnectionViewTest::newRowsFollowedOnlyFromTheEnd() {
     ConnectionList list;
     ConnectionView view(list);
-    view.resize(700, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(Shown(view, {700, 200}));
     uint32_t number = 1;
     auto addRows = [&](int count) {
         for (int i = 0; i < count; ++i, ++number) {
@@ -261,9 +264,7 @@ void ConnectionViewTest::columnOrderAndWidthsRoundTrip() {
 void ConnectionViewTest::rowsAreOneLineHighAndKeysMoveByRow() {
     ConnectionList list;
     ConnectionView view(list);
-    view.resize(700, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(Shown(view, {700, 200}));
     for (uint32_t number = 1; number <= 40; ++number) {
         list.InsertRow("127.0.0.1", number, "now");
     }
@@ -272,8 +273,7 @@ void ConnectionViewTest::rowsAreOneLineHighAndKeysMoveByRow() {
     QTreeView tree;
     tree.setModel(&view.Model());
     tree.setRootIsDecorated(false);
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(Shown(tree, view.size()));
     QCOMPARE(view.rowHeight(0), tree.visualRect(view.Model().index(0, 0)).height());
 
     struct Case {
