@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as a request whose Range header is read against file sizes of every
 // kind. Checks that a part always lies inside the file and is never empty, and that an
-// unsatisfiable answer comes only where no byte could be given.
+// unsatisfiable answer comes only where no byte could be given. Its If-Range value names a
+// version only when it is that version's entity tag, or its date while the file is old enough.
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Require(choice.first == 0 && choice.length == 0);
                 break;
         }
+    }
+    const std::string_view ifRange = lf::HeaderLineValue(text, "if-range").value_or(text);
+    constexpr std::string_view kTag = "\"1-2-3-4.5\"";
+    constexpr std::string_view kDate = "Sun, 06 Nov 1994 08:49:37 GMT";
+    for (int64_t age : {int64_t{0}, int64_t{999'999'999}, int64_t{1'000'000'000}}) {
+        const bool named = lf::IfRangeNamesVersion(ifRange, {kTag, kDate, age});
+        Require(!named || ifRange == kTag || (ifRange == kDate && age >= 1'000'000'000));
     }
     return 0;
 }

@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes as a received request to the request reader and its header extraction.
-// Checks that every extracted value is a piece of what was received, without line breaks, and
-// that the method is one of the two served only when the text begins with it.
+// Checks that every extracted value is a piece of what was received, without line breaks, that
+// the method is one of the two served only when the text begins with it, and that what a row
+// keeps of a value holds no control (C0, DEL, C1) and is kept as it is when cleaned again.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "connlog/client_text.h"
 #include "server/request.h"
 
 namespace {
@@ -22,6 +24,20 @@ void CheckValue(std::string_view value, std::string_view text) {
     Require(value.empty() || text.find(value) != std::string_view::npos);
 }
 
+void CheckCellText(std::string_view value) {
+    const std::string cell = lf::ClientCellText(value);
+    Require(cell.size() <= lf::kMaxClientCellBytes);
+    for (size_t i = 0; i < cell.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(cell[i]);
+        Require(byte >= 0x20 && byte != 0x7F);
+        const bool c1AsUtf8 = byte == 0xC2 && i + 1 < cell.size() &&
+                              static_cast<unsigned char>(cell[i + 1]) >= 0x80 &&
+                              static_cast<unsigned char>(cell[i + 1]) <= 0x9F;
+        Require(!c1AsUtf8);
+    }
+    Require(lf::ClientCellText(cell) == cell);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string* value : {&request.target, &request.userAgent, &request.referer,
                                      &request.host, &request.authorization}) {
         CheckValue(*value, request.text);
+        CheckCellText(*value);
     }
     Require(request.method != lf::Request::Method::Get || request.text.starts_with("GET "));
     Require(request.method != lf::Request::Method::Head || request.text.starts_with("HEAD "));

@@ -54,4 +54,10 @@ int64_t SecondsSince1970() {
         .count();
 }
 
+int64_t NanosecondsSince1970() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace lf::platform

@@ -24,5 +24,6 @@ CalendarTime LocalTimeNow();
 CalendarTime UtcTimeNow();
 CalendarTime UtcFromSeconds(int64_t secondsSince1970);
 int64_t SecondsSince1970();
+int64_t NanosecondsSince1970();
 
 }  // namespace lf::platform

@@ -60,7 +60,11 @@ OpenedFile OpenRegularFile(const std::string& nativePath) {
     }
     opened.outcome = OpenedFile::Outcome::Opened;
     opened.file = std::move(file);
-    opened.status = FileStatus{static_cast<uint64_t>(info.st_size), info.st_mtim.tv_sec};
+    opened.status = FileStatus{.size = static_cast<uint64_t>(info.st_size),
+                               .lastWriteSeconds = info.st_mtim.tv_sec,
+                               .lastWriteNanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec),
+                               .device = static_cast<uint64_t>(info.st_dev),
+                               .inode = static_cast<uint64_t>(info.st_ino)};
     return opened;
 }
 

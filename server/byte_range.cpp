@@ -1,6 +1,7 @@
 #include "server/byte_range.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "platform/ascii.h"
@@ -20,8 +21,8 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// Digits only, at least one; a number too large for 64 bits is the largest one, which lies
-// past every file.
+// Digits only, at least one, and small enough for 64 bits: a range whose numbers do not fit is
+// invalid, and invalid ranges are ignored.
 std::optional<uint64_t> Number(std::string_view digits) {
     if (digits.empty()) {
         return std::nullopt;
@@ -32,7 +33,10 @@ std::optional<uint64_t> Number(std::string_view digits) {
             return std::nullopt;
         }
         const uint64_t digit = static_cast<uint64_t>(c - '0');
-        value = value > (kHuge - digit) / 10 ? kHuge : value * 10 + digit;
+        if (value > (kHuge - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
     }
     return value;
 }
@@ -103,6 +107,25 @@ RangeChoice ChooseRange(std::string_view rangeValue, uint64_t size) {
         start = comma + 1;
     }
     return ranges == 1 ? ChooseOne(single, size) : kWhole;
+}
+
+std::string StrongEntityTag(const platform::FileStatus& status) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx-%llx.%x\"",
+                  static_cast<unsigned long long>(status.device),
+                  static_cast<unsigned long long>(status.inode),
+                  static_cast<unsigned long long>(status.size),
+                  static_cast<unsigned long long>(status.lastWriteSeconds),
+                  static_cast<unsigned>(status.lastWriteNanoseconds));
+    return tag;
+}
+
+bool IfRangeNamesVersion(std::string_view ifRangeValue, const FileValidators& current) {
+    constexpr int64_t kSecond = 1'000'000'000;
+    if (ifRangeValue.starts_with('"') || ifRangeValue.starts_with("W/")) {
+        return ifRangeValue == current.entityTag;
+    }
+    return ifRangeValue == current.lastModified && current.ageNanoseconds >= kSecond;
 }
 
 std::optional<std::string_view> HeaderLineValue(std::string_view requestText,

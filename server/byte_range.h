@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/file.h"
 
 namespace lf {
 
@@ -23,6 +26,24 @@ struct RangeChoice {
 // around "=" and the range) against a file of `size` bytes. Several ranges, another unit, and
 // anything malformed give Whole; a range that ends past the file is cut at its end. Any thread.
 RangeChoice ChooseRange(std::string_view rangeValue, uint64_t size);
+
+// A strong entity tag for one version of a file: its identity, size and modification time to
+// the nanosecond, in hexadecimal ("\"803-1a2b-400-5f5e1000.3b9ac9ff\""). Any thread.
+std::string StrongEntityTag(const platform::FileStatus& status);
+
+// What the current version of a file is known by, for If-Range.
+struct FileValidators {
+    std::string_view entityTag;     // StrongEntityTag of the file
+    std::string_view lastModified;  // its Last-Modified date
+    // How long ago the file was last written, in nanoseconds (negative: in the future).
+    int64_t ageNanoseconds = 0;
+};
+
+// Whether an If-Range value names the current version, so that its Range may be honoured. An
+// entity tag must match strongly (never a weak one). A date must equal Last-Modified, and only
+// counts when the file was last written at least a second ago: a version written within the
+// current second may yet be replaced within it, and the date would name both. Any thread.
+bool IfRangeNamesVersion(std::string_view ifRangeValue, const FileValidators& current);
 
 // The value of the header line named `lowerName` ("range"), in any case, at the start of a
 // line after the request line; nothing when no such line exists. Unlike the other headers'

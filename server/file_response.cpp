@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "server/byte_range.h"
 
 namespace lf {
@@ -60,12 +61,16 @@ struct FilePart {
     std::string contentRange{};
 };
 
-std::string FileHead(const FileRequest& request, std::string_view lastModifiedDate,
+// Last-Modified, and the entity tag while ranges are on (If-Range may name either).
+std::string FileHead(const FileRequest& request, const FileValidators& validators,
                      const FilePart& part) {
     ContentTypeChoice type = ContentTypeFor(request.path.relative);
-    const std::string lastModified = "Last-Modified: " + std::string(lastModifiedDate);
+    std::string validatorLines = "Last-Modified: " + std::string(validators.lastModified);
+    if (request.rangesAllowed) {
+        validatorLines.append("\r\nETag: ").append(validators.entityTag);
+    }
     return ResponseHead(part.status, {.afterDate = request.authenticationInfo,
-                                      .afterServer = lastModified,
+                                      .afterServer = validatorLines,
                                       .rangesAccepted = request.rangesAllowed,
                                       .contentLength = part.length,
                                       .contentRange = part.contentRange,
@@ -74,11 +79,11 @@ std::string FileHead(const FileRequest& request, std::string_view lastModifiedDa
 }
 
 // The Range asked for, or the whole file when none was asked for, or an If-Range validator
-// does not name this version of the file (we give no entity tags, only the date).
-RangeChoice ChosenRange(const FileRequest& request, std::string_view lastModifiedDate,
+// does not name this version of the file.
+RangeChoice ChosenRange(const FileRequest& request, const FileValidators& validators,
                         uint64_t size) {
     if (!request.rangesAllowed || !request.range ||
-        (request.ifRange && *request.ifRange != lastModifiedDate)) {
+        (request.ifRange && !IfRangeNamesVersion(*request.ifRange, validators))) {
         return {};
     }
     return ChooseRange(*request.range, size);
@@ -126,9 +131,16 @@ Response BuildFileResponse(const FileRequest& request, UiLanguage language,
         case platform::OpenedFile::Outcome::Opened:
             break;
     }
-    const uint64_t size = opened.status.size;
-    const std::string lastModified = HttpDateFrom(opened.status.lastWriteSeconds);
-    const RangeChoice range = ChosenRange(request, lastModified, size);
+    const platform::FileStatus& status = opened.status;
+    const uint64_t size = status.size;
+    const std::string lastModified = HttpDateFrom(status.lastWriteSeconds);
+    const std::string entityTag = request.rangesAllowed ? StrongEntityTag(status) : std::string();
+    constexpr int64_t kSecond = 1'000'000'000;
+    const FileValidators validators{
+        entityTag, lastModified,
+        platform::NanosecondsSince1970() -
+            (status.lastWriteSeconds * kSecond + status.lastWriteNanoseconds)};
+    const RangeChoice range = ChosenRange(request, validators, size);
     FilePart part{.length = size};
     FileBody body{std::move(opened.file), size};
     switch (range.kind) {
@@ -148,7 +160,7 @@ Response BuildFileResponse(const FileRequest& request, UiLanguage language,
             break;
     }
     Response response;
-    response.text = FileHead(request, lastModified, part);
+    response.text = FileHead(request, validators, part);
     response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = part.status;
     if (!request.isHead) {

@@ -24,14 +24,13 @@ TEST(ChooseRangeTest, ReadsOneRangeAgainstTheSize) {
         {"bytes=-3", 10, Kind::Part, 7, 3},
         {"bytes=-30", 10, Kind::Part, 0, 10},   // a suffix longer than the file
         {"bytes=5-500", 10, Kind::Part, 5, 5},  // cut at the end
-        {"bytes=5-99999999999999999999999", 10, Kind::Part, 5, 5},
         {"BYTES=1-2", 10, Kind::Part, 1, 2},     // the unit in any case
         {"Bytes = 1-2 ", 10, Kind::Part, 1, 2},  // blanks around "=" and the range
         {"bytes=\t1-2\t", 10, Kind::Part, 1, 2},
         {"bytes=1-2,", 10, Kind::Part, 1, 2},    // empty list elements do not count
         {"bytes=10-", 10, Kind::Unsatisfiable},  // starts at the end
         {"bytes=10-20", 10, Kind::Unsatisfiable},
-        {"bytes=99999999999999999999999-", 10, Kind::Unsatisfiable},
+        {"bytes=18446744073709551615-", 10, Kind::Unsatisfiable},  // the largest that fits
         {"bytes=-0", 10, Kind::Unsatisfiable},
         {"bytes=0-", 0, Kind::Unsatisfiable},  // nothing to give of an empty file
         {"bytes=-5", 0, Kind::Unsatisfiable},
@@ -50,6 +49,12 @@ TEST(ChooseRangeTest, ReadsOneRangeAgainstTheSize) {
         {"byte=1-2", 10, Kind::Whole},
         {"bytesx=1-2", 10, Kind::Whole},
         {"items=1-2", 10, Kind::Whole},
+        // A number that does not fit in 64 bits makes the range invalid, like "5-2".
+        {"bytes=30000000000000000000-20000000000000000000", 10, Kind::Whole},
+        {"bytes=5-99999999999999999999999", 10, Kind::Whole},
+        {"bytes=99999999999999999999999-", 10, Kind::Whole},
+        {"bytes=18446744073709551616-", 10, Kind::Whole},
+        {"bytes=-18446744073709551616", 10, Kind::Whole},
     };
     for (const RangeCase& c : cases) {
         RangeChoice choice = ChooseRange(c.value, c.size);
