@@ -17,12 +17,15 @@ bool IsOutOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-// A client that gave up before we took it, or the network errors Linux passes on from a
-// pending connection: no reason to stop listening.
+// A client that gave up before we took it, the network errors Linux passes on from a pending
+// connection, or a firewall rule refusing that one connection (EPERM): no reason to stop
+// listening.
 bool IsTransient(int error) {
     switch (error) {
         case EINTR:
         case ECONNABORTED:
+        case EPERM:
+        case ETIMEDOUT:
         case EPROTO:
         case ENETDOWN:
         case ENOPROTOOPT:

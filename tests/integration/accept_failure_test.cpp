@@ -212,6 +212,8 @@ TEST_F(AcceptFailureTest, ErrorsOfAWaitingClientArePassedOver) {
         {"no client after all", {EAGAIN}},
         {"network errors of the pending connection",
          {EPROTO, ENETDOWN, ENOPROTOOPT, EHOSTDOWN, ENONET, EHOSTUNREACH, EOPNOTSUPP, ENETUNREACH}},
+        {"a firewall rule refused that connection", {EPERM}},
+        {"the pending connection timed out", {ETIMEDOUT}},
         {"several in a row", {ECONNABORTED, EAGAIN, EINTR, EPROTO}},
     };
     StartServing(DefaultOptions());
