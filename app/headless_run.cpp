@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "app/headless_checks.h"
 #include "app/headless_line.h"
@@ -19,6 +20,7 @@
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "server/digest_auth.h"
+#include "server/server_texts.h"
 
 namespace lf {
 namespace {
@@ -133,12 +135,12 @@ void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode) 
 
 }  // namespace
 
-int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
-    SettingsRecord record;
-    if (std::string problem = PrepareSettings(options, record); !problem.empty()) {
-        std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
-        return 1;
-    }
+namespace {
+
+// Serves until waitForStop returns; the exit status. Throws std::system_error when a thread the
+// engine needs from the start cannot be had.
+int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNotifier& notifier,
+          const std::function<void()>& waitForStop) {
     ServingEngineSetup setup{.options = ServingOptionsFrom(record),
                              .logIntervalSeconds = record.logInterval,
                              .keepJournal = false,
@@ -148,7 +150,6 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     setup.options.autoClearFinished = true;
     const ServingOptions serving = setup.options;
 
-    StderrNotifier notifier;
     LinePrinter printer(STDOUT_FILENO);  // outlives the engine, which prints through it
     ServingEngine engine(std::move(setup),
                          {notifier, [&](const FinishedConnection& finished) {
@@ -168,6 +169,24 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void()>& wai
     waitForStop();
     server.Stop();
     return 0;  // the engine ends the server, then its log writer writes what is left
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options, const std::function<void()>& waitForStop) {
+    SettingsRecord record;
+    if (std::string problem = PrepareSettings(options, record); !problem.empty()) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
+        return 1;
+    }
+    StderrNotifier notifier;
+    try {
+        return Serve(options, record, notifier, waitForStop);
+    } catch (const std::system_error&) {
+        notifier.Show(NoticeIn(record.interfaceLanguage, server_texts::kThreadsTitle,
+                               server_texts::kThreads));
+        return 1;
+    }
 }
 
 }  // namespace lf

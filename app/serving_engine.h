@@ -37,6 +37,7 @@ struct ServingEngineSetup {
 // Created and destroyed on the program's main (UI) thread.
 class ServingEngine {
 public:
+    // Throws std::system_error when a thread it needs from the start cannot be had.
     ServingEngine(ServingEngineSetup setup, ServingObserver observer, EngineSeams seams = {});
     // The server ends first, then the clock; the writer writes what is still queued last.
     ~ServingEngine();

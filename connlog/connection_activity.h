@@ -19,6 +19,7 @@ struct ConnectionActivity {
         : connectionNumber(number),
           startTicks(started),
           clientAddress(client),
+          lastProgressTicks(started),
           socket(clientSocket.Handle()),
           socket_(std::move(clientSocket)) {}
 
@@ -39,6 +40,9 @@ struct ConnectionActivity {
     std::atomic<bool> sendingFile{false};
     std::atomic<uint32_t> percent{0};
     std::atomic<uint64_t> bytesSent{0};
+    // platform::ProcessMillis() when the client last took bytes of its response (at first the
+    // start): a connection that makes no progress may give way when descriptors run short.
+    std::atomic<uint32_t> lastProgressTicks;
 
     // Wakes the worker blocked on the socket; does nothing once the worker has closed it, so
     // that a number the system has handed out again is never touched.

@@ -1,5 +1,7 @@
 #include "connlog/reverse_resolver.h"
 
+#include <system_error>
+
 #include "connlog/client_text.h"
 #include "connlog/connlog_texts.h"
 #include "connlog/log_client_name.h"
@@ -15,12 +17,21 @@ constexpr size_t kCacheLimit = 4096;
 
 ReverseResolver::ReverseResolver(ConnectionList& list, NameSource lookUp, size_t threads)
     : list_(list), lookUp_(lookUp ? std::move(lookUp) : NameSource(&platform::LookUpName)) {
-    for (size_t i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { Run(); });
+    try {
+        for (size_t i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { Run(); });
+        }
+    } catch (const std::system_error&) {
+        StopThreads();  // the threads that did start must not outlive the throw
+        throw;
     }
 }
 
 ReverseResolver::~ReverseResolver() {
+    StopThreads();
+}
+
+void ReverseResolver::StopThreads() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -26,7 +26,8 @@ using NameSource = std::function<std::optional<std::string>(uint32_t address)>;
 
 class ReverseResolver {
 public:
-    // lookUp empty: the system resolver.
+    // lookUp empty: the system resolver. Throws std::system_error when its threads cannot all
+    // be started.
     explicit ReverseResolver(ConnectionList& list, NameSource lookUp = {}, size_t threads = 2);
     ~ReverseResolver();  // waits for the look-ups in progress; queued ones are dropped
     ReverseResolver(const ReverseResolver&) = delete;
@@ -60,6 +61,7 @@ private:
     };
 
     void Run();
+    void StopThreads();
     KnownName CachedNameLocked(uint32_t clientAddress) const;
     void WriteName(const Job& job, const std::optional<std::string>& name);
 

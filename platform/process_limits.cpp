@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <limits>
+
 namespace lf::platform {
 
 unsigned long RaiseDescriptorLimit() {
@@ -14,6 +16,14 @@ unsigned long RaiseDescriptorLimit() {
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
             limit = raised;
         }
+    }
+    return static_cast<unsigned long>(limit.rlim_cur);
+}
+
+unsigned long DescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::numeric_limits<unsigned long>::max();
     }
     return static_cast<unsigned long>(limit.rlim_cur);
 }

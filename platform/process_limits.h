@@ -8,4 +8,8 @@ namespace lf::platform {
 // start, before any other thread. Returns the soft limit now in force (0 when unknown).
 unsigned long RaiseDescriptorLimit();
 
+// The soft limit on open descriptors now in force (it may change while running); the largest
+// number when unknown or unlimited. Any thread.
+unsigned long DescriptorLimit();
+
 }  // namespace lf::platform

@@ -64,13 +64,17 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         return;
     }
     notifier_.ListeningChanged(true);
-    bool started = startReception_(shared_from_this());
-    // Said only now, so whoever waits for it finds the reception threads there.
-    SetListening(true, *port);
+    const bool started = startReception_(shared_from_this());
+    if (started) {
+        // Said only now, so whoever waits for it finds the reception threads there.
+        SetListening(true, *port);
+    }
     {
         std::unique_lock lock(useMutex_);
-        acceptFailed_ = acceptFailed_ || !started;
-        ending_.wait(lock, [this] { return stopRequested_.load() || acceptFailed_; });
+        threadsMissing_ = !started;
+        ending_.wait(lock, [this] {
+            return stopRequested_.load() || acceptFailed_ || threadsMissing_;
+        });
     }
     // The shut-down socket wakes only one of the reception threads waiting on it, so each is
     // woken itself too; outside the lock, since a wake may let go of the last hold on its thread.
@@ -91,7 +95,10 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         listenSocket_.store(platform::kNoSocket);
         listening_.Close();
     }
-    if (!stopRequested_.load()) {
+    if (threadsMissing_) {
+        notifier_.Show(NoticeIn(options->language, server_texts::kThreadsTitle,
+                                server_texts::kThreads));
+    } else if (!stopRequested_.load()) {
         notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
     }
     notifier_.ListeningChanged(false);
@@ -107,6 +114,12 @@ void Listener::Stop() {
         platform::ShutdownSocket(socket);
     }
     ending_.notify_all();
+}
+
+void Listener::RunWithoutThread() {
+    notifier_.Show(NoticeIn(controls_.Current()->language, server_texts::kThreadsTitle,
+                            server_texts::kThreads));
+    SetListening(false, 0);
 }
 
 std::optional<uint16_t> Listener::WaitUntilListening(std::chrono::milliseconds timeout) const {
@@ -173,7 +186,7 @@ Listener::Take Listener::TakeClient(AcceptedConnection& client) {
 
 std::optional<platform::SocketHandle> Listener::Join(std::function<void()> wake) {
     std::lock_guard lock(useMutex_);
-    if (closing_ || acceptFailed_) {
+    if (closing_ || acceptFailed_ || threadsMissing_) {
         return std::nullopt;
     }
     ++users_;
@@ -183,7 +196,7 @@ std::optional<platform::SocketHandle> Listener::Join(std::function<void()> wake)
 
 bool Listener::Ending() {
     std::lock_guard lock(useMutex_);
-    return closing_ || acceptFailed_ || stopRequested_.load();
+    return closing_ || acceptFailed_ || threadsMissing_ || stopRequested_.load();
 }
 
 void Listener::Leave() {

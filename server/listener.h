@@ -30,7 +30,8 @@ struct AcceptedConnection {
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    // Starts the threads that take clients; false when none could be had.
+    // Starts the threads that take clients (and those the server needs besides); false when not
+    // all of them could be had.
     using StartReception = std::function<bool(const std::shared_ptr<Listener>&)>;
 
     // startReception runs on the listener thread once listening. Owned by a shared_ptr, so
@@ -43,6 +44,9 @@ public:
     void Run(std::atomic<bool>& serverRunning);
     // Any thread: makes the accepts fail so that Run ends.
     void Stop();
+    // The thread that calls Run: its thread could not be started. Says so to the user and to
+    // whoever waits for listening.
+    void RunWithoutThread();
 
     // Reception threads: the listening socket (it does not block), while it may still be used;
     // nothing once listening has ended. Each socket answered is given back with Leave. wake is
@@ -87,6 +91,7 @@ private:
     int users_ = 0;                             // reception threads between Join and Leave
     std::vector<std::function<void()>> wakes_;  // one per reception thread that joined
     bool acceptFailed_ = false;
+    bool threadsMissing_ = false;
     bool closing_ = false;
 
     mutable std::mutex stateMutex_;

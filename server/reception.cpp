@@ -130,6 +130,7 @@ private:
                 case Listener::Take::NoneWaiting:
                     return;
                 case Listener::Take::OutOfResources:
+                    handlers_.descriptorsRanOut();
                     poll_.Forget(*listening_);
                     pausedUntil_ = SteadyClock::now() + kOutOfResourcesPause;
                     return;
@@ -140,8 +141,12 @@ private:
                     break;
             }
             const platform::SocketHandle socket = client.socket.Handle();
+            std::shared_ptr<ConnectionActivity> activity = handlers_.admit(client);
+            if (!activity) {
+                continue;  // its socket closes with `client`
+            }
             outstanding_.fetch_add(1);
-            Reading entry{handlers_.admit(client), client.clientAddress, {}};
+            Reading entry{std::move(activity), client.clientAddress, {}};
             // The request is often there already; otherwise wait for it with the others.
             if (entry.reader.ReceiveAvailable(socket, scratch_.get()) || !poll_.WatchOnce(socket)) {
                 Answer(entry);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
+
 namespace lf {
 namespace {
 
@@ -51,9 +53,8 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
     return SendState::Done;
 }
 
-}  // namespace
-
-SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
+// Sends the head and the body until all is out, the socket is full or the turn is over.
+SendState SendWhatFits(platform::SocketHandle socket, OutgoingResponse& outgoing,
                        ConnectionActivity& activity) {
     const std::string& text = outgoing.response.text;
     const FileBody& file = outgoing.response.body;
@@ -73,6 +74,18 @@ SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing
         return SendState::Done;
     }
     return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity);
+}
+
+}  // namespace
+
+SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
+                       ConnectionActivity& activity) {
+    const uint64_t before = outgoing.textSent + outgoing.bodySent;
+    const SendState state = SendWhatFits(socket, outgoing, activity);
+    if (outgoing.textSent + outgoing.bodySent != before) {
+        activity.lastProgressTicks.store(platform::ProcessMillis());
+    }
+    return state;
 }
 
 uint32_t PercentSent(uint64_t sent, uint64_t size) {

@@ -1,13 +1,17 @@
 #include "server/server.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "connlog/helper_ticker.h"
 #include "connlog/reverse_resolver.h"
 #include "connlog/value_format.h"
 #include "platform/clock.h"
+#include "platform/process_limits.h"
+#include "server/address_shares.h"
 #include "server/connection_worker.h"
 #include "server/digest_auth.h"
 #include "server/listener.h"
@@ -39,6 +43,7 @@ struct Server::Impl {
               .connectionEnded =
                   [this](const ConnectionActivity& activity) { Unregister(activity); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
+                    .descriptorsRanOut = [this] { GiveWay(); },
                     .answer =
                         [this](std::shared_ptr<ConnectionActivity> activity, uint32_t clientAddress,
                                ReceivedRequest received, std::shared_ptr<SendWaiter> waiter) {
@@ -53,9 +58,15 @@ struct Server::Impl {
     }
 
     // A reception thread that took a client: its number, row and helpers; the activity takes
-    // over the client's socket.
+    // over the client's socket. Nothing when the client's address may not have another
+    // connection now (its socket closes with the client).
     std::shared_ptr<ConnectionActivity> Register(AcceptedConnection& client);
     void Unregister(const ConnectionActivity& activity);
+    // Descriptors run short: ends the connection of the address holding the most that has made
+    // no progress for longest, if it has made none for a while.
+    void GiveWay();
+    // Under admissionMutex: that connection's number, marked as giving way.
+    std::optional<uint32_t> TakeConnectionToGiveWay();
     // Listener thread: starts the reception threads.
     bool StartReception(const std::shared_ptr<Listener>& listener);
     // Runs a job on a pool thread, or queues it while all are busy; on the calling thread only
@@ -77,7 +88,9 @@ struct Server::Impl {
     std::mutex admissionMutex;
     uint32_t nextConnectionNumber = 1;  // under admissionMutex
     std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;  // likewise
-    bool cuttingOff = false;                                                   // likewise
+    AddressShares shares;                                                      // likewise
+    std::unordered_set<uint32_t> givingWay;  // likewise: asked to end for others, not yet ended
+    bool cuttingOff = false;                 // likewise
 
     // Replaced by Start, on the UI thread only; reception threads keep the one they take
     // clients from.
@@ -96,16 +109,23 @@ struct Server::Impl {
 };
 
 std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& client) {
+    const bool descriptorsShort =
+        DescriptorsRunShort(client.socket.Handle(), platform::DescriptorLimit());
     const ServingOptions& options = *client.options;
-    if (options.connectSound) {
-        connectSoundPending.store(true);
-    }
     std::string address = platform::FormatDottedIPv4(client.clientAddress);
     std::string date = FormatDateTimeNow(options.dateTimeFormat);
     std::shared_ptr<ConnectionActivity> activity;
+    std::optional<uint32_t> givingWayNow;
     {
         // Numbers are handed out, and rows appended, in the order clients were taken.
         std::lock_guard lock(admissionMutex);
+        if (!shares.MayTake(client.clientAddress, descriptorsShort)) {
+            return nullptr;
+        }
+        if (descriptorsShort) {
+            givingWayNow = TakeConnectionToGiveWay();
+        }
+        shares.Taken(client.clientAddress);
         uint32_t number = nextConnectionNumber++;
         parts.list.InsertRow(address, number, date);
         activity = std::make_shared<ConnectionActivity>(
@@ -114,6 +134,12 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
         if (cuttingOff) {
             activity->ShutDownSocket();
         }
+    }
+    if (givingWayNow) {
+        ticker.RequestTermination(*givingWayNow, true);
+    }
+    if (options.connectSound) {
+        connectSoundPending.store(true);
     }
     ticker.Watch(activity);
     if (!options.noReverseResolve) {
@@ -124,18 +150,59 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
 
 void Server::Impl::Unregister(const ConnectionActivity& activity) {
     std::lock_guard lock(admissionMutex);
-    active.erase(activity.connectionNumber);
+    if (active.erase(activity.connectionNumber) > 0) {
+        shares.Ended(activity.clientAddress);
+    }
+    givingWay.erase(activity.connectionNumber);
+}
+
+void Server::Impl::GiveWay() {
+    std::optional<uint32_t> number;
+    {
+        std::lock_guard lock(admissionMutex);
+        number = TakeConnectionToGiveWay();
+    }
+    if (number) {
+        ticker.RequestTermination(*number, true);
+    }
+}
+
+std::optional<uint32_t> Server::Impl::TakeConnectionToGiveWay() {
+    // A client that takes its bytes now and then stays; one that took none for this long is
+    // not reading (or never sent its request).
+    constexpr uint32_t kNoProgressMillis = 5000;
+    std::optional<uint32_t> largest = shares.LargestHolder();
+    if (!largest) {
+        return std::nullopt;
+    }
+    const uint32_t now = platform::ProcessMillis();
+    std::optional<uint32_t> chosen;
+    uint32_t longest = 0;
+    for (const auto& [number, activity] : active) {
+        const uint32_t still = now - activity->lastProgressTicks.load();
+        if (activity->clientAddress == *largest && still >= kNoProgressMillis &&
+            (!chosen || still > longest) && !givingWay.contains(number)) {
+            chosen = number;
+            longest = still;
+        }
+    }
+    if (chosen) {
+        givingWay.insert(*chosen);
+    }
+    return chosen;
 }
 
 bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
-    // As many as there are cores: they never wait for anything but their sockets.
+    // As many as there are cores: they never wait for anything but their sockets. A pool
+    // thread stays, so that work for the pool never waits for a thread the system may refuse.
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    bool started = false;
     for (unsigned i = 0; i < count; ++i) {
         std::function<void()> loop = PrepareReception(*listener, reception);
-        started = receptionThreads.Run([listener, loop] { loop(); }) || started;
+        if (!receptionThreads.RunNow([listener, loop] { loop(); })) {
+            return false;
+        }
     }
-    return started;
+    return pool.KeepThreads(1);
 }
 
 void Server::Impl::RunOnPool(std::function<void()> job) {
@@ -180,8 +247,15 @@ void Server::Start() {
             return impl->StartReception(listener);
         },
         impl_->parts.seams.acceptCall);
-    impl_->listenerThread = std::thread(
-        [listener = impl_->listener, &running = impl_->serverRunning] { listener->Run(running); });
+    try {
+        impl_->listenerThread = std::thread([listener = impl_->listener,
+                                             &running = impl_->serverRunning] {
+            listener->Run(running);
+        });
+    } catch (const std::system_error&) {
+        impl_->serverRunning.store(false);
+        impl_->listener->RunWithoutThread();
+    }
 }
 
 void Server::Stop() {

@@ -55,12 +55,14 @@ struct EngineParts {
 
 class Server {
 public:
+    // Throws std::system_error when the threads of its helpers cannot be had.
     explicit Server(EngineParts parts);
     ~Server();  // stops listening; running connections are cut off
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // UI thread. Starts the listener unless it runs already; does not wait for it.
+    // UI thread. Starts the listener unless it runs already; does not wait for it. When the
+    // threads that serving needs cannot all be had, the notifier says so and it ends.
     void Start();
     // UI thread. Closes the listening socket; running connections go on to their end.
     void Stop();

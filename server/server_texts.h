@@ -24,6 +24,17 @@ inline constexpr Bilingual kListenTitle{"Unable to listen", "Nicht imstande zu h
 inline constexpr Bilingual kListen{"Error, unable to set socket in listening mode.",
                                    "Störung, nicht imstande, Socket hören zu lassen"};
 
+// No thread to be had when serving starts (title, text).
+inline constexpr Bilingual kThreadsTitle{"Unable to start threads",
+                                         "Nicht imstande, Threads zu starten"};
+inline constexpr Bilingual kThreads{
+    "Error, unable to start the threads needed to serve.\r\n\r\nThe system gives this program "
+    "no more threads: the limit on processes and threads of this user (ulimit -u) is reached, "
+    "or memory is short.",
+    "Störung, nicht imstande, die zum Dienen nötigen Threads zu starten.\r\n\r\nDas System gibt "
+    "diesem Programm keine Threads mehr: die Grenze für Prozesse und Threads dieses Benutzers "
+    "(ulimit -u) ist erreicht, oder der Speicher ist knapp."};
+
 // A listing that ran out of memory: its notice text and its Response code cell.
 inline constexpr Bilingual kListingAllocation{
     "Error, unable to allocate the memory necessary to serve folder content information.",

@@ -55,6 +55,56 @@ bool WorkerPool::Run(std::function<void()> job) {
     }
 }
 
+bool WorkerPool::RunNow(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (idle_ > jobs_.size()) {
+            jobs_.push_back(std::move(job));
+            work_.notify_one();
+            return true;
+        }
+        ++threads_;
+        ++starting_;
+    }
+    return StartThread(std::move(job));
+}
+
+bool WorkerPool::KeepThreads(size_t count) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (kept_ >= count) {
+                return true;
+            }
+            ++kept_;
+            ++threads_;
+            ++starting_;
+        }
+        if (!StartThread([] {})) {
+            std::lock_guard lock(mutex_);
+            --kept_;
+            return false;
+        }
+    }
+}
+
+bool WorkerPool::StartThread(std::function<void()> first) {
+    auto body = std::make_shared<std::function<void()>>(std::move(first));
+    try {
+        startThread_([this, body] { ThreadMain(std::move(*body)); });
+        std::lock_guard lock(mutex_);
+        --starting_;
+        return true;
+    } catch (const std::system_error&) {
+        std::lock_guard lock(mutex_);
+        --starting_;
+        if (--threads_ == 0) {
+            allEnded_.notify_all();
+        }
+        return false;
+    }
+}
+
 void WorkerPool::ThreadMain(std::function<void()> first) {
     first();
     first = nullptr;
@@ -64,6 +114,9 @@ void WorkerPool::ThreadMain(std::function<void()> first) {
         bool woken =
             work_.wait_for(lock, idleLifetime_, [this] { return stopping_ || !jobs_.empty(); });
         --idle_;
+        if (!woken && !stopping_ && threads_ <= kept_) {
+            continue;  // one of the threads that stay
+        }
         if (!woken || jobs_.empty()) {
             break;  // idle too long, or stopping with nothing left to do
         }

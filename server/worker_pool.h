@@ -29,9 +29,18 @@ public:
     // Any thread. Returns false when the pool has no thread and none could be started; the job
     // is then not taken.
     bool Run(std::function<void()> job);
+    // Any thread. Runs the job on an idle thread or a new one, never later: false when neither
+    // could be had (the job is then not taken). For jobs that keep their thread.
+    bool RunNow(std::function<void()> job);
+    // Any thread. Makes sure at least `count` threads stay whether there is work or not, so
+    // that queued jobs always find one; false when they could not all be started.
+    bool KeepThreads(size_t count);
 
 private:
     void ThreadMain(std::function<void()> first);
+    // Starts a thread that runs `first`, then the queue; false when none could be had. The
+    // caller has counted it in threads_ and starting_.
+    bool StartThread(std::function<void()> first);
 
     const std::chrono::milliseconds idleLifetime_;
     const ThreadStarter startThread_;
@@ -43,6 +52,7 @@ private:
     size_t idle_ = 0;
     size_t threads_ = 0;   // started or being started
     size_t starting_ = 0;  // of those, being started: they may yet fail
+    size_t kept_ = 0;      // threads that do not end when idle
     bool stopping_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 
 #include "app/desktop_entry.h"
 #include "app/settings_file.h"
@@ -12,8 +14,10 @@
 #include "platform/paths.h"
 #include "platform/process_limits.h"
 #include "platform/registry_store.h"
+#include "server/server_texts.h"
 #include "ui/common/application_icon.h"
 #include "ui/common/colours.h"
+#include "ui/common/message_box.h"
 #include "ui/session/desktop_session.h"
 #include "ui/session/quit_signals.h"
 #include "ui/shell/desktop_shell.h"
@@ -53,8 +57,18 @@ int main(int argc, char** argv) {
     options.flags = {decision.options.startMinimized, decision.options.autoStart,
                      decision.options.calledFromInstaller, decision.options.anyOptionGiven};
     options.saveSettings = [&settings, &settingsPath] { lf::SaveSettings(settings, settingsPath); };
-    lf::ui::DesktopSession session(settings, std::move(options));
-    lf::ui::MainWindow& window = session.Window();
+    std::optional<lf::ui::DesktopSession> session;
+    try {
+        session.emplace(settings, std::move(options));
+    } catch (const std::system_error&) {
+        // The engine could not have the threads it needs: nothing could be served.
+        const lf::Notice notice = lf::NoticeIn(settings.interfaceLanguage,
+                                               lf::server_texts::kThreadsTitle,
+                                               lf::server_texts::kThreads);
+        lf::ui::ShowBox(nullptr, lf::ui::NoticeBox(notice));
+        return 1;
+    }
+    lf::ui::MainWindow& window = session->Window();
     QObject::connect(&window, &lf::ui::MainWindow::closedForGood, &application,
                      &QApplication::quit);
     // Logout, shutdown and kill close the program as Exit does: settings saved, tray icon gone.
@@ -67,7 +81,7 @@ int main(int argc, char** argv) {
                      &lf::ui::MainWindow::Exit);
     window.show();
     int exitCode = application.exec();
-    session.WriteQueuedLog();
+    session->WriteQueuedLog();
     // Running connections are cut off: the process ends without waiting for them.
     std::fflush(nullptr);
     std::_Exit(exitCode);
