@@ -14,7 +14,7 @@ bool AddressShares::MayTake(uint32_t address, bool descriptorsShort) const {
         return true;
     }
     std::optional<uint32_t> largest = LargestHolder();
-    return largest && held < HeldBy(*largest);
+    return !largest || held < HeldBy(*largest);
 }
 
 void AddressShares::Taken(uint32_t address) {

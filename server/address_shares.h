@@ -20,7 +20,8 @@ public:
     explicit AddressShares(size_t perAddress = kConnectionsPerAddress) : perAddress_(perAddress) {}
 
     // Whether a new connection from the address may be taken: under the cap, and while
-    // descriptors run short only when the address holds fewer than the largest holder.
+    // descriptors run short only when the address holds fewer than the largest holder (or
+    // nobody holds any).
     bool MayTake(uint32_t address, bool descriptorsShort) const;
     void Taken(uint32_t address);
     void Ended(uint32_t address);

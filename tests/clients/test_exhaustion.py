@@ -1,5 +1,6 @@
 """Running out of descriptors: the headless program under a low RLIMIT_NOFILE, flooded with idle
-connections until accept fails with EMFILE. The server must neither abort nor stop listening:
+connections until accept fails with EMFILE. Each comes from an address of its own, which the
+program lets in while it can (it keeps descriptors for addresses that hold none). The server must neither abort nor stop listening:
 once the idle clients go, a normal client is served again."""
 
 import os
@@ -39,7 +40,9 @@ def main(binary, results):
         results.check("served before the flood", (fetch(port, 5) or b"").endswith(b"small"))
         base = descriptors(pid)
 
-        idle = [socket.create_connection((LOOPBACK, port), timeout=5) for _ in range(IDLE)]
+        idle = [socket.create_connection((LOOPBACK, port), timeout=5,
+                                         source_address=("127.0.1.%d" % (1 + i), 0))
+                for i in range(IDLE)]
         time.sleep(1.5)  # the server takes what it can and meets EMFILE
         at_limit = descriptors(pid)
         print("[figures] descriptors: base %d, during the flood %d (limit %d)"

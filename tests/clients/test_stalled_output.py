@@ -1,6 +1,7 @@
 """Standard output that nobody reads (a paused pager, Ctrl-S) never stops serving: thousands of
 requests are each answered while the pipe is full, and the missed lines are counted once output
-moves again. A terminal escape in a header never reaches standard output or the log file."""
+moves again. A terminal escape in a header, C0 or C1 (the 8-bit CSI as a byte and as UTF-8),
+never reaches standard output or the log file."""
 
 import os
 import tempfile
@@ -9,7 +10,7 @@ import time
 from harness import exchange, run, start
 
 REQUESTS = 3000
-ESCAPE = b"\x1b]52;c;ZXZpbA==\x07\x1b[2J"
+ESCAPE = b"\x1b]52;c;ZXZpbA==\x07\x1b[2J\xc2\x9b31m\x9b2J"
 
 
 def main(binary, results):
@@ -43,9 +44,13 @@ def main(binary, results):
                   "%d shown, %d counted" % (len(shown), missed))
     printed = "\n".join(lines)
     results.check("no escape on standard output", "\x1b" not in printed and "\x07" not in printed)
+    # Lines are read as UTF-8: a stray C1 byte would show as U+FFFD, a C1 character as itself.
+    results.check("no C1 control on standard output",
+                  not any("\x80" <= c <= "\x9f" or c == "\ufffd" for c in printed))
     with open(log, "rb") as f:
         logged = f.read()
     results.check("no escape in the log file", b"\x1b" not in logged and b"\x07" not in logged)
+    results.check("no C1 control in the log file", b"\x9b" not in logged)
     results.check("every connection logged", logged.count(b"page.txt") == REQUESTS)
 
 

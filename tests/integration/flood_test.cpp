@@ -2,6 +2,7 @@
 // connections, clients that read slowly or not at all, and many downloads of one file at once.
 // Each test prints the process figures it compares, for the record.
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -155,6 +156,11 @@ protected:
     }
 };
 
+// A source address per batch of connections, each batch under what one address may hold.
+std::function<void(int)> SpreadOverAddresses(int connection) {
+    return FromAddress(0x7F000100 + static_cast<uint32_t>(connection % 32));
+}
+
 TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
     SKIP_UNDER_THREAD_SANITIZER();
     constexpr int kIdle = 1000;
@@ -165,7 +171,7 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
 
     std::vector<int> idle;
     for (int i = 0; i < kIdle; ++i) {
-        int fd = ConnectLoopback(port);
+        int fd = ConnectLoopback(port, SpreadOverAddresses(i));
         ASSERT_GE(fd, 0) << "connection " << i;
         idle.push_back(fd);
     }
@@ -207,7 +213,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
     for (int opened = 0; opened < kConnections; opened += kBatch) {
         std::vector<int> batch;
         for (int i = 0; i < kBatch; ++i) {
-            int fd = ConnectLoopback(port);
+            int fd = ConnectLoopback(port, SpreadOverAddresses(i));
             ASSERT_GE(fd, 0) << "connection " << opened + i;
             batch.push_back(fd);
         }
@@ -422,10 +428,52 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
               kClients);
 }
 
+// One address holds at most its share of connections: those beyond it are closed at once, with
+// no row, while another address is served as before.
+TEST_F(FloodTest, OneAddressKeepsAtMostItsShareOpen) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kConnections = 200;
+    constexpr size_t kShare = 128;
+    AllowDescriptors(4 * kConnections);
+    StartServing(DefaultOptions(), 30s);
+    WarmUp();
+
+    std::vector<int> idle;
+    for (int i = 0; i < kConnections; ++i) {
+        int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0) << "connection " << i;
+        idle.push_back(fd);
+    }
+    WaitForRows(1 + kShare);
+    int closedAtOnce = 0;
+    for (auto deadline = Clock::now() + 10s;
+         closedAtOnce < kConnections - static_cast<int>(kShare) && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(50ms);
+        closedAtOnce = 0;
+        for (int fd : idle) {
+            pollfd closed{fd, POLLIN, 0};
+            closedAtOnce += ::poll(&closed, 1, 0) > 0 ? 1 : 0;
+        }
+    }
+    std::printf("[figures] %d connections from one address: %zu rows, %d closed at once\n",
+                kConnections, list.RowCount() - 1, closedAtOnce);
+    EXPECT_EQ(list.RowCount(), 1 + kShare);
+    EXPECT_EQ(closedAtOnce, kConnections - static_cast<int>(kShare));
+
+    auto started = Clock::now();
+    std::string response =
+        Exchange(port, "GET /small.txt HTTP/1.1\r\n\r\n", 10000, FromAddress(0x7F000002));
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\n")) << response;
+    EXPECT_LT(Clock::now() - started, 3s);
+    for (int fd : idle) {
+        ::close(fd);
+    }
+}
+
 // No thread to be had (the system's thread limit, or memory): what would go to a thread of its
-// own (here listings) is answered by the threads that take clients, more slowly, never an
-// abort; silent clients still time out. A listener that cannot start a single thread to take
-// clients ends with its message; once threads can be had again, serving goes on as before.
+// own (here listings) waits for the pool thread taken at start, never an abort; silent clients
+// still time out. A listener that cannot start the threads to take clients ends with a message
+// naming the cause; once threads can be had again, serving goes on as before.
 TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     std::atomic<bool> noThreads{false};
     std::atomic<int> refused{0};
@@ -477,7 +525,7 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     PrintFigures("after 23 clients", after);
     EXPECT_LE(after.threads, before.threads);
 
-    // Listening again while no thread can be had: the listener's own message, then it ends.
+    // Listening again while no thread can be had: the message that says why, then it ends.
     server->Stop();
     for (auto deadline = Clock::now() + 5s; server->Running() && Clock::now() < deadline;) {
         std::this_thread::sleep_for(10ms);
@@ -491,7 +539,8 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     {
         std::lock_guard lock(notifier.mutex);
         ASSERT_FALSE(notifier.notices.empty());
-        EXPECT_EQ(notifier.notices.back().text, "Error, WSAGetLastError() after accept()");
+        EXPECT_EQ(notifier.notices.back().title, "Unable to start threads");
+        EXPECT_NE(notifier.notices.back().text.find("ulimit -u"), std::string::npos);
     }
 
     noThreads = false;

@@ -47,8 +47,18 @@ std::string ReadUntilClosed(int socket, int timeoutMs) {
     return received;
 }
 
-std::string Exchange(uint16_t port, std::string_view request, int timeoutMs) {
-    int fd = ConnectLoopback(port);
+std::function<void(int)> FromAddress(uint32_t loopbackAddress) {
+    return [loopbackAddress](int fd) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(loopbackAddress);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    };
+}
+
+std::string Exchange(uint16_t port, std::string_view request, int timeoutMs,
+                     const std::function<void(int)>& beforeConnect) {
+    int fd = ConnectLoopback(port, beforeConnect);
     if (fd < 0) {
         return "(connect failed)";
     }

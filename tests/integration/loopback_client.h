@@ -12,7 +12,11 @@ namespace lf::test {
 // beforeConnect, when given, sets options on the socket before the handshake.
 int ConnectLoopback(uint16_t port, const std::function<void(int)>& beforeConnect = {});
 // Sends the bytes, then reads everything until the server closes (at most timeoutMs).
-std::string Exchange(uint16_t port, std::string_view request, int timeoutMs = 10000);
+std::string Exchange(uint16_t port, std::string_view request, int timeoutMs = 10000,
+                     const std::function<void(int)>& beforeConnect = {});
+// A beforeConnect that makes the connection come from another loopback address (host byte
+// order, 127.0.0.0/8).
+std::function<void(int)> FromAddress(uint32_t loopbackAddress);
 // Reads what arrives until close or timeout.
 std::string ReadUntilClosed(int socket, int timeoutMs);
 

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <regex>
 #include <string>
 
+#include "server/byte_range.h"
 #include "server/digest_auth.h"
 #include "server/request_handler.h"
 #include "support/response_text.h"
@@ -20,14 +22,19 @@ namespace {
 constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
 constexpr const char* kLastModified = "Sun, 06 Nov 1994 08:49:37 GMT";
 
-// A file's head as the option gives it: "Accept-Ranges: bytes" while it is on, and the
-// Content-Range line after Content-Length when one is given.
+// The entity tag of the test's digits.txt, which the fixture sets.
+std::string digitsTag;
+
+// A file's head as the option gives it: "Accept-Ranges: bytes" and the entity tag while it is
+// on, and the Content-Range line after Content-Length when one is given.
 std::string FileHead(const std::string& status, const std::string& length, bool rangesOn,
-                     const std::string& contentRange = "") {
-    std::string head =
-        test::GoldenHead(status, {.afterServer = std::string("Last-Modified: ") + kLastModified,
-                                  .contentLength = length,
-                                  .contentType = "text/plain"});
+                     const std::string& contentRange = "", const std::string& tag = digitsTag) {
+    std::string validators = std::string("Last-Modified: ") + kLastModified;
+    if (rangesOn) {
+        validators += "\r\nETag: " + tag;
+    }
+    std::string head = test::GoldenHead(
+        status, {.afterServer = validators, .contentLength = length, .contentType = "text/plain"});
     if (rangesOn) {
         head.replace(head.find("Accept-Ranges: none"), 19, "Accept-Ranges: bytes");
     }
@@ -58,7 +65,9 @@ protected:
                 std::string("www/") + name, name == std::string("digits.txt") ? "0123456789" : "");
             timespec times[2] = {{kSunday1994, 0}, {kSunday1994, 0}};
             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+            tags_[name] = StrongEntityTag(platform::OpenRegularFile(path).status);
         }
+        digitsTag = tags_["digits.txt"];
         sandbox_.MakeFolder("www/folder");
         options_.servedFolder = sandbox_.path() + "/www";
     }
@@ -70,6 +79,7 @@ protected:
     }
 
     test::TempFolder sandbox_;
+    std::map<std::string, std::string> tags_;
     ServingOptions options_;
     DigestAuthenticator authenticator_;
 };
@@ -77,7 +87,7 @@ protected:
 TEST_F(ByteRangeResponseTest, RangesOnAnswerOneRangeExactly) {
     options_.byteRanges = true;
     struct Case {
-        const char* headers;
+        std::string headers;
         std::string head;
         const char* body;
         const char* responseCode;
@@ -107,6 +117,12 @@ TEST_F(ByteRangeResponseTest, RangesOnAnswerOneRangeExactly) {
          FileHead("200 OK", "10", true), "0123456789", "200 OK"},
         {"If-Range: \"an-entity-tag\"\r\nRange: bytes=0-1\r\n", FileHead("200 OK", "10", true),
          "0123456789", "200 OK"},
+        {"If-Range: " + digitsTag + "\r\nRange: bytes=0-1\r\n",
+         FileHead(partial, "2", true, "bytes 0-1/10"), "01", "206 Partial Content"},
+        {"If-Range: W/" + digitsTag + "\r\nRange: bytes=0-1\r\n", FileHead("200 OK", "10", true),
+         "0123456789", "200 OK"},
+        {"Range: bytes=30000000000000000000-20000000000000000000\r\n",
+         FileHead("200 OK", "10", true), "0123456789", "200 OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headers);
@@ -121,10 +137,11 @@ TEST_F(ByteRangeResponseTest, RangesOnAnswerOneRangeExactly) {
         EXPECT_FALSE(head.body.file.IsOpen());
     }
     Response empty = Prepare("/empty.txt", "Range: bytes=0-\r\n");
+    const std::string emptyTag = tags_["empty.txt"];
     EXPECT_EQ(test::WithDateNormalised(empty.text),
-              FileHead("416 Range Not Satisfiable", "0", true, "bytes */0"));
+              FileHead("416 Range Not Satisfiable", "0", true, "bytes */0", emptyTag));
     EXPECT_EQ(test::WithDateNormalised(Prepare("/empty.txt", "").text),
-              FileHead("200 OK", "0", true));
+              FileHead("200 OK", "0", true, "", emptyTag));
 }
 
 // With the option off every byte is as without it, whatever the request asks.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace lf {
 namespace {
 
@@ -63,6 +65,46 @@ TEST(ChooseRangeTest, ReadsOneRangeAgainstTheSize) {
             EXPECT_EQ(choice.first, c.first) << c.value;
             EXPECT_EQ(choice.length, c.length) << c.value;
         }
+    }
+}
+
+TEST(StrongEntityTagTest, NamesTheFileItsSizeAndItsTimeToTheNanosecond) {
+    const platform::FileStatus status{.size = 1024,
+                                      .lastWriteSeconds = 0x5f5e1000,
+                                      .lastWriteNanoseconds = 999'999'999,
+                                      .device = 0x803,
+                                      .inode = 0x1a2b};
+    EXPECT_EQ(StrongEntityTag(status), "\"803-1a2b-400-5f5e1000.3b9ac9ff\"");
+    platform::FileStatus rewritten = status;
+    rewritten.lastWriteNanoseconds = 1;  // the same second, another write
+    EXPECT_NE(StrongEntityTag(rewritten), StrongEntityTag(status));
+}
+
+TEST(IfRangeNamesVersionTest, TagsMatchStronglyAndDatesOnlyForFilesASecondOld) {
+    constexpr int64_t kSecond = 1'000'000'000;
+    const std::string_view tag = "\"803-1a2b-400-5f5e1000.3b9ac9ff\"";
+    const std::string_view date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    struct Case {
+        std::string_view ifRange;
+        int64_t age;
+        bool named;
+    };
+    const Case cases[] = {
+        {tag, 0, true},  // a tag names one version, however new
+        {"W/\"803-1a2b-400-5f5e1000.3b9ac9ff\"", 100 * kSecond, false},  // weak: never
+        {"\"803-1a2b-400-5f5e1000.3b9ac9fe\"", 100 * kSecond, false},
+        {"\"803-1a2b-400-5f5e1000.3b9ac9ff", 100 * kSecond, false},
+        {date, 100 * kSecond, true},
+        {date, kSecond, true},
+        {date, kSecond - 1, false},  // may yet be rewritten within its second
+        {date, -kSecond, false},     // dated in the future
+        {"Mon, 07 Nov 1994 08:49:37 GMT", 100 * kSecond, false},
+        {"sun, 06 nov 1994 08:49:37 gmt", 100 * kSecond, false},  // compared exactly
+        {"", 100 * kSecond, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ifRange) + " age " + std::to_string(c.age));
+        EXPECT_EQ(IfRangeNamesVersion(c.ifRange, {tag, date, c.age}), c.named);
     }
 }
 
