@@ -33,7 +33,7 @@ private:
 
 struct FileStatus {
     uint64_t size = 0;
-    int64_t lastWriteSeconds = 0;      // seconds since 1970, UTC
+    int64_t lastWriteSeconds = 0;       // seconds since 1970, UTC
     uint32_t lastWriteNanoseconds = 0;  // within that second
     // Which file it is: two files never share both while they exist.
     uint64_t device = 0;

@@ -45,7 +45,8 @@ using FileOpener = std::function<platform::OpenedFile(const std::string& nativeP
 // counted as transferred). GET: Response.body holds the open file and its size; HEAD: the head
 // alone. A file that cannot be opened gets 404, one whose size is unknown 500. While ranges are
 // allowed, the head carries a strong ETag, and one satisfiable Range (with an If-Range that
-// names this version, if any) gets 206 and only its bytes, an unsatisfiable one 416. Any thread; touches the file system only.
+// names this version, if any) gets 206 and only its bytes, an unsatisfiable one 416. Any thread;
+// touches the file system only.
 Response BuildFileResponse(const FileRequest& request, UiLanguage language,
                            const FileOpener& open = platform::OpenRegularFile);
 // The same for a file the path look-up has already opened.

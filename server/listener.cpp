@@ -72,9 +72,8 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
     {
         std::unique_lock lock(useMutex_);
         threadsMissing_ = !started;
-        ending_.wait(lock, [this] {
-            return stopRequested_.load() || acceptFailed_ || threadsMissing_;
-        });
+        ending_.wait(lock,
+                     [this] { return stopRequested_.load() || acceptFailed_ || threadsMissing_; });
     }
     // The shut-down socket wakes only one of the reception threads waiting on it, so each is
     // woken itself too; outside the lock, since a wake may let go of the last hold on its thread.
@@ -96,8 +95,8 @@ void Listener::Run(std::atomic<bool>& serverRunning) {
         listening_.Close();
     }
     if (threadsMissing_) {
-        notifier_.Show(NoticeIn(options->language, server_texts::kThreadsTitle,
-                                server_texts::kThreads));
+        notifier_.Show(
+            NoticeIn(options->language, server_texts::kThreadsTitle, server_texts::kThreads));
     } else if (!stopRequested_.load()) {
         notifier_.Show(Notice{"", "Error, WSAGetLastError() after accept()", NoticeIcon::Error});
     }

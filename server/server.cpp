@@ -248,10 +248,10 @@ void Server::Start() {
         },
         impl_->parts.seams.acceptCall);
     try {
-        impl_->listenerThread = std::thread([listener = impl_->listener,
-                                             &running = impl_->serverRunning] {
-            listener->Run(running);
-        });
+        impl_->listenerThread =
+            std::thread([listener = impl_->listener, &running = impl_->serverRunning] {
+                listener->Run(running);
+            });
     } catch (const std::system_error&) {
         impl_->serverRunning.store(false);
         impl_->listener->RunWithoutThread();

@@ -21,44 +21,17 @@ WorkerPool::~WorkerPool() {
 }
 
 bool WorkerPool::Run(std::function<void()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        if (idle_ > jobs_.size() || threads_ >= maxThreads_) {
-            jobs_.push_back(std::move(job));
-            work_.notify_one();
-            return true;
-        }
-        ++threads_;
-        ++starting_;
-    }
-    // Shared with the new thread, so that the job is still here when no thread could be had.
-    auto first = std::make_shared<std::function<void()>>(std::move(job));
-    try {
-        startThread_([this, first] { ThreadMain(std::move(*first)); });
-        std::lock_guard lock(mutex_);
-        --starting_;
-        return true;
-    } catch (const std::system_error&) {
-        std::lock_guard lock(mutex_);
-        --starting_;
-        // Threads still being started by other callers may fail as well: only a thread that
-        // exists is sure to take the job when its own is done.
-        if (--threads_ > starting_) {
-            jobs_.push_back(std::move(*first));
-            work_.notify_one();
-            return true;
-        }
-        if (threads_ == 0) {
-            allEnded_.notify_all();
-        }
-        return false;
-    }
+    return Take(std::move(job), true);
 }
 
 bool WorkerPool::RunNow(std::function<void()> job) {
+    return Take(std::move(job), false);
+}
+
+bool WorkerPool::Take(std::function<void()> job, bool mayWait) {
     {
         std::lock_guard lock(mutex_);
-        if (idle_ > jobs_.size()) {
+        if (idle_ > jobs_.size() || (mayWait && threads_ >= maxThreads_)) {
             jobs_.push_back(std::move(job));
             work_.notify_one();
             return true;
@@ -66,7 +39,9 @@ bool WorkerPool::RunNow(std::function<void()> job) {
         ++threads_;
         ++starting_;
     }
-    return StartThread(std::move(job));
+    // Threads still being started by other callers may fail as well: only a thread that exists
+    // is sure to take the job when its own is done.
+    return StartThread(std::move(job), mayWait);
 }
 
 bool WorkerPool::KeepThreads(size_t count) {
@@ -80,7 +55,7 @@ bool WorkerPool::KeepThreads(size_t count) {
             ++threads_;
             ++starting_;
         }
-        if (!StartThread([] {})) {
+        if (!StartThread([] {}, false)) {
             std::lock_guard lock(mutex_);
             --kept_;
             return false;
@@ -88,7 +63,8 @@ bool WorkerPool::KeepThreads(size_t count) {
     }
 }
 
-bool WorkerPool::StartThread(std::function<void()> first) {
+bool WorkerPool::StartThread(std::function<void()> first, bool queueIfAnyThread) {
+    // Shared with the new thread, so that the job is still here when no thread could be had.
     auto body = std::make_shared<std::function<void()>>(std::move(first));
     try {
         startThread_([this, body] { ThreadMain(std::move(*body)); });
@@ -98,7 +74,12 @@ bool WorkerPool::StartThread(std::function<void()> first) {
     } catch (const std::system_error&) {
         std::lock_guard lock(mutex_);
         --starting_;
-        if (--threads_ == 0) {
+        if (--threads_ > starting_ && queueIfAnyThread) {
+            jobs_.push_back(std::move(*body));
+            work_.notify_one();
+            return true;
+        }
+        if (threads_ == 0) {
             allEnded_.notify_all();
         }
         return false;

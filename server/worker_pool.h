@@ -37,10 +37,13 @@ public:
     bool KeepThreads(size_t count);
 
 private:
+    // Run (mayWait: queued when no thread can be had now) or RunNow.
+    bool Take(std::function<void()> job, bool mayWait);
     void ThreadMain(std::function<void()> first);
-    // Starts a thread that runs `first`, then the queue; false when none could be had. The
-    // caller has counted it in threads_ and starting_.
-    bool StartThread(std::function<void()> first);
+    // Starts a thread that runs `first`, then the queue. When none can be had, the job is
+    // queued if queueIfAnyThread and a thread exists to take it; false when it was not taken.
+    // The caller has counted the thread in threads_ and starting_.
+    bool StartThread(std::function<void()> first, bool queueIfAnyThread);
 
     const std::chrono::milliseconds idleLifetime_;
     const ThreadStarter startThread_;

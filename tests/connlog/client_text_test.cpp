@@ -21,9 +21,13 @@ TEST(ClientCellTextTest, ShowsControlBytesAsQuestionMarksAndKeepsTheRest) {
         {"Grüße €", "Grüße €"},
         {"\xa0\xff", "\xa0\xff"},  // not UTF-8, but nothing a terminal obeys
         // C1 controls, as UTF-8 characters and as bytes that belong to none (the 8-bit CSI).
-        {"a\xc2\x9b" "31mb\xc2\x80\xc2\x9f\xc2\xa0", "a?31mb??\xc2\xa0"},
-        {"\x9b" "2J\x80\x9f\xa0", "?2J??\xa0"},
-        {"\xe2\x82\xac\xe2\x9b", "\xe2\x82\xac\xe2?"},  // a character cut short
+        {"a\xc2\x9b"
+         "31mb\xc2\x80\xc2\x9f\xc2\xa0",
+         "a?31mb??\xc2\xa0"},
+        {"\x9b"
+         "2J\x80\x9f\xa0",
+         "?2J??\xa0"},
+        {"\xe2\x82\xac\xe2\x9b", "\xe2\x82\xac\xe2?"},                 // a character cut short
         {"\xc1\x9b\xe0\x82\x80\xed\xa0\x80", "\xc1?\xe0??\xed\xa0?"},  // overlong, surrogate
         {"\xf4\x8f\xbf\xbf\xf4\x90\x80\x80", "\xf4\x8f\xbf\xbf\xf4???"},
     };

@@ -54,9 +54,9 @@ TEST(DescriptorsRunShortTest, KeepsAnEighthOfTheLimitBetweenSixteenAnd256) {
         bool isShort;
     };
     const Case cases[] = {
-        {447, 512, false}, {448, 512, true},   {511, 512, true},  {47, 64, false},
-        {48, 64, true},    {1023, 4096, false}, {3840, 4096, true}, {3839, 4096, false},
-        {1 << 20, 1ul << 40, false},
+        {447, 512, false},  {448, 512, true},    {511, 512, true},
+        {47, 64, false},    {48, 64, true},      {1023, 4096, false},
+        {3840, 4096, true}, {3839, 4096, false}, {1 << 20, 1ul << 40, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DescriptorsRunShort(c.descriptor, c.limit), c.isShort)

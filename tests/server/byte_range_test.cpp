@@ -24,8 +24,8 @@ TEST(ChooseRangeTest, ReadsOneRangeAgainstTheSize) {
         {"bytes=9-9", 10, Kind::Part, 9, 1},
         {"bytes=4-", 10, Kind::Part, 4, 6},
         {"bytes=-3", 10, Kind::Part, 7, 3},
-        {"bytes=-30", 10, Kind::Part, 0, 10},   // a suffix longer than the file
-        {"bytes=5-500", 10, Kind::Part, 5, 5},  // cut at the end
+        {"bytes=-30", 10, Kind::Part, 0, 10},    // a suffix longer than the file
+        {"bytes=5-500", 10, Kind::Part, 5, 5},   // cut at the end
         {"BYTES=1-2", 10, Kind::Part, 1, 2},     // the unit in any case
         {"Bytes = 1-2 ", 10, Kind::Part, 1, 2},  // blanks around "=" and the range
         {"bytes=\t1-2\t", 10, Kind::Part, 1, 2},

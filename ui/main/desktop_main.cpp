@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
         session.emplace(settings, std::move(options));
     } catch (const std::system_error&) {
         // The engine could not have the threads it needs: nothing could be served.
-        const lf::Notice notice = lf::NoticeIn(settings.interfaceLanguage,
-                                               lf::server_texts::kThreadsTitle,
-                                               lf::server_texts::kThreads);
+        const lf::Notice notice =
+            lf::NoticeIn(settings.interfaceLanguage, lf::server_texts::kThreadsTitle,
+                         lf::server_texts::kThreads);
         lf::ui::ShowBox(nullptr, lf::ui::NoticeBox(notice));
         return 1;
     }
