@@ -19,8 +19,8 @@ struct ConnectionActivity {
         : connectionNumber(number),
           startTicks(started),
           clientAddress(client),
-          lastProgressTicks(started),
           socket(clientSocket.Handle()),
+          lastProgressTicks(started),
           socket_(std::move(clientSocket)) {}
 
     const uint32_t connectionNumber;

@@ -130,7 +130,9 @@ private:
                 case Listener::Take::NoneWaiting:
                     return;
                 case Listener::Take::OutOfResources:
-                    handlers_.descriptorsRanOut();
+                    if (handlers_.descriptorsRanOut) {
+                        handlers_.descriptorsRanOut();
+                    }
                     poll_.Forget(*listening_);
                     pausedUntil_ = SteadyClock::now() + kOutOfResourcesPause;
                     return;

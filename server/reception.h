@@ -19,14 +19,14 @@ struct ReceptionHandlers {
     // takes over the client's socket. Nothing: the client may not come in now, and its socket
     // closes with it.
     std::function<std::shared_ptr<ConnectionActivity>(AcceptedConnection&)> admit;
-    // Descriptors ran out while clients wait: a connection that holds one for nothing may give
-    // way. Must not wait.
-    std::function<void()> descriptorsRanOut;
     // Answers a connection whose reading is over; must not wait. The waiter is the reception
     // thread's: where the response waits for a slow client, and told when the connection ends.
     std::function<void(std::shared_ptr<ConnectionActivity>, uint32_t clientAddress, ReceivedRequest,
                        std::shared_ptr<SendWaiter>)>
         answer;
+    // Descriptors ran out while clients wait: a connection that holds one for nothing may give
+    // way. Must not wait; may be empty.
+    std::function<void()> descriptorsRanOut;
 };
 
 // Makes a reception thread's loop, its event poll included, on the calling thread, so that all

@@ -43,13 +43,13 @@ struct Server::Impl {
               .connectionEnded =
                   [this](const ConnectionActivity& activity) { Unregister(activity); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
-                    .descriptorsRanOut = [this] { GiveWay(); },
                     .answer =
                         [this](std::shared_ptr<ConnectionActivity> activity, uint32_t clientAddress,
                                ReceivedRequest received, std::shared_ptr<SendWaiter> waiter) {
                             RunConnectionWorker(workerContext, std::move(activity), clientAddress,
                                                 std::move(received), std::move(waiter));
-                        }},
+                        },
+                    .descriptorsRanOut = [this] { GiveWay(); }},
           receptionThreads(parts.seams.idleWorkerLifetime, parts.seams.startThread),
           pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit()) {
         if (parts.seams.listingRowMemory) {
