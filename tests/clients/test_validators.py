@@ -42,15 +42,17 @@ def main(binary, results):
 
         status, fields, body = get(port, "/doc.txt", "Range: bytes=0-99")
         tag = fields.get("ETag", "")
+        # What a client resumes with: the entity tag when there is one, else the date.
+        validator = tag or fields.get("Last-Modified", "")
         results.check("a part carries a strong entity tag",
                       status == "HTTP/1.1 206 Partial Content" and tag.startswith('"')
                       and body == first[:100], "%s %r" % (status, tag))
-        status, _, body = get(port, "/doc.txt", "Range: bytes=100-", "If-Range: " + tag)
+        status, _, body = get(port, "/doc.txt", "Range: bytes=100-", "If-Range: " + validator)
         results.check("the same version resumes", status == "HTTP/1.1 206 Partial Content"
                       and body == first[100:], status)
 
         write_version(path, second_version, second + 600_000_000)
-        status, fields, body = get(port, "/doc.txt", "Range: bytes=100-", "If-Range: " + tag)
+        status, fields, body = get(port, "/doc.txt", "Range: bytes=100-", "If-Range: " + validator)
         results.check("a same-second rewrite is sent whole to the first version's tag",
                       status == "HTTP/1.1 200 OK" and body == second_version, status)
         new_tag = fields.get("ETag", "")
