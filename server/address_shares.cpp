@@ -13,6 +13,9 @@ bool AddressShares::MayTake(uint32_t address, bool descriptorsShort) const {
     if (!descriptorsShort) {
         return true;
     }
+    if (held >= kConnectionsPerAddressWhileShort) {
+        return false;
+    }
     std::optional<uint32_t> largest = LargestHolder();
     return !largest || held < HeldBy(*largest);
 }

@@ -14,14 +14,18 @@ namespace lf {
 // Twice what a benchmark's 64 concurrent clients, or a download manager's 16 to 32 parts of a
 // few files, keep open from one address; a browser keeps 6 per server.
 inline constexpr size_t kConnectionsPerAddress = 128;
+// What an address may still hold while descriptors run short: a browser's six and a little more.
+// Refusing the rest at once keeps the waiting clients moving, so that another address's turn
+// comes.
+inline constexpr size_t kConnectionsPerAddressWhileShort = 8;
 
 class AddressShares {
 public:
     explicit AddressShares(size_t perAddress = kConnectionsPerAddress) : perAddress_(perAddress) {}
 
     // Whether a new connection from the address may be taken: under the cap, and while
-    // descriptors run short only when the address holds fewer than the largest holder (or
-    // nobody holds any).
+    // descriptors run short only when the address holds fewer than kConnectionsPerAddressWhileShort
+    // and fewer than the largest holder (or nobody holds any).
     bool MayTake(uint32_t address, bool descriptorsShort) const;
     void Taken(uint32_t address);
     void Ended(uint32_t address);

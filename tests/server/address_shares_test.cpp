@@ -27,7 +27,8 @@ TEST(AddressSharesTest, CapsEachAddressAndFreesItsPlacesAsConnectionsEnd) {
     EXPECT_FALSE(shares.LargestHolder());
 }
 
-// While descriptors run short, only an address holding fewer than the largest holder comes in.
+// While descriptors run short, only an address holding a few, and fewer than the largest holder,
+// comes in.
 TEST(AddressSharesTest, WhileShortOnlyAddressesHoldingLessComeIn) {
     AddressShares shares(100);
     EXPECT_TRUE(shares.MayTake(kA, true));  // nobody holds any: no address is ahead
@@ -45,6 +46,16 @@ TEST(AddressSharesTest, WhileShortOnlyAddressesHoldingLessComeIn) {
     EXPECT_EQ(shares.LargestHolder(), kA);  // a tie goes to the lower address
     EXPECT_FALSE(shares.MayTake(kB, true));
     EXPECT_TRUE(shares.MayTake(kB, false));
+
+    for (size_t i = 5; i < 20; ++i) {
+        shares.Taken(kA);
+    }
+    for (size_t held = 0; held < kConnectionsPerAddressWhileShort; ++held) {
+        ASSERT_TRUE(shares.MayTake(kC, true)) << held;
+        shares.Taken(kC);
+    }
+    EXPECT_FALSE(shares.MayTake(kC, true));  // a few, however many the largest holder has
+    EXPECT_TRUE(shares.MayTake(kC, false));
 }
 
 TEST(DescriptorsRunShortTest, KeepsAnEighthOfTheLimitBetweenSixteenAnd256) {

@@ -27,7 +27,8 @@ TEST(ReceptionStopTest, EveryWaitingReceptionThreadLeavesWhenListeningStops) {
         options.port = 0;
         ServingControls controls(options);
         SilentNotifier notifier;
-        ReceptionHandlers handlers{[](AcceptedConnection&) { return nullptr; }, [](auto&&...) {}};
+        ReceptionHandlers handlers{
+            [](AcceptedConnection&) { return nullptr; }, [](auto&&...) {}, {}};
         std::vector<std::thread> threads;
         auto listener = std::make_shared<Listener>(
             controls, notifier, nullptr,

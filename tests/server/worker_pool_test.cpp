@@ -70,5 +70,52 @@ TEST(WorkerPoolTest, JobWithoutAThreadRunsOnABusyOne) {
     EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return secondRan; }));
 }
 
+// A job that keeps its thread (a reception loop) is never queued behind a busy thread: without a
+// thread of its own it is handed back. Threads kept at start stay past the idle lifetime and take
+// what is queued while no new thread can be had.
+TEST(WorkerPoolTest, RunNowNeverQueuesAndKeptThreadsStay) {
+    std::atomic<bool> noThreads{false};
+    std::atomic<int> started{0};
+    WorkerPool pool(50ms, [&](std::function<void()> body) {
+        if (noThreads) {
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+        ++started;
+        std::thread(std::move(body)).detach();
+    });
+    ASSERT_TRUE(pool.KeepThreads(1));
+    ASSERT_TRUE(pool.KeepThreads(1));  // already kept: nothing more started
+    EXPECT_EQ(started.load(), 1);
+    std::this_thread::sleep_for(300ms);  // several idle lifetimes
+
+    noThreads = true;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    int ran = 0;
+    auto blocking = [&] {
+        std::unique_lock lock(mutex);
+        ++ran;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    };
+    ASSERT_TRUE(pool.RunNow(blocking));  // the kept thread, idle
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return ran == 1; }));
+    }
+    EXPECT_FALSE(pool.RunNow(blocking));  // the only thread is busy: not queued behind it
+    EXPECT_TRUE(pool.Run([&] {
+        std::lock_guard lock(mutex);
+        ++ran;
+        changed.notify_all();
+    }));
+    std::unique_lock lock(mutex);
+    release = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return ran == 2; }));
+    EXPECT_FALSE(pool.KeepThreads(2));
+}
+
 }  // namespace
 }  // namespace lf
