@@ -5,7 +5,8 @@
 
 namespace lf {
 
-bool AddressShares::MayTake(uint32_t address, bool descriptorsShort) const {
+bool AddressShares::MayTake(uint32_t address, bool descriptorsShort,
+                            const std::function<bool()>& giveWay) const {
     const size_t held = HeldBy(address);
     if (held >= perAddress_) {
         return false;
@@ -13,11 +14,12 @@ bool AddressShares::MayTake(uint32_t address, bool descriptorsShort) const {
     if (!descriptorsShort) {
         return true;
     }
-    if (held >= kConnectionsPerAddressWhileShort) {
-        return false;
-    }
     std::optional<uint32_t> largest = LargestHolder();
-    return !largest || held < HeldBy(*largest);
+    if (largest && held >= HeldBy(*largest) && held > 0) {
+        return false;  // a connection of its own would give way: no gain for anyone
+    }
+    const bool gaveWay = giveWay();
+    return gaveWay || held == 0;
 }
 
 void AddressShares::Taken(uint32_t address) {

@@ -119,11 +119,12 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
     {
         // Numbers are handed out, and rows appended, in the order clients were taken.
         std::lock_guard lock(admissionMutex);
-        if (!shares.MayTake(client.clientAddress, descriptorsShort)) {
-            return nullptr;
-        }
-        if (descriptorsShort) {
+        auto giveWay = [&] {
             givingWayNow = TakeConnectionToGiveWay();
+            return givingWayNow.has_value();
+        };
+        if (!shares.MayTake(client.clientAddress, descriptorsShort, giveWay)) {
+            return nullptr;
         }
         shares.Taken(client.clientAddress);
         uint32_t number = nextConnectionNumber++;

@@ -91,12 +91,26 @@ def main(binary, results):
             flood = []
             for host in range(10, 18):
                 flood += stalled_downloads("127.0.0.%d" % host, port, 90)
-            time.sleep(6)  # a connection gives way once it has made no progress for 5 s
             took = served_within("127.0.0.99", port, 3)
-            print("[figures] 8 addresses hold %d connections: 127.0.0.99 served in %s ms"
-                  % (len(flood), "%.0f" % took if took else "more than 3000"))
+            print("[figures] 8 addresses hold %d connections (%d descriptors in the server):"
+                  " 127.0.0.99 served in %s ms"
+                  % (len(flood), len(os.listdir("/proc/%d/fd" % pid)),
+                     "%.0f" % took if took else "more than 3000"))
             results.check("a new address served while descriptors run short", took is not None)
-            close_all(flood)
+
+            # 127.0.0.12 holds one already: more come in only in place of connections of the
+            # largest holder that have made no progress for 5 s.
+            time.sleep(6)
+            more = stalled_downloads("127.0.0.12", port, 5)
+            answered = 0
+            for client in more:
+                try:
+                    answered += client.recv(64).startswith(b"HTTP/1.1 200 OK")
+                except OSError:
+                    pass
+            results.check("stalled connections give way to an address that holds fewer",
+                          answered == 5, "%d of 5 answered" % answered)
+            close_all(flood + more)
 
         def lone_slow_reader_stays():
             with connect_from("127.0.0.3", port) as reader:
