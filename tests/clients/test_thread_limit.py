@@ -1,6 +1,7 @@
 """Too few threads: the headless program run as an ordinary user (root is not bound by the
-limit) under a process limit that allows 6 or 7 threads. It needs more to serve, so it ends at
-once with a message that names the cause and exit status 1: never an abort, never a message
+limit) under a process limit that allows 4 to 7 threads, which runs out while the engine
+starts its helpers, its listener or its reception threads. It needs more to serve, so it ends
+at once with a message that names the cause and exit status 1: never an abort, never a message
 about accept. With enough threads it serves."""
 
 import os
@@ -59,7 +60,7 @@ def main(binary, results):
         f.write(b"small")
     os.chmod(os.path.join(folder, "small.txt"), 0o644)
 
-    for threads in (6, 7, 64):
+    for threads in (4, 5, 6, 7, 64):
         process, port, home = run_limited(binary, threads, folder)
         try:
             serving = served(port, process, 5)
