@@ -431,7 +431,6 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
 // One address holds at most its share of connections: those beyond it are closed at once, with
 // no row, while another address is served as before.
 TEST_F(FloodTest, OneAddressKeepsAtMostItsShareOpen) {
-    SKIP_UNDER_THREAD_SANITIZER();
     constexpr int kConnections = 200;
     constexpr size_t kShare = 128;
     AllowDescriptors(4 * kConnections);
