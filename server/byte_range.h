@@ -39,10 +39,12 @@ struct FileValidators {
     int64_t ageNanoseconds = 0;
 };
 
-// Whether an If-Range value names the current version, so that its Range may be honoured. An
-// entity tag must match strongly (never a weak one). A date must equal Last-Modified, and only
-// counts when the file was last written at least a second ago: a version written within the
-// current second may yet be replaced within it, and the date would name both. Any thread.
+// Whether an If-Range value names the current version, so that its Range may be honoured
+// (RFC 9110 13.1.5). An entity tag must match strongly (never a weak one). A date must equal
+// Last-Modified and be a strong validator (8.8.2.2): it counts only when the file was last
+// written at least a second ago, so that no other version can share its second; a client may
+// send a date only for a copy it got at least a second after that date, which is then the last
+// version of that second too. Any thread.
 bool IfRangeNamesVersion(std::string_view ifRangeValue, const FileValidators& current);
 
 // The value of the header line named `lowerName` ("range"), in any case, at the start of a
