@@ -20,7 +20,7 @@ struct OutgoingResponse {
     uint64_t bodySent = 0;
     bool failed = false;
     // Where the text went on into the body's file (SpillUnsentText); no text is held then.
-    std::optional<size_t> spilledAt;
+    std::optional<size_t> spilledAt{};
 };
 
 enum class SendState { Done, WouldWait };

@@ -7,7 +7,7 @@
 namespace lf {
 
 WorkerPool::WorkerPool(std::chrono::milliseconds idleLifetime, ThreadStarter startThread,
-                       size_t maxThreads, QueueBounds bounds)
+                       size_t maxThreads, PoolQueueBounds bounds)
     : idleLifetime_(idleLifetime),
       startThread_(startThread
                        ? std::move(startThread)

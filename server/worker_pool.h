@@ -16,22 +16,22 @@
 
 namespace lf {
 
+// How many offered jobs may wait for a thread: in all, and per owner.
+struct PoolQueueBounds {
+    size_t total = SIZE_MAX;
+    size_t perOwner = SIZE_MAX;
+};
+
 class WorkerPool {
 public:
     // Starts a detached thread running the given function; throws std::system_error when none
     // can be had.
     using ThreadStarter = std::function<void(std::function<void()>)>;
 
-    // How many offered jobs may wait for a thread: in all, and per owner.
-    struct QueueBounds {
-        size_t total = SIZE_MAX;
-        size_t perOwner = SIZE_MAX;
-    };
-
     // An empty starter means std::thread.
     explicit WorkerPool(std::chrono::milliseconds idleLifetime = std::chrono::seconds(30),
                         ThreadStarter startThread = {}, size_t maxThreads = SIZE_MAX,
-                        QueueBounds bounds = {});
+                        PoolQueueBounds bounds = {});
     ~WorkerPool();  // waits until every job has ended
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -62,7 +62,7 @@ private:
     const std::chrono::milliseconds idleLifetime_;
     const ThreadStarter startThread_;
     const size_t maxThreads_;
-    const QueueBounds bounds_;
+    const PoolQueueBounds bounds_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable allEnded_;

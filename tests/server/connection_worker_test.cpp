@@ -79,6 +79,14 @@ std::string SendToLateReader(SocketPair& pair, OutgoingResponse& outgoing,
     return received;
 }
 
+// A generated page: "head", then the page.
+OutgoingResponse PageResponse(const std::string& page) {
+    Response response;
+    response.text = "head" + page;
+    response.headLength = 4;
+    return OutgoingResponse{std::move(response)};
+}
+
 // A client slower than the file: each call sends what the socket takes and returns; the last
 // step publishes 100 %.
 TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
@@ -112,10 +120,7 @@ TEST(SendResponseTest, SpilledPageArrivesAsItWas) {
     }
     SocketPair pair;
     ConnectionActivity activity(1, 0, platform::Socket());
-    Response response;
-    response.text = "head" + page;
-    response.headLength = 4;
-    OutgoingResponse outgoing{std::move(response)};
+    OutgoingResponse outgoing = PageResponse(page);
     ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
     SpillUnsentText(outgoing);
     ASSERT_TRUE(outgoing.spilledAt.has_value());
@@ -126,8 +131,7 @@ TEST(SendResponseTest, SpilledPageArrivesAsItWas) {
     EXPECT_EQ(activity.percent.load(), 0u);
 
     SocketPair small;
-    OutgoingResponse kept{
-        Response{.text = "head" + std::string(kMostTextHeld, 'p'), .headLength = 4}};
+    OutgoingResponse kept = PageResponse(std::string(kMostTextHeld, 'p'));
     ASSERT_EQ(SendResponse(small.sending.Handle(), kept, activity), SendState::WouldWait);
     SpillUnsentText(kept);
     EXPECT_FALSE(kept.spilledAt.has_value());
@@ -139,8 +143,7 @@ TEST(SendResponseTest, SpilledPageCutShortCountsNothing) {
     std::signal(SIGPIPE, SIG_IGN);  // as the programs do
     SocketPair pair;
     ConnectionActivity activity(1, 0, platform::Socket());
-    OutgoingResponse outgoing{
-        Response{.text = "head" + std::string(2 * 1024 * 1024, 'p'), .headLength = 4}};
+    OutgoingResponse outgoing = PageResponse(std::string(2 * 1024 * 1024, 'p'));
     ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
     SpillUnsentText(outgoing);
     ASSERT_TRUE(outgoing.spilledAt.has_value());
