@@ -39,7 +39,11 @@ struct Server::Impl {
               .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
               .listingMachine = &listingMachine,
               .cachedName = [this](uint32_t address) { return resolver.CachedNameOf(address); },
-              .onPool = [this](std::function<void()> job) { RunOnPool(std::move(job)); },
+              .onPool = [this](std::function<void()> job) { pool.Run(std::move(job)); },
+              .offerToPool =
+                  [this](uint32_t clientAddress, std::function<void()> job) {
+                      return pool.Offer(clientAddress, std::move(job));
+                  },
               .connectionEnded =
                   [this](const ConnectionActivity& activity) { Unregister(activity); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
@@ -51,7 +55,8 @@ struct Server::Impl {
                         },
                     .descriptorsRanOut = [this] { GiveWay(); }},
           receptionThreads(parts.seams.idleWorkerLifetime, parts.seams.startThread),
-          pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit()) {
+          pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit(),
+               {kPoolQueue, kPoolQueuePerAddress}) {
         if (parts.seams.listingRowMemory) {
             listingMachine.rowMemory = parts.seams.listingRowMemory;
         }
@@ -69,9 +74,6 @@ struct Server::Impl {
     std::optional<uint32_t> TakeConnectionToGiveWay();
     // Listener thread: starts the reception threads.
     bool StartReception(const std::shared_ptr<Listener>& listener);
-    // Runs a job on a pool thread, or queues it while all are busy; on the calling thread only
-    // when the pool has no thread at all and none can be had.
-    void RunOnPool(std::function<void()> job);
     // Shuts every connection down, and those admitted from now on at once.
     void CutOffConnections();
 
@@ -106,6 +108,14 @@ struct Server::Impl {
     static size_t PoolLimit() {
         return std::clamp(4 * std::thread::hardware_concurrency(), 8u, 64u);
     }
+    // Pool threads taken when listening starts and kept: pool work always has a thread, and
+    // never runs on a reception thread, whatever the system gives later. The pool never
+    // refuses a job then (Run), and offered ones wait in its queue when no more can be had.
+    static constexpr size_t kKeptPoolThreads = 2;
+    // Requests waiting for a pool thread: each holds its request (up to 64 KiB); one address
+    // never takes the whole queue. Beyond, requests wait with their reception thread.
+    static constexpr size_t kPoolQueue = 64;
+    static constexpr size_t kPoolQueuePerAddress = 16;
 };
 
 std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& client) {
@@ -194,8 +204,10 @@ std::optional<uint32_t> Server::Impl::TakeConnectionToGiveWay() {
 }
 
 bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
-    // As many as there are cores: they never wait for anything but their sockets. A pool
-    // thread stays, so that work for the pool never waits for a thread the system may refuse.
+    if (!pool.KeepThreads(kKeptPoolThreads)) {
+        return false;
+    }
+    // As many as there are cores: they never wait for anything but their sockets.
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     for (unsigned i = 0; i < count; ++i) {
         std::function<void()> loop = PrepareReception(*listener, reception);
@@ -203,14 +215,7 @@ bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
             return false;
         }
     }
-    return pool.KeepThreads(1);
-}
-
-void Server::Impl::RunOnPool(std::function<void()> job) {
-    auto shared = std::make_shared<std::function<void()>>(std::move(job));
-    if (!pool.Run([shared] { (*shared)(); })) {
-        (*shared)();
-    }
+    return true;
 }
 
 void Server::Impl::CutOffConnections() {
