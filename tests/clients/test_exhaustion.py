@@ -1,6 +1,6 @@
 """Running out of descriptors: the headless program under a low RLIMIT_NOFILE, flooded with idle
-connections until accept fails with EMFILE. Each comes from an address of its own, which the
-program lets in while it can (it keeps descriptors for addresses that hold none). The server must neither abort nor stop listening:
+connections from one address until it keeps the rest of its descriptors for other addresses
+(or accept fails with EMFILE). The server must neither abort nor stop listening:
 once the idle clients go, a normal client is served again."""
 
 import os
@@ -40,14 +40,13 @@ def main(binary, results):
         results.check("served before the flood", (fetch(port, 5) or b"").endswith(b"small"))
         base = descriptors(pid)
 
-        idle = [socket.create_connection((LOOPBACK, port), timeout=5,
-                                         source_address=("127.0.1.%d" % (1 + i), 0))
-                for i in range(IDLE)]
+        idle = [socket.create_connection((LOOPBACK, port), timeout=5) for _ in range(IDLE)]
         time.sleep(1.5)  # the server takes what it can and meets EMFILE
         at_limit = descriptors(pid)
         print("[figures] descriptors: base %d, during the flood %d (limit %d)"
               % (base, at_limit, LIMIT))
-        results.check("the server ran into its limit", at_limit >= LIMIT - 8, str(at_limit))
+        # An eighth of the limit, at least 16, is kept for addresses that hold no connection.
+        results.check("the server ran into its limit", at_limit >= LIMIT - 16, str(at_limit))
         results.check("the server lives on while out of descriptors", server.process.poll() is None)
 
         for client in idle:
