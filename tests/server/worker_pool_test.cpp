@@ -41,15 +41,20 @@ TEST(WorkerPoolTest, ConcurrentFailedStartsNeverStrandAJob) {
     EXPECT_EQ(handedBack.load(), 2);
 }
 
-// A job that cannot get a thread of its own waits for one that exists and runs there.
-TEST(WorkerPoolTest, JobWithoutAThreadRunsOnABusyOne) {
-    std::atomic<bool> noThreads{false};
-    WorkerPool pool(1s, [&](std::function<void()> body) {
+// Starts threads as std::thread does, and fails as the system does once noThreads is set.
+WorkerPool::ThreadStarter StarterUntil(const std::atomic<bool>& noThreads) {
+    return [&noThreads](std::function<void()> body) {
         if (noThreads) {
             throw std::system_error(EAGAIN, std::generic_category());
         }
         std::thread(std::move(body)).detach();
-    });
+    };
+}
+
+// A job that cannot get a thread of its own waits for one that exists and runs there.
+TEST(WorkerPoolTest, JobWithoutAThreadRunsOnABusyOne) {
+    std::atomic<bool> noThreads{false};
+    WorkerPool pool(1s, StarterUntil(noThreads));
     std::mutex mutex;
     std::condition_variable changed;
     bool release = false;
@@ -146,12 +151,7 @@ TEST(WorkerPoolTest, KeptThreadsTakeWorkWhenNoneCanBeStarted) {
 // thread of its own it is handed back.
 TEST(WorkerPoolTest, RunNowNeverQueuesBehindABusyThread) {
     std::atomic<bool> noThreads{false};
-    WorkerPool pool(1s, [&](std::function<void()> body) {
-        if (noThreads) {
-            throw std::system_error(EAGAIN, std::generic_category());
-        }
-        std::thread(std::move(body)).detach();
-    });
+    WorkerPool pool(1s, StarterUntil(noThreads));
     Gate gate;
     ASSERT_TRUE(pool.RunNow(gate.HeldJob()));
     noThreads = true;
