@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/program_identity.h"
+#include "ui/common/accessible_name.h"
 #include "ui/common/named.h"
 #include "ui/common/texts.h"
 #include "ui/main_window/connection_view.h"
@@ -19,8 +20,6 @@
 #include "ui/main_window/start_stop_bitmaps.h"
 
 namespace lf::ui {
-
-namespace {}  // namespace
 
 void MainWindow::CreateControls() {
     list_ = Named(new ConnectionView(connections_, this), "connectionList");
@@ -152,6 +151,36 @@ void MainWindow::BuildLayout() {
     window->addWidget(listLabel_);
     window->addWidget(list_, 1);
     window->addLayout(lower);
+
+    // Tab reads as the eye does: the list, down the left column to the buttons below it, then
+    // the right column.
+    QWidget* const tabOrder[] = {list_,
+                                 folder_,
+                                 chooseFolder_,
+                                 serverName_,
+                                 setName_,
+                                 refreshList_,
+                                 interface_,
+                                 port_,
+                                 share_,
+                                 start_,
+                                 stop_,
+                                 clearFinished_,
+                                 preferences_,
+                                 about_,
+                                 help_,
+                                 noFolderContents_,
+                                 noPathHacking_,
+                                 restrictByFiltering_,
+                                 setFilters_,
+                                 password_,
+                                 setPassword_,
+                                 noReverseResolve_,
+                                 autoClearFinished_,
+                                 connectSound_};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
 }
 
 void MainWindow::SetTexts() {
@@ -197,6 +226,17 @@ void MainWindow::SetTexts() {
     }
     restrictions_->setTitle(Text(texts::kAccessRestrictions, language));
     list_->SetLanguage(language);
+    const std::pair<QWidget*, QLabel*> labelled[] = {
+        {folder_, folderLabel_},
+        {serverName_, nameLabel_},
+        {interface_, interfaceLabel_},
+        {password_, passwordLabel_},
+    };
+    for (const auto& [control, label] : labelled) {
+        NameByLabel(control, label);
+    }
+    port_->setAccessibleName(Text(texts::kPortName, language));
+    list_->setAccessibleName(NameFromLabel(Text(texts::kClientConnectionLog, language)));
 }
 
 }  // namespace lf::ui
