@@ -39,6 +39,7 @@ private slots:
     void initTestCase();
     void windowMapsWithItsTitleAndDialogsOpenAndClose();
     void minimiseAndRestoreKeepAWayBack();
+    void storedPlaceStaysAndTheSizeIsRestored();
     void programNamesItsEntryAndEndsCleanly();
 
 private:
@@ -101,6 +102,23 @@ void WaylandSessionTest::minimiseAndRestoreKeepAWayBack() {
     window.Restore();
     QVERIFY(!window.Minimised());
     QTRY_VERIFY_WITH_TIMEOUT(Exposed(&window) && !window.isMinimized(), 10000);
+}
+
+// Wayland keeps a window's place from it: the window takes the stored size, and the place that
+// an X11 session stored is not overwritten with a place the window cannot know.
+void WaylandSessionTest::storedPlaceStaysAndTheSizeIsRestored() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.windowRect = {100, 120, 100 + 1000, 120 + 700};
+    auto session = test::OpenSession(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady() && Exposed(&window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().width() == 1000, 10000);
+    window.SaveSettingsNow();
+    QCOMPARE(settings.windowRect.left, 100);
+    QCOMPARE(settings.windowRect.top, 120);
+    QCOMPARE(settings.windowRect.right - settings.windowRect.left, window.frameGeometry().width());
+    QCOMPARE(settings.windowRect.bottom - settings.windowRect.top, window.frameGeometry().height());
 }
 
 // The real program, as the compositor hears it: the title and the desktop entry's name (which

@@ -174,7 +174,7 @@ void MainWindow::SaveSettingsNow() {
 
 void MainWindow::StoreIntoSettings() {
     settings_.windowMaximized = (windowState() & Qt::WindowMaximized) ? 1 : 0;
-    settings_.windowRect = placement_.RestoredFrameRect(*this);
+    settings_.windowRect = placement_.RestoredFrameRect(*this, settings_.windowRect);
     settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
     settings_.autoClearFinished = autoClearFinished_->isChecked() ? 1 : 0;
     settings_.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;
