@@ -103,8 +103,8 @@ Sandbox::Sandbox() {
     qputenv("XDG_DATA_HOME", (folder_.path() + "/data").toUtf8());
 }
 
-bool WriteToneWave(const QString& path, quint32 sampleRate, quint16 channels) {
-    const QByteArray mono = ui::ConnectSound::ToneSamples(int(sampleRate));
+bool WriteToneWave(const QString& path, quint32 sampleRate, quint16 channels, int repeats) {
+    const QByteArray mono = ui::ConnectSound::ToneSamples(int(sampleRate)).repeated(repeats);
     QByteArray samples;
     for (qsizetype i = 0; i + 1 < mono.size(); i += 2) {
         for (quint16 channel = 0; channel < channels; ++channel) {

@@ -49,8 +49,10 @@ std::unique_ptr<ui::DesktopSession> OpenSession(SettingsRecord& settings,
 // The menu's action with this object name, or nullptr.
 QAction* Action(QMenu& menu, const QString& name);
 
-// Writes the four connect tones as a 16-bit wave file (every channel the same).
-bool WriteToneWave(const QString& path, quint32 sampleRate = 22050, quint16 channels = 1);
+// Writes the four connect tones, `repeats` times over, as a 16-bit wave file (every channel the
+// same).
+bool WriteToneWave(const QString& path, quint32 sampleRate = 22050, quint16 channels = 1,
+                   int repeats = 1);
 
 // A copy of the real desktop program in an install sandbox, with a settings file beside it that
 // asks nothing at start (English, agreement accepted), serves at once on a free port and logs
