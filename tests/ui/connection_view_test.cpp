@@ -59,13 +59,19 @@ public:
     }
 };
 
-// A right click as the platform gives it: the press, then the context-menu event.
-void RightClick(ConnectionView& view, QPoint position) {
+// A right click as the platform gives it: the press, then the context-menu event, then the
+// release. Whether a menu opened for it (closed again before the release).
+bool RightClickOpensAMenu(ConnectionView& view, QPoint position) {
     QWidget* viewport = view.viewport();
     QTest::mousePress(viewport, Qt::RightButton, {}, position);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
     QApplication::sendEvent(viewport, &menu);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr) {
+        popup->close();
+    }
     QTest::mouseRelease(viewport, Qt::RightButton, {}, position);
+    return popup != nullptr;
 }
 
 void ClickHeader(ConnectionView& view, int logical) {
@@ -434,21 +440,14 @@ void ConnectionViewTest::rightClickBesideTheRowsDeselectsAndOpensNoMenu() {
     list.InsertRow("127.0.0.1", 1, "now");
     list.InsertRow("127.0.0.2", 2, "now");
     view.Model().Drain();
-    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
-
     const QPoint onRow = view.visualRect(view.Model().index(1, 1)).center();
-    RightClick(view, onRow);
+    QVERIFY(RightClickOpensAMenu(view, onRow));
     QCOMPARE(SelectedNumber(view), 2u);
-    QTRY_VERIFY_WITH_TIMEOUT(openMenu() != nullptr, 10000);
-    openMenu()->close();
-    QTRY_VERIFY_WITH_TIMEOUT(openMenu() == nullptr, 10000);
 
     const QPoint beside(onRow.x(), view.viewport()->height() - 5);
     QVERIFY(!view.indexAt(beside).isValid());
-    RightClick(view, beside);
-    QCoreApplication::processEvents();
+    QVERIFY(!RightClickOpensAMenu(view, beside));
     QCOMPARE(SelectedNumber(view), 0u);
-    QVERIFY(openMenu() == nullptr);
 }
 
 // One frame around all columns of the current row, none around its cells.
