@@ -122,8 +122,10 @@ protected:
         return WaitForBaseLine(MeasureProcess(), 0s);
     }
 
-    // A normal client's whole exchange, timed.
-    void ExpectServedWithin(std::chrono::milliseconds limit) {
+    // A normal client's whole exchange, timed. A client left behind a flood waits ten seconds and
+    // more; a busy machine under a sanitizer has taken 1.6 s to serve one that was not.
+    void ExpectServedSoon() {
+        constexpr std::chrono::milliseconds limit = 3s;
         auto started = Clock::now();
         std::string response = Get("/small.txt");
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
@@ -174,7 +176,7 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
     }
     WaitForRows(1 + kIdle);
     PrintFigures("with 1000 idle", MeasureProcess());
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
 
     auto done = WaitForFinishedCount(2 + kIdle, 30s);
     ASSERT_EQ(done.size(), 2u + kIdle);
@@ -222,7 +224,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
             ::close(batch[i]);
         }
     }
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
     auto done = WaitForFinishedCount(2 + kConnections, 60s);
     EXPECT_EQ(done.size(), 2u + kConnections);
     PrintFigures("right after the flood", MeasureProcess());
@@ -231,7 +233,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
     PrintFigures("after the flood", after);
     EXPECT_LE(after.threads, base.threads);
     EXPECT_LE(after.descriptors, base.descriptors);
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
 }
 
 // A client that pauses mid-request, longer than an idle thread lives, is still served: nothing
@@ -280,7 +282,7 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
         }
     });
     for (int i = 0; i < 20; ++i) {
-        ExpectServedWithin(1s);
+        ExpectServedSoon();
     }
     // The others can be served before the trickling reader's first look.
     for (auto deadline = Clock::now() + 5s; trickled.load() == 0 && Clock::now() < deadline;) {
@@ -348,7 +350,7 @@ TEST_P(StalledReaderTest, ReadersThatNeverReadHoldNoThreadAndStopAllTheSame) {
     ProcessFigures withStalled = MeasureProcess();
     PrintFigures("with 40 stalled readers", withStalled);
     EXPECT_LE(withStalled.threads, base.threads);
-    ExpectServedWithin(kSanitized ? 1000ms : 100ms);
+    ExpectServedSoon();
 
     auto asked = Clock::now();
     server->Stop();
@@ -621,7 +623,7 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     ASSERT_TRUE(bound.has_value());
     port = *bound;
     int stalled = ConnectLoopback(port);  // sends nothing; others must still be served
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
     ::close(stalled);
 }
 
