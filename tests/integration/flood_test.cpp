@@ -123,8 +123,10 @@ protected:
         return WaitForBaseLine(MeasureProcess(), 0s);
     }
 
-    // A normal client's whole exchange, timed.
-    void ExpectServedWithin(std::chrono::milliseconds limit) {
+    // A normal client's whole exchange, timed. A client left behind a flood waits ten seconds and
+    // more; a busy machine under a sanitizer has taken 1.6 s to serve one that was not.
+    void ExpectServedSoon() {
+        constexpr std::chrono::milliseconds limit = 3s;
         auto started = Clock::now();
         std::string response = Get("/small.txt");
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
@@ -180,7 +182,7 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
     }
     WaitForRows(1 + kIdle);
     PrintFigures("with 1000 idle", MeasureProcess());
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
 
     auto done = WaitForFinishedCount(2 + kIdle, 30s);
     ASSERT_EQ(done.size(), 2u + kIdle);
@@ -228,7 +230,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
             ::close(batch[i]);
         }
     }
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
     auto done = WaitForFinishedCount(2 + kConnections, 60s);
     EXPECT_EQ(done.size(), 2u + kConnections);
     PrintFigures("right after the flood", MeasureProcess());
@@ -237,7 +239,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
     PrintFigures("after the flood", after);
     EXPECT_LE(after.threads, base.threads);
     EXPECT_LE(after.descriptors, base.descriptors);
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
 }
 
 // A client that pauses mid-request, longer than an idle thread lives, is still served: nothing
@@ -286,7 +288,7 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
         }
     });
     for (int i = 0; i < 20; ++i) {
-        ExpectServedWithin(1s);
+        ExpectServedSoon();
     }
     // The others can be served before the trickling reader's first look.
     for (auto deadline = Clock::now() + 5s; trickled.load() == 0 && Clock::now() < deadline;) {
@@ -354,7 +356,7 @@ TEST_P(StalledReaderTest, ReadersThatNeverReadHoldNoThreadAndStopAllTheSame) {
     ProcessFigures withStalled = MeasureProcess();
     PrintFigures("with 40 stalled readers", withStalled);
     EXPECT_LE(withStalled.threads, base.threads);
-    ExpectServedWithin(kSanitized ? 1000ms : 100ms);
+    ExpectServedSoon();
 
     auto asked = Clock::now();
     server->Stop();
@@ -669,7 +671,7 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     ASSERT_TRUE(bound.has_value());
     port = *bound;
     int stalled = ConnectLoopback(port);  // sends nothing; others must still be served
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
     ::close(stalled);
 }
 

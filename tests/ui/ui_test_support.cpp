@@ -1,9 +1,11 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
-
 #include <QDataStream>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/settings_file.h"
@@ -39,6 +41,18 @@ ProgramCopy PrepareProgramCopy(const InstallSandbox& sandbox,
     }
     SaveSettings(settings, copy.settingsPath);
     return copy;
+}
+
+QStringList RunAnswering(const QString& program, const QStringList& arguments) {
+    QProcess helper;
+    QEventLoop loop;
+    QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&helper, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    helper.start(program, arguments);
+    loop.exec();
+    const QString output = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+    return output.isEmpty() ? QStringList{} : output.split(QLatin1Char('\n'));
 }
 
 SettingsRecord TestSettings(UiLanguage language) {

@@ -66,6 +66,10 @@ struct ProgramCopy {
 ProgramCopy PrepareProgramCopy(const InstallSandbox& sandbox,
                                const std::function<void(SettingsRecord&)>& adjust = {});
 
+// Runs a helper program to its end (at most 30 s) while this thread goes on answering, as it
+// must when the helper asks this process something over D-Bus; its output lines.
+QStringList RunAnswering(const QString& program, const QStringList& arguments);
+
 // Points the program's configuration and data folders into a temporary folder.
 class Sandbox {
 public:
