@@ -23,7 +23,7 @@ case "${1:-}" in
                   trayer x11-utils openbox xdotool wmctrl pulseaudio pulseaudio-utils
                   desktop-file-utils lintian appstream man-db zbar-tools
                   dbus-daemon python3-dbus python3-gi python3-pyatspi at-spi2-core
-                  weston qt6-wayland)
+                  weston qt6-wayland iproute2)
         ;;
     bench) packages=("${desktop[@]}" python3 wrk nginx-light linux-perf xvfb xauth) ;;
     *)

@@ -189,6 +189,21 @@ class Results:
         sys.exit(1 if self.failed else 0)
 
 
+def in_private_network():
+    """Runs the calling script again, once, in a network namespace of its own whose only
+    interface is loopback, and returns False where none can be had. The program looks up the
+    names of its clients: for loopback addresses other than 127.0.0.1 the machine's name server
+    would be asked, and a test asks nothing beyond the machine."""
+    if os.environ.get("LF_PRIVATE_NETWORK") == "1":
+        return True
+    unshare = ["unshare", "--net"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+    if subprocess.run(unshare + ["true"], capture_output=True).returncode != 0:
+        return False
+    os.environ["LF_PRIVATE_NETWORK"] = "1"
+    os.execvp(unshare[0], unshare + ["--", "sh", "-c", 'ip link set lo up && exec "$0" "$@"',
+                                     sys.executable, *sys.argv])
+
+
 def run(test):
     """Runs a test script: test(binary, results) makes its checks; the exit status says whether
     all of them passed."""

@@ -7,10 +7,11 @@ import os
 import resource
 import signal
 import socket
+import sys
 import tempfile
 import time
 
-from harness import LOOPBACK, exchange, run, start
+from harness import LOOPBACK, exchange, in_private_network, run, start
 
 LIMIT = 512
 FLOOD = 700
@@ -149,4 +150,7 @@ def main(binary, results):
 
 
 if __name__ == "__main__":
+    if not in_private_network():
+        print("skipped: no network namespace of our own to keep name look-ups on this machine")
+        sys.exit(0)
     run(main)
