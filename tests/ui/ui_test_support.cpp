@@ -1,8 +1,8 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
-
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <filesystem>
 
@@ -47,6 +47,8 @@ SettingsRecord TestSettings(UiLanguage language) {
     record.serverName = "Test Web Server";
     record.localInterface = "127.0.0.1";
     record.port = FreeLoopbackPort();
+    // An empty folder would be the whole machine, which Start asks about first.
+    record.servedFolder = QDir::tempPath().toStdString();
     record.soundFile = "";
     record.connectSound = 0;
     record.firstRunDone = 1;  // the important notice has its own test

@@ -16,6 +16,7 @@ struct BoxRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;  // none: Qt's choice
 };
 
 using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;

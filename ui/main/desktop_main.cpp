@@ -5,9 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/app_texts.h"
 #include "app/desktop_entry.h"
+#include "app/desktop_launch.h"
 #include "app/settings_file.h"
+#include "app/settings_prompts.h"
 #include "app/startup.h"
 #include "platform/paths.h"
 #include "platform/process_limits.h"
@@ -18,9 +24,63 @@
 #include "ui/session/quit_signals.h"
 #include "ui/shell/desktop_shell.h"
 
+namespace {
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// The command line's language, else the settings file's, read without asking anything.
+lf::UiLanguage QuietLanguage(const std::vector<std::string>& arguments) {
+    std::string commandLine;
+    for (const std::string& argument : arguments) {
+        commandLine += argument + " ";
+    }
+    if (std::optional<lf::UiLanguage> chosen = lf::ParseCommandLine(commandLine).language) {
+        return *chosen;
+    }
+    lf::SettingsRecord settings;
+    lf::FixedSettingsPrompts silent(lf::UiLanguage::English, false);
+    lf::LoadSettings(settings, lf::DefaultSettingsPath(), silent);
+    return settings.interfaceLanguage;
+}
+
+// While Qt connects to the display its messages wait here: a display that is named but cannot
+// be reached ends the program with one line of ours instead of Qt's abort and its advice.
+std::vector<std::string>* heldMessages = nullptr;
+std::vector<std::string> startArguments;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        const lf::UiLanguage language = QuietLanguage(startArguments);
+        std::fprintf(stderr, "%s\n", std::string(lf::app_texts::kNoDisplay.In(language)).c_str());
+        std::_Exit(1);
+    }
+    heldMessages->push_back(qFormatLogMessage(type, context, message).toStdString());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    startArguments = Arguments(argc, argv);
+    const lf::LaunchCheck launch =
+        lf::CheckDesktopLaunch(startArguments, lf::DisplayEnvironment::OfThisProcess(),
+                               [] { return QuietLanguage(startArguments); });
+    std::fputs(launch.standardOutput.c_str(), stdout);
+    std::fputs(launch.standardError.c_str(), stderr);
+    std::fflush(stdout);
+    if (!launch.goOn) {
+        return launch.exitCode;
+    }
     lf::platform::RaiseDescriptorLimit();
+    std::vector<std::string> held;
+    heldMessages = &held;
+    const QtMessageHandler qtHandler = qInstallMessageHandler(HoldMessage);
     QApplication application(argc, argv);  // takes Qt's own options out of argv
+    qInstallMessageHandler(qtHandler);
+    for (const std::string& message : held) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
     application.setWindowIcon(lf::ui::ApplicationIcon());
     // The windows' class, which the desktop entries name as StartupWMClass.
     application.setApplicationName(QString::fromUtf8(

@@ -148,6 +148,7 @@ private:
     void RestoreWindow();
     void PlaceRestoredWindow();
     void ShowImportantNotice();
+    bool AgreedToServeWholeMachine();
     void SetUpSound();
     void PollConnectSound();
     void WakeSoundPoll();
@@ -176,6 +177,7 @@ private:
     bool openingDone_ = false;
     bool layoutReady_ = false;
     bool interfaceLookUpRunning_ = false;
+    bool wholeMachineAgreed_ = false;
     bool minimised_ = false;
     bool wasMaximised_ = false;
     std::function<bool()> aboutOpen_;
