@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -274,6 +275,10 @@ bool SaveSettings(const SettingsRecord& record, const std::string& path) {
     writer.Field(kFormatMinor);
     writer.Zeros(kReservedBytes);
     ExchangeFields(record, writer);
+    // The settings folder is made by its first writer, so that a program that only reads
+    // (the headless one) leaves nothing behind.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // Readable by its owner only: it holds the password digest.
     return platform::ReplaceFileContents(path, writer.bytes(), 0600);
 }
