@@ -26,16 +26,8 @@
 
 namespace {
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + 1, argv + argc);
-}
-
 // The command line's language, else the settings file's, read without asking anything.
-lf::UiLanguage QuietLanguage(const std::vector<std::string>& arguments) {
-    std::string commandLine;
-    for (const std::string& argument : arguments) {
-        commandLine += argument + " ";
-    }
+lf::UiLanguage QuietLanguage(const std::string& commandLine) {
     if (std::optional<lf::UiLanguage> chosen = lf::ParseCommandLine(commandLine).language) {
         return *chosen;
     }
@@ -48,11 +40,11 @@ lf::UiLanguage QuietLanguage(const std::vector<std::string>& arguments) {
 // While Qt connects to the display its messages wait here: a display that is named but cannot
 // be reached ends the program with one line of ours instead of Qt's abort and its advice.
 std::vector<std::string>* heldMessages = nullptr;
-std::vector<std::string> startArguments;
+std::string startCommandLine;
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
-        const lf::UiLanguage language = QuietLanguage(startArguments);
+        const lf::UiLanguage language = QuietLanguage(startCommandLine);
         std::fprintf(stderr, "%s\n", std::string(lf::app_texts::kNoDisplay.In(language)).c_str());
         std::_Exit(1);
     }
@@ -62,10 +54,11 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-    startArguments = Arguments(argc, argv);
+    startCommandLine = lf::JoinArguments(argc, argv);
     const lf::LaunchCheck launch =
-        lf::CheckDesktopLaunch(startArguments, lf::DisplayEnvironment::OfThisProcess(),
-                               [] { return QuietLanguage(startArguments); });
+        lf::CheckDesktopLaunch(std::vector<std::string>(argv + 1, argv + argc),
+                               lf::DisplayEnvironment::OfThisProcess(),
+                               [] { return QuietLanguage(startCommandLine); });
     std::fputs(launch.standardOutput.c_str(), stdout);
     std::fputs(launch.standardError.c_str(), stderr);
     std::fflush(stdout);
