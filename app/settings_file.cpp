@@ -262,6 +262,13 @@ std::string DefaultSettingsPath() {
     return folder + "/" + kInstalledSettingsFileName;
 }
 
+void MakeSettingsFolder(const std::string& path) {
+    if (!path.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
+}
+
 bool SaveSettings(const SettingsRecord& record, const std::string& path) {
     if (path.empty()) {
         return false;
@@ -275,10 +282,6 @@ bool SaveSettings(const SettingsRecord& record, const std::string& path) {
     writer.Field(kFormatMinor);
     writer.Zeros(kReservedBytes);
     ExchangeFields(record, writer);
-    // The settings folder is made by its first writer, so that a program that only reads
-    // (the headless one) leaves nothing behind.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // Readable by its owner only: it holds the password digest.
     return platform::ReplaceFileContents(path, writer.bytes(), 0600);
 }

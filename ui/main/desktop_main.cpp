@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
 
     lf::SettingsRecord settings;
     const std::string settingsPath = lf::DefaultSettingsPath();
+    lf::MakeSettingsFolder(settingsPath);
     lf::ui::DesktopSettingsPrompts prompts;
     lf::LoadSettings(settings, settingsPath, prompts);
 
