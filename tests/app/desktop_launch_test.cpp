@@ -31,8 +31,8 @@ TEST(DesktopLaunchTest, ADisplayIsWhereTheChosenPlatformConnects) {
 TEST(DesktopLaunchTest, HelpAndVersionNeedNoDisplayAndNoDisplayIsOneLine) {
     const DisplayEnvironment none;
     const DisplayEnvironment x11{"", ":0", ""};
-    auto english = [] { return UiLanguage::English; };
-    auto german = [] { return UiLanguage::German; };
+    const std::function<UiLanguage()> english = [] { return UiLanguage::English; };
+    const std::function<UiLanguage()> german = [] { return UiLanguage::German; };
 
     LaunchCheck version = CheckDesktopLaunch({"--version"}, none, english);
     EXPECT_FALSE(version.goOn);
@@ -56,7 +56,7 @@ TEST(DesktopLaunchTest, HelpAndVersionNeedNoDisplayAndNoDisplayIsOneLine) {
     EXPECT_TRUE(CheckDesktopLaunch({"-help"}, none, german)
                     .standardOutput.starts_with("Vorhandene Wahlen Linie Befehl des Stromes:"));
 
-    for (auto language : {english, german}) {
+    for (const auto& language : {english, german}) {
         LaunchCheck blind = CheckDesktopLaunch({"-auto_start"}, none, language);
         EXPECT_FALSE(blind.goOn);
         EXPECT_EQ(blind.exitCode, 1);

@@ -129,7 +129,7 @@ void FirstStartTest::startAsksBeforeServingTheWholeMachine() {
     }
     QVERIFY(session->Engine().WaitUntilListening(std::chrono::seconds(5)).has_value());
     session->Window().PressStop();
-    QTRY_VERIFY(!session->Engine().Running());
+    QTRY_VERIFY(Find<QPushButton>(*session, "start")->isEnabled());
     // Asked once: the answer holds for this run.
     session->Window().PressStart();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
