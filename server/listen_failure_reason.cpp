@@ -29,7 +29,8 @@ std::string ListenFailureReason(const ListenAttempt& attempt,
         case EADDRINUSE:
             return say(texts::kPortInUse, {port, address});
         case EADDRNOTAVAIL:
-            return say(texts::kNotThisMachine, {address});
+            return say(texts::kNotThisMachine,
+                       {attempt.interfaceText.empty() ? "0.0.0.0" : attempt.interfaceText});
         case EMFILE:
         case ENFILE:
             return say(texts::kTooManyFiles, {});

@@ -114,6 +114,7 @@ void FirstStartTest::startAsksBeforeServingTheWholeMachine() {
     const ui::BoxRequest& question = boxes.Boxes()[0];
     QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(question.language, german ? UiLanguage::German : UiLanguage::English);
     QCOMPARE(question.title,
              german ? "Den ganzen Rechner freigeben?" : "Serve the whole machine?");
     QVERIFY(question.text.contains(

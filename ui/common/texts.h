@@ -104,6 +104,8 @@ inline constexpr Bilingual kWholeMachine{
     "Es ist kein Ordner zum Freigeben gewählt, daher gibt Start den ganzen Rechner frei: jede "
     "Datei, die dieser Benutzer lesen kann, für jeden im Netzwerk.%s\r\n\r\nDen ganzen Rechner "
     "freigeben?"};
+inline constexpr Bilingual kYesButton{"&Yes", "&Ja"};
+inline constexpr Bilingual kNoButton{"&No", "&Nein"};
 inline constexpr Bilingual kNoPasswordSet{" No access password is set.",
                                           " Es ist kein Zugangskennwort gesetzt."};
 

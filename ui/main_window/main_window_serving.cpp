@@ -90,7 +90,7 @@ bool MainWindow::AgreedToServeWholeMachine() {
         password_->text().isEmpty() ? texts::kNoPasswordSet.In(Language()) : std::string_view();
     BoxRequest question{QMessageBox::Warning, Text(texts::kWholeMachineTitle, Language()),
                         PlainText(FillTemplate(texts::kWholeMachine.In(Language()), {password})),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No, Language()};
     wholeMachineAgreed_ = ShowBox(this, question) == QMessageBox::Yes;
     return wholeMachineAgreed_;
 }
