@@ -14,7 +14,8 @@
 namespace lf::platform {
 namespace {
 
-constexpr const char* kRootStatus = "Name:\tx\nCapInh:\t0\nCapEff:\t000001ffffffffff\nSeccomp:\t0\n";
+constexpr const char* kRootStatus =
+    "Name:\tx\nCapInh:\t0\nCapEff:\t000001ffffffffff\nSeccomp:\t0\n";
 constexpr const char* kUserStatus = "Name:\tx\nCapEff:\t0000000000000000\n";
 constexpr const char* kBindOnlyStatus = "CapEff:\t0000000000000400\n";  // bit 10 alone
 
@@ -77,8 +78,9 @@ int SeamAgreesWithTheSystemOnPort80() {
     address.sin_port = htons(80);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // The permission is checked before whether the port is taken.
-    const bool refused = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-                         errno == EACCES;
+    const bool refused =
+        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno == EACCES;
     ::close(socket);
     if (refused == mayListen) {
         return 3;

@@ -115,8 +115,7 @@ void FirstStartTest::startAsksBeforeServingTheWholeMachine() {
     QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(question.defaultButton, QMessageBox::No);
     QCOMPARE(question.language, german ? UiLanguage::German : UiLanguage::English);
-    QCOMPARE(question.title,
-             german ? "Den ganzen Rechner freigeben?" : "Serve the whole machine?");
+    QCOMPARE(question.title, german ? "Den ganzen Rechner freigeben?" : "Serve the whole machine?");
     QVERIFY(question.text.contains(
         german ? "jede Datei, die dieser Benutzer lesen kann, für jeden im Netzwerk."
                : "every file this user can read, to everyone on the network."));
@@ -167,11 +166,11 @@ void FirstStartTest::aFailedStartNamesItsRealCause() {
     session->Window().PressStart();
     QTRY_COMPARE(boxes.Boxes().size(), size_t{1});
     const QString port = QString::number(busy.port);
-    const QString reason =
-        foreignAddress ? (german ? "198.51.100.7 ist keine Adresse dieses Rechners."
-                                 : "198.51.100.7 is not an address of this machine.")
-                       : (german ? "Port " + port + " wird auf 127.0.0.1 bereits benutzt"
-                                 : "Port " + port + " is already in use on 127.0.0.1");
+    const QString reason = foreignAddress
+                               ? (german ? "198.51.100.7 ist keine Adresse dieses Rechners."
+                                         : "198.51.100.7 is not an address of this machine.")
+                               : (german ? "Port " + port + " wird auf 127.0.0.1 bereits benutzt"
+                                         : "Port " + port + " is already in use on 127.0.0.1");
     const QString& text = boxes.Boxes()[0].text;
     // The box's own text first, then the reason under it.
     QVERIFY2(text.startsWith(german ? "Störung, nicht imstande, socket zu binden."

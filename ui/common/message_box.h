@@ -17,7 +17,7 @@ struct BoxRequest {
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;  // none: Qt's choice
-    UiLanguage language = UiLanguage::English;  // of the Yes and No buttons
+    UiLanguage language = UiLanguage::English;                          // of the Yes and No buttons
 };
 
 using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;

@@ -55,10 +55,9 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv) {
     startCommandLine = lf::JoinArguments(argc, argv);
-    const lf::LaunchCheck launch =
-        lf::CheckDesktopLaunch(std::vector<std::string>(argv + 1, argv + argc),
-                               lf::DisplayEnvironment::OfThisProcess(),
-                               [] { return QuietLanguage(startCommandLine); });
+    const lf::LaunchCheck launch = lf::CheckDesktopLaunch(
+        std::vector<std::string>(argv + 1, argv + argc), lf::DisplayEnvironment::OfThisProcess(),
+        [] { return QuietLanguage(startCommandLine); });
     std::fputs(launch.standardOutput.c_str(), stdout);
     std::fputs(launch.standardError.c_str(), stderr);
     std::fflush(stdout);

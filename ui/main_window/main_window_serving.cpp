@@ -88,9 +88,12 @@ bool MainWindow::AgreedToServeWholeMachine() {
     }
     const std::string_view password =
         password_->text().isEmpty() ? texts::kNoPasswordSet.In(Language()) : std::string_view();
-    BoxRequest question{QMessageBox::Warning, Text(texts::kWholeMachineTitle, Language()),
+    BoxRequest question{QMessageBox::Warning,
+                        Text(texts::kWholeMachineTitle, Language()),
                         PlainText(FillTemplate(texts::kWholeMachine.In(Language()), {password})),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No, Language()};
+                        QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No,
+                        Language()};
     wholeMachineAgreed_ = ShowBox(this, question) == QMessageBox::Yes;
     return wholeMachineAgreed_;
 }
