@@ -30,10 +30,6 @@ namespace {
 
 constexpr int kPortRetryMs = 20;
 
-std::optional<uint16_t> PortOf(const QString& text) {
-    return ParsePort(text.toStdString());
-}
-
 }  // namespace
 
 bool MainWindow::FilteringEnabled() const {
@@ -64,7 +60,7 @@ void MainWindow::PressStart() {
     if (server_.Running() || !start_->isEnabled()) {
         return;
     }
-    if (!PortOf(port_->text())) {
+    if (!ParsePort(port_->text().toStdString())) {
         // The field keeps what was typed, so the user sees what to correct.
         ShowBox(this, {QMessageBox::Critical, Text(texts::kBadPortTitle, Language()),
                        Text(texts::kBadPort, Language()), QMessageBox::Ok});
