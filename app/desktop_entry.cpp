@@ -6,6 +6,14 @@ std::string DesktopEntryFileName() {
     return std::string(kProgramName) + " " + std::string(kVersionText) + ".desktop";
 }
 
+std::string DesktopFileId(bool installedByPackage) {
+    if (installedByPackage) {
+        return "lanternfield";
+    }
+    std::string name = DesktopEntryFileName();
+    return name.substr(0, name.size() - std::string_view(".desktop").size());
+}
+
 std::string DesktopStringValue(std::string_view text) {
     std::string value;
     for (char c : text) {

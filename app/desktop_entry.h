@@ -15,6 +15,11 @@ inline constexpr std::string_view kWindowClass = kProgramName;
 // "Lanternfield Web Server 1.0.desktop": the same name in every folder that holds one.
 std::string DesktopEntryFileName();
 
+// The name of the entry that started this copy, without ".desktop": the package's
+// "lanternfield", or the one the installer writes. Wayland docks find the window's icon and
+// launcher by it.
+std::string DesktopFileId(bool installedByPackage);
+
 // A whole entry starting `executablePath` with no arguments, shown with the icon file, with an
 // Uninstall action that starts it with "UnInstall".
 std::string DesktopEntryText(std::string_view executablePath, std::string_view iconPath);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace lf::platform {
 
@@ -62,6 +63,48 @@ OpenedFile OpenRegularFile(const std::string& nativePath) {
     opened.file = std::move(file);
     opened.status = FileStatus{static_cast<uint64_t>(info.st_size), info.st_mtim.tv_sec};
     return opened;
+}
+
+namespace {
+
+// A file of its own in the folder, already without a name; -1 when none can be had.
+int CreateUnnamed(const std::string& folder) {
+    int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) {
+        return descriptor;
+    }
+    // File systems without unnamed files: a unique name, removed at once.
+    std::string path = folder + "/.lf-spill-XXXXXX";
+    descriptor = ::mkostemp(path.data(), O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::unlink(path.c_str());
+    }
+    return descriptor;
+}
+
+bool WriteWhole(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+}  // namespace
+
+File UnnamedFileHolding(const std::string& folder, std::string_view bytes) {
+    File file(CreateUnnamed(folder));
+    if (!file.IsOpen() || !WriteWhole(file.Descriptor(), bytes) ||
+        ::lseek(file.Descriptor(), 0, SEEK_SET) != 0) {
+        return File();
+    }
+    return file;
 }
 
 }  // namespace lf::platform

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lf::platform {
 
@@ -52,5 +53,9 @@ struct OpenedFile {
 // open file. Anything else (a folder, a device or a pipe, which could block or never end) is
 // not opened. A path holding a 0 byte names nothing. Any thread.
 OpenedFile OpenRegularFile(const std::string& nativePath);
+
+// A new file in the folder that no name leads to, holding the bytes, read from its start; it
+// is gone when closed. Not open when it cannot be made or written (no space). Any thread.
+File UnnamedFileHolding(const std::string& folder, std::string_view bytes);
 
 }  // namespace lf::platform

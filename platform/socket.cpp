@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -176,6 +177,12 @@ long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count)
         }
         return sent;
     });
+}
+
+bool ConnectionGone(SocketHandle socket) {
+    // Errors and hang-ups are reported whatever is asked for.
+    pollfd state{socket, 0, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
 void ShutdownSocket(SocketHandle socket) {

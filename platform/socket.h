@@ -87,6 +87,11 @@ long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFol
 // when the file has no more bytes, kWouldWait, or -1 on error.
 long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count);
 
+// True when the connection has failed, was reset, or is shut down both ways (by its peer or
+// by us): nothing sent on it can arrive any more. A peer that only closed its sending side may
+// still read. Does not wait.
+bool ConnectionGone(SocketHandle socket);
+
 // Wakes a thread blocked on the socket without releasing the handle (the owner closes it).
 void ShutdownSocket(SocketHandle socket);
 

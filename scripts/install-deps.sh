@@ -5,7 +5,8 @@
 #   package   desktop + what `make deb` needs to make the Debian package
 #   test      everything `make test` builds and runs: the above, GoogleTest, real clients
 #             (curl, wget, Chromium), Xvfb with a tray host and a window manager, PulseAudio,
-#             clang for the fuzzers, and the package checks (lintian, appstream, man-db)
+#             clang for the fuzzers, the package checks (lintian, appstream, man-db), and
+#             for the desktop checks a D-Bus session, AT-SPI and a Wayland compositor (weston)
 #   bench     desktop + nginx, wrk, perf and Xvfb (the desktop program is measured too)
 set -euo pipefail
 
@@ -20,7 +21,9 @@ case "${1:-}" in
         packages=("${package[@]}" libgtest-dev libgmock-dev curl wget python3 python3-requests
                   chromium xvfb xauth imagemagick clang libclang-rt-14-dev
                   trayer x11-utils openbox xdotool wmctrl pulseaudio pulseaudio-utils
-                  desktop-file-utils lintian appstream man-db zbar-tools)
+                  desktop-file-utils lintian appstream man-db zbar-tools
+                  dbus-daemon python3-dbus python3-gi python3-pyatspi at-spi2-core
+                  weston qt6-wayland)
         ;;
     bench) packages=("${desktop[@]}" python3 wrk nginx-light linux-perf xvfb xauth) ;;
     *)

@@ -148,6 +148,13 @@ void FinishSent(const WorkerContext& context, const Connection& connection,
     Finish(context, connection, std::move(outcome), onPool);
 }
 
+// Nothing made for the client can reach it any more: it reset or closed the connection, or
+// it was terminated or cut off.
+bool ClientGone(const ConnectionActivity& activity) {
+    return activity.termination.load() != TerminationKind::None ||
+           platform::ConnectionGone(activity.socket);
+}
+
 // Prepares the response and sends it; onPool: the thread may wait.
 void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
              const ServingOptions& options, bool onPool) {
@@ -156,10 +163,14 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
     // The row shows the code from the moment the head is composed.
     PrepareHooks hooks{
         [&](std::string_view code) { context.list.SetCell(number, kColumnResponseCode, code); },
-        context.listingMachine};
+        context.listingMachine, [&activity] { return ClientGone(activity); }};
     Response response = PrepareResponse(request, options, context.authenticator, hooks);
     // From here a termination is carried out by the sending, which knows what went out.
     activity.away.store(false);
+    if (response.clientGone) {
+        Finish(context, connection, Outcome{response.responseCode, 0}, onPool);
+        return;
+    }
     if (response.allocationFailed) {
         // The row keeps its allocation status and is never finished; the client waits until
         // the message is dismissed.
@@ -178,6 +189,9 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
     }
     // The client takes the response more slowly than it comes: the reception thread goes on
     // whenever its socket takes more.
+    if (onPool) {
+        SpillUnsentText(outgoing);
+    }
     auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
     connection.waiter->WaitToSend(activity.socket, [&context, connection, rest] {
         ConnectionActivity& sending = *connection.activity;
@@ -186,6 +200,25 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
         }
         FinishSent(context, connection, *rest, false);
         return true;
+    });
+}
+
+// The reception thread: hands the making of the response to the pool, or drops it when the
+// client has gone; false when the pool has no place for it now.
+bool OfferToPool(const WorkerContext& context, const Connection& connection,
+                 const std::shared_ptr<const Request>& request,
+                 const std::shared_ptr<const ServingOptions>& options) {
+    if (ClientGone(*connection.activity)) {
+        Finish(context, connection, Outcome{}, false);
+        return true;
+    }
+    return context.offerToPool(connection.clientAddress, [&context, connection, request, options] {
+        // It may have waited in the queue for long.
+        if (ClientGone(*connection.activity)) {
+            Finish(context, connection, Outcome{}, true);
+            return;
+        }
+        Respond(context, connection, *request, *options, true);
     });
 }
 
@@ -232,12 +265,16 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         return;
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    // A listing takes long for a big folder: it is made on the pool.
+    // A listing takes long for a big folder: it is made on the pool. While the pool's queue
+    // is full, the request waits with its reception thread.
     if (request.method != Request::Method::Other && MayNameAFolder(request.decoded.path)) {
         current.away.store(true);
-        context.onPool([&context, connection, request = std::move(request), options] {
-            Respond(context, connection, request, *options, true);
-        });
+        std::function<bool()> offer =
+            [&context, connection, shared = std::make_shared<const Request>(std::move(request)),
+             options] { return OfferToPool(context, connection, shared, options); };
+        if (!offer()) {
+            connection.waiter->WaitForPlace(std::move(offer));
+        }
         return;
     }
     Respond(context, connection, request, *options, false);

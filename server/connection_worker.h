@@ -3,7 +3,8 @@
 // row. It starts on the reception thread that read the request; what may take long (building a
 // listing, a name look-up for the log) goes on on a pool thread, and a client slower than its
 // response is fed by the reception thread whenever its socket takes more, so that no thread
-// ever waits for a client.
+// ever waits for a client. Work for a client that has gone is dropped, and a big response
+// waiting for a slow client waits in a file, not in memory.
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ struct WorkerContext {
     std::function<KnownName(uint32_t)> cachedName;
     // Runs a job on a pool thread, where it may take long; never one that waits for a client.
     std::function<void(std::function<void()>)> onPool;
+    // Likewise for a job made for a client (by address), within the pool queue's bounds: false
+    // when there is no place for it now (the job is not taken).
+    std::function<bool(uint32_t clientAddress, std::function<void()>)> offerToPool;
     // Called once the connection is over (socket closed, row finished), on the thread that
     // ended it.
     std::function<void(const ConnectionActivity&)> connectionEnded;

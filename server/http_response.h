@@ -26,6 +26,7 @@ struct Response {
     int64_t headLength = 0;
     FileBody body;                  // open: stream this file after text
     bool allocationFailed = false;  // a listing ran out of memory: the row keeps that status
+    bool clientGone = false;        // the client left while it was made: nothing to send
 };
 
 inline constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";

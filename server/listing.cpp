@@ -106,10 +106,31 @@ std::vector<ListingEntry> DriveEntries(const std::vector<std::string>& drives) {
     return entries;
 }
 
+// Asks every so many entries whether the client is still there; once gone, it stays gone.
+class GoneClientCheck {
+public:
+    explicit GoneClientCheck(const std::function<bool()>& clientGone) : clientGone_(clientGone) {}
+
+    bool Gone() {
+        gone_ = gone_ || (clientGone_ && clientGone_());
+        return gone_;
+    }
+    // One more entry done: true when the client has gone.
+    bool GoneAfterStep() {
+        constexpr unsigned kEntriesPerLook = 256;
+        return ++steps_ % kEntriesPerLook == 0 ? Gone() : gone_;
+    }
+
+private:
+    const std::function<bool()>& clientGone_;
+    unsigned steps_ = 0;
+    bool gone_ = false;
+};
+
 // Enumerates folder + pattern as one search would: a pattern holding a separator searches the
 // folder it names.
 std::vector<ListingEntry> FolderEntries(const std::optional<std::string>& folder,
-                                        std::string_view pattern) {
+                                        std::string_view pattern, GoneClientCheck& check) {
     std::vector<ListingEntry> entries;
     if (!folder) {
         return entries;
@@ -127,9 +148,16 @@ std::vector<ListingEntry> FolderEntries(const std::optional<std::string>& folder
                 return true;
             }
             entries.push_back(ListingEntry{found.name, found.size, found.isFolder, false});
-            return true;
+            return !check.GoneAfterStep();
         });
     return entries;
+}
+
+Response ClientGone() {
+    Response response;
+    response.responseCode = kListingResponseCode;
+    response.clientGone = true;
+    return response;
 }
 
 Response AllocationFailure() {
@@ -139,13 +167,16 @@ Response AllocationFailure() {
     return response;
 }
 
-// Appends the rows and the footer; false when the row buffer cannot be had or grown.
-bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
-                std::string_view encodedLinkQuery, const ServingOptions& options,
-                const ListingMachine& machine, uint32_t start) {
+enum class RowsOutcome { Appended, OutOfMemory, ClientGone };
+
+// Appends the rows and the footer, unless the row buffer cannot be had or grown or the client
+// goes meanwhile.
+RowsOutcome AppendRows(std::string& text, std::vector<ListingEntry>& entries,
+                       std::string_view encodedLinkQuery, const ServingOptions& options,
+                       const ListingMachine& machine, uint32_t start, GoneClientCheck& check) {
     RowBuffer rows(machine.rowMemory);
     if (!rows.Obtain()) {
-        return false;
+        return RowsOutcome::OutOfMemory;
     }
     uint64_t total = 0;
     std::string row;  // one buffer for every row
@@ -158,7 +189,10 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
         if (i == 0) {
             text.append(row);
         } else if (!rows.Append(row)) {
-            return false;
+            return RowsOutcome::OutOfMemory;
+        }
+        if (check.GoneAfterStep()) {
+            return RowsOutcome::ClientGone;
         }
     }
     // One copy of the rows: room for them and the footer at once, so the page is not moved
@@ -173,7 +207,7 @@ bool AppendRows(std::string& text, std::vector<ListingEntry>& entries,
     }
     text.append(
         ListingFooter(options.language, entries.size(), total, elapsed, options.productPageUrl));
-    return true;
+    return RowsOutcome::Appended;
 }
 
 Response Build(const ListingRequest& request, const ServingOptions& options,
@@ -201,9 +235,14 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
     }
 
     const uint32_t start = machine.millis();
+    GoneClientCheck check(request.clientGone);
     std::vector<ListingEntry> entries =
-        request.path.IsVirtualTop() ? DriveEntries(machine.drives())
-                                    : FolderEntries(request.path.NativeFolder(), query.pattern);
+        request.path.IsVirtualTop()
+            ? DriveEntries(machine.drives())
+            : FolderEntries(request.path.NativeFolder(), query.pattern, check);
+    if (check.Gone()) {
+        return ClientGone();
+    }
     if (!options.noClientSorting) {
         SortListing(entries, query.sortKeys);
     }
@@ -211,9 +250,14 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
         response.text.append(EmptyListingTail(options.language, options.productPageUrl));
         return response;
     }
-    if (!AppendRows(response.text, entries, EncodeUrlQuery(query.folderLinkQuery), options, machine,
-                    start)) {
-        return AllocationFailure();
+    switch (AppendRows(response.text, entries, EncodeUrlQuery(query.folderLinkQuery), options,
+                       machine, start, check)) {
+        case RowsOutcome::OutOfMemory:
+            return AllocationFailure();
+        case RowsOutcome::ClientGone:
+            return ClientGone();
+        case RowsOutcome::Appended:
+            break;
     }
     return response;
 }

@@ -33,6 +33,9 @@ struct ListingRequest {
     // Called on the worker thread with the Response code ("200 OK") as soon as the head is
     // composed, before the folder is read, so that the row can show it at once. May be empty.
     std::function<void(std::string_view responseCode)> headComposed{};
+    // Asked now and then while the listing is made: true when its client has gone, and the
+    // listing ends at once with clientGone set. May be empty.
+    std::function<bool()> clientGone{};
 };
 
 // What a listing takes from the machine besides the folder itself; tests replace parts.

@@ -22,6 +22,8 @@ constexpr int kAcceptBatch = 16;
 // How long the listening socket is left alone once descriptors or memory ran out, as nginx
 // does: the clients wait in the backlog, the connections already taken go on.
 constexpr std::chrono::milliseconds kOutOfResourcesPause{100};
+// How often work that waits for a place in the pool's queue is offered again.
+constexpr std::chrono::milliseconds kPlaceRetry{10};
 
 struct Reading {
     std::shared_ptr<ConnectionActivity> activity;
@@ -56,10 +58,11 @@ public:
         }
         std::array<platform::SocketHandle, 64> ready{};
         while (listening_ || outstanding_.load() > 0) {
-            int count = poll_.Wait(ready, ResumeListeningIn());
+            int count = poll_.Wait(ready, NextTurnIn());
             if (pausedUntil_ && SteadyClock::now() >= *pausedUntil_) {
                 ResumeListening();
             }
+            OfferWaitingWork();
             for (int i = 0; i < count; ++i) {
                 platform::SocketHandle socket = ready[static_cast<size_t>(i)];
                 if (listening_ && socket == *listening_) {
@@ -88,6 +91,13 @@ public:
         wake_.Signal();
     }
 
+    void WaitForPlace(std::function<bool()> offer) override {
+        if (waitingForPlace_.empty()) {
+            nextOffer_ = SteadyClock::now() + kPlaceRetry;
+        }
+        waitingForPlace_.push_back(std::move(offer));
+    }
+
     void Ended() override {
         // The last one after listening ended lets the loop finish.
         if (outstanding_.fetch_sub(1) == 1 && !stillListening_.load()) {
@@ -106,14 +116,26 @@ private:
         listener_.Leave();
     }
 
-    // Milliseconds until the listening socket is watched again, -1 when it is not paused.
-    int ResumeListeningIn() const {
-        if (!pausedUntil_) {
-            return -1;
+    // Milliseconds until the loop has something to do besides its sockets: the listening
+    // socket is watched again, or waiting work is offered again; -1 when nothing is due.
+    int NextTurnIn() const {
+        int64_t wait = waitingForPlace_.empty() ? -1 : kPlaceRetry.count();
+        if (pausedUntil_) {
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*pausedUntil_ - SteadyClock::now());
+            int64_t resume = std::max<int64_t>(left.count(), 0);
+            wait = wait < 0 ? resume : std::min(wait, resume);
         }
-        auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(*pausedUntil_ - SteadyClock::now());
-        return static_cast<int>(std::max<int64_t>(left.count(), 0));
+        return static_cast<int>(wait);
+    }
+
+    // In the order it came; what the pool takes now, or what is dropped, waits no more.
+    void OfferWaitingWork() {
+        if (waitingForPlace_.empty() || SteadyClock::now() < nextOffer_) {
+            return;
+        }
+        nextOffer_ = SteadyClock::now() + kPlaceRetry;
+        std::erase_if(waitingForPlace_, [](const std::function<bool()>& offer) { return offer(); });
     }
 
     void ResumeListening() {
@@ -219,6 +241,8 @@ private:
     std::optional<SteadyClock::time_point> pausedUntil_;  // the listening socket rests until then
     std::unordered_map<platform::SocketHandle, Reading> reading_;
     std::unordered_map<platform::SocketHandle, std::function<bool()>> sending_;
+    std::vector<std::function<bool()>> waitingForPlace_;  // for the pool, oldest first
+    SteadyClock::time_point nextOffer_;
     std::unique_ptr<char[]> scratch_;
 
     // Connections taken and not yet over, wherever they are (read here, prepared on the pool,

@@ -131,8 +131,8 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         }
         case MappedPath::Kind::Folder: {
             ListingRequest listing{std::move(mapped.path), std::move(mapped.queryText),
-                                   request.IsHead(), std::move(authenticationInfo),
-                                   hooks.headComposed};
+                                   request.IsHead(),       std::move(authenticationInfo),
+                                   hooks.headComposed,     hooks.clientGone};
             return hooks.listingMachine != nullptr
                        ? BuildListing(listing, options, *hooks.listingMachine)
                        : BuildListing(listing, options);

@@ -25,6 +25,8 @@ struct PrepareHooks {
     std::function<void(std::string_view responseCode)> headComposed{};
     // What a listing takes from the machine; nullptr: the real one.
     const ListingMachine* listingMachine = nullptr;
+    // Asked while a listing is made: true when the client has gone (see ListingRequest).
+    std::function<bool()> clientGone{};
 };
 
 // Prepares the response to a GET or HEAD request (any other method gets 501). Touches the file

@@ -1,6 +1,9 @@
 #include "server/response_sender.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/desktop_folders.h"
 
 namespace lf {
 namespace {
@@ -19,9 +22,10 @@ bool Terminated(const ConnectionActivity& activity) {
 
 // Sends the file from bodySent on until it is all out, the socket is full or the turn is over
 // (WouldWait), the file ends early or the connection fails (failed set).
+// The spilled rest of a text shows no progress, as the text never does.
 SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t& bodySent,
-                   bool& failed, ConnectionActivity& activity) {
-    activity.sendingFile.store(true);
+                   bool& failed, ConnectionActivity& activity, bool showsProgress) {
+    activity.sendingFile.store(showsProgress);
     for (int step = 0; bodySent < body.size; ++step) {
         if (step == kStepsPerTurn) {
             return SendState::WouldWait;
@@ -44,8 +48,10 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
             break;
         }
         bodySent = offset - body.start;
-        activity.bytesSent.store(bodySent);
-        activity.percent.store(PercentSent(bodySent, body.size));
+        if (showsProgress) {
+            activity.bytesSent.store(bodySent);
+            activity.percent.store(PercentSent(bodySent, body.size));
+        }
     }
     activity.sendingFile.store(false);
     return SendState::Done;
@@ -72,7 +78,23 @@ SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing
     if (!hasBody || outgoing.failed) {
         return SendState::Done;
     }
-    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity);
+    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity,
+                    !outgoing.spilledAt);
+}
+
+void SpillUnsentText(OutgoingResponse& outgoing) {
+    Response& response = outgoing.response;
+    const std::string_view unsent = std::string_view(response.text).substr(outgoing.textSent);
+    if (outgoing.spilledAt || response.body.file.IsOpen() || unsent.size() <= kMostTextHeld) {
+        return;
+    }
+    platform::File spilled = platform::UnnamedFileHolding(platform::TemporaryFolder(), unsent);
+    if (!spilled.IsOpen()) {
+        return;
+    }
+    response.body = FileBody{std::move(spilled), unsent.size(), 0};
+    outgoing.spilledAt = outgoing.textSent;
+    std::string().swap(response.text);
 }
 
 uint32_t PercentSent(uint64_t sent, uint64_t size) {
@@ -81,6 +103,11 @@ uint32_t PercentSent(uint64_t sent, uint64_t size) {
 
 uint64_t TransferredBytes(const OutgoingResponse& outgoing) {
     const Response& response = outgoing.response;
+    if (outgoing.spilledAt) {
+        const bool textSent = !outgoing.failed || outgoing.bodySent == response.body.size;
+        const uint64_t textSize = *outgoing.spilledAt + response.body.size;
+        return textSent ? textSize - static_cast<uint64_t>(response.headLength) : 0;
+    }
     const bool textSent = !outgoing.failed || outgoing.textSent == response.text.size();
     if (!textSent) {
         return 0;

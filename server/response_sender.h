@@ -3,7 +3,9 @@
 // many steps as the client's pace needs, publishing the file's progress after each step. It
 // never waits: a client slower than its response is resumed when its socket takes more.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "connlog/connection_activity.h"
 #include "platform/socket.h"
@@ -14,8 +16,11 @@ namespace lf {
 struct OutgoingResponse {
     Response response;
     size_t textSent = 0;
-    uint64_t bodySent = 0;  // the file's bytes, which alone count as transferred for a file
+    // The file's bytes, which alone count as transferred for a file; or the spilled text's.
+    uint64_t bodySent = 0;
     bool failed = false;
+    // Where the text went on into the body's file (SpillUnsentText); no text is held then.
+    std::optional<size_t> spilledAt{};
 };
 
 enum class SendState { Done, WouldWait };
@@ -26,6 +31,15 @@ enum class SendState { Done, WouldWait };
 // was terminated (outgoing.failed). Any thread, one at a time per response.
 SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
                        ConnectionActivity& activity);
+
+// The most unsent text a response keeps in memory while its client is slow.
+inline constexpr size_t kMostTextHeld = 256 * 1024;
+
+// Moves a text response's unsent text, when longer than kMostTextHeld, into an unnamed
+// temporary file that is then sent like a file (without a file's progress), so that a client
+// that reads slowly or never holds a descriptor rather than the page. Left in memory when no
+// such file can be written. A thread that may wait for the disk.
+void SpillUnsentText(OutgoingResponse& outgoing);
 
 // The share of a file sent, in whole percent, truncated: 64-bit integers, so that no rounding
 // shows 28 where 29 is due.

@@ -35,7 +35,11 @@ struct Server::Impl {
               .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
               .listingMachine = &listingMachine,
               .cachedName = [this](uint32_t address) { return resolver.CachedNameOf(address); },
-              .onPool = [this](std::function<void()> job) { RunOnPool(std::move(job)); },
+              .onPool = [this](std::function<void()> job) { pool.Run(std::move(job)); },
+              .offerToPool =
+                  [this](uint32_t clientAddress, std::function<void()> job) {
+                      return pool.Offer(clientAddress, std::move(job));
+                  },
               .connectionEnded =
                   [this](const ConnectionActivity& activity) { Unregister(activity); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
@@ -46,7 +50,8 @@ struct Server::Impl {
                                                 std::move(received), std::move(waiter));
                         }},
           receptionThreads(parts.seams.idleWorkerLifetime, parts.seams.startThread),
-          pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit()) {
+          pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit(),
+               {kPoolQueue, kPoolQueuePerAddress}) {
         if (parts.seams.listingRowMemory) {
             listingMachine.rowMemory = parts.seams.listingRowMemory;
         }
@@ -58,9 +63,6 @@ struct Server::Impl {
     void Unregister(const ConnectionActivity& activity);
     // Listener thread: starts the reception threads.
     bool StartReception(const std::shared_ptr<Listener>& listener);
-    // Runs a job on a pool thread, or queues it while all are busy; on the calling thread only
-    // when the pool has no thread at all and none can be had.
-    void RunOnPool(std::function<void()> job);
     // Shuts every connection down, and those admitted from now on at once.
     void CutOffConnections();
 
@@ -93,6 +95,14 @@ struct Server::Impl {
     static size_t PoolLimit() {
         return std::clamp(4 * std::thread::hardware_concurrency(), 8u, 64u);
     }
+    // Pool threads taken when listening starts and kept: pool work always has a thread, and
+    // never runs on a reception thread, whatever the system gives later. The pool never
+    // refuses a job then (Run), and offered ones wait in its queue when no more can be had.
+    static constexpr size_t kKeptPoolThreads = 2;
+    // Requests waiting for a pool thread: each holds its request (up to 64 KiB); one address
+    // never takes the whole queue. Beyond, requests wait with their reception thread.
+    static constexpr size_t kPoolQueue = 64;
+    static constexpr size_t kPoolQueuePerAddress = 16;
 };
 
 std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& client) {
@@ -128,6 +138,9 @@ void Server::Impl::Unregister(const ConnectionActivity& activity) {
 }
 
 bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
+    if (!pool.KeepThreads(kKeptPoolThreads)) {
+        return false;
+    }
     // As many as there are cores: they never wait for anything but their sockets.
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     bool started = false;
@@ -136,13 +149,6 @@ bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
         started = receptionThreads.Run([listener, loop] { loop(); }) || started;
     }
     return started;
-}
-
-void Server::Impl::RunOnPool(std::function<void()> job) {
-    auto shared = std::make_shared<std::function<void()>>(std::move(job));
-    if (!pool.Run([shared] { (*shared)(); })) {
-        (*shared)();
-    }
 }
 
 void Server::Impl::CutOffConnections() {

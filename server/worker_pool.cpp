@@ -1,17 +1,19 @@
 #include "server/worker_pool.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
 namespace lf {
 
 WorkerPool::WorkerPool(std::chrono::milliseconds idleLifetime, ThreadStarter startThread,
-                       size_t maxThreads)
+                       size_t maxThreads, PoolQueueBounds bounds)
     : idleLifetime_(idleLifetime),
       startThread_(startThread
                        ? std::move(startThread)
                        : [](std::function<void()> body) { std::thread(std::move(body)).detach(); }),
-      maxThreads_(maxThreads) {}
+      maxThreads_(maxThreads),
+      bounds_(bounds) {}
 
 WorkerPool::~WorkerPool() {
     std::unique_lock lock(mutex_);
@@ -20,13 +22,45 @@ WorkerPool::~WorkerPool() {
     allEnded_.wait(lock, [this] { return threads_ == 0; });
 }
 
+bool WorkerPool::KeepThreads(size_t count) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            kept_ = std::max(kept_, count);
+            if (threads_ >= kept_) {
+                return true;
+            }
+            ++threads_;
+            ++starting_;
+        }
+        try {
+            startThread_([this] { ThreadMain({}); });
+            std::lock_guard lock(mutex_);
+            --starting_;
+        } catch (const std::system_error&) {
+            std::lock_guard lock(mutex_);
+            --starting_;
+            if (--threads_ == 0) {
+                allEnded_.notify_all();
+            }
+            return false;
+        }
+    }
+}
+
 bool WorkerPool::Run(std::function<void()> job) {
+    return Dispatch(std::move(job), std::nullopt);
+}
+
+bool WorkerPool::Offer(uint32_t owner, std::function<void()> job) {
+    return Dispatch(std::move(job), owner);
+}
+
+bool WorkerPool::Dispatch(std::function<void()> job, std::optional<uint32_t> owner) {
     {
         std::lock_guard lock(mutex_);
         if (idle_ > jobs_.size() || threads_ >= maxThreads_) {
-            jobs_.push_back(std::move(job));
-            work_.notify_one();
-            return true;
+            return Queue(job, owner);
         }
         ++threads_;
         ++starting_;
@@ -43,9 +77,7 @@ bool WorkerPool::Run(std::function<void()> job) {
         --starting_;
         // Threads still being started by other callers may fail as well: only a thread that
         // exists is sure to take the job when its own is done.
-        if (--threads_ > starting_) {
-            jobs_.push_back(std::move(*first));
-            work_.notify_one();
+        if (--threads_ > starting_ && Queue(*first, owner)) {
             return true;
         }
         if (threads_ == 0) {
@@ -55,23 +87,57 @@ bool WorkerPool::Run(std::function<void()> job) {
     }
 }
 
+bool WorkerPool::Queue(std::function<void()>& job, std::optional<uint32_t> owner) {
+    if (owner) {
+        auto [queued, added] = queuedPerOwner_.try_emplace(*owner, 0);
+        if (queuedOwned_ >= bounds_.total || queued->second >= bounds_.perOwner) {
+            if (added) {
+                queuedPerOwner_.erase(queued);
+            }
+            return false;
+        }
+        ++queued->second;
+        ++queuedOwned_;
+    }
+    jobs_.push_back(Job{std::move(job), owner});
+    work_.notify_one();
+    return true;
+}
+
+WorkerPool::Job WorkerPool::TakeQueued() {
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    if (job.owner) {
+        --queuedOwned_;
+        auto queued = queuedPerOwner_.find(*job.owner);
+        if (--queued->second == 0) {
+            queuedPerOwner_.erase(queued);
+        }
+    }
+    return job;
+}
+
 void WorkerPool::ThreadMain(std::function<void()> first) {
-    first();
-    first = nullptr;
+    if (first) {
+        first();
+        first = nullptr;
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
         bool woken =
             work_.wait_for(lock, idleLifetime_, [this] { return stopping_ || !jobs_.empty(); });
         --idle_;
-        if (!woken || jobs_.empty()) {
-            break;  // idle too long, or stopping with nothing left to do
+        if (jobs_.empty()) {
+            if (stopping_ || (!woken && threads_ > kept_)) {
+                break;  // idle too long, or stopping with nothing left to do
+            }
+            continue;
         }
-        std::function<void()> job = std::move(jobs_.front());
-        jobs_.pop_front();
+        Job job = TakeQueued();
         lock.unlock();
-        job();
-        job = nullptr;
+        job.run();
+        job = Job{};
         lock.lock();
     }
     if (--threads_ == 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // A cached pool of threads: a job runs on an idle thread, or on a new one when none is idle,
 // up to a limit; beyond it, jobs wait in a queue for the next free thread. Threads idle for a
-// while end by themselves.
+// while end by themselves, except those the pool keeps. Jobs offered for an owner (a client
+// address) wait only within bounds, in all and per owner, so that no owner fills the queue.
 
 #include <chrono>
 #include <condition_variable>
@@ -10,8 +11,16 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace lf {
+
+// How many offered jobs may wait for a thread: in all, and per owner.
+struct PoolQueueBounds {
+    size_t total = SIZE_MAX;
+    size_t perOwner = SIZE_MAX;
+};
 
 class WorkerPool {
 public:
@@ -21,28 +30,49 @@ public:
 
     // An empty starter means std::thread.
     explicit WorkerPool(std::chrono::milliseconds idleLifetime = std::chrono::seconds(30),
-                        ThreadStarter startThread = {}, size_t maxThreads = SIZE_MAX);
+                        ThreadStarter startThread = {}, size_t maxThreads = SIZE_MAX,
+                        PoolQueueBounds bounds = {});
     ~WorkerPool();  // waits until every job has ended
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Any thread. Starts threads until there are `count`, which then stay however long they
+    // idle; false when one could not be had.
+    bool KeepThreads(size_t count);
+
     // Any thread. Returns false when the pool has no thread and none could be started; the job
     // is then not taken.
     bool Run(std::function<void()> job);
+    // Any thread. Like Run, within the queue's bounds: false also when the queue holds all it
+    // may, for this owner or in all, and the job must wait elsewhere (it is not taken).
+    bool Offer(uint32_t owner, std::function<void()> job);
 
 private:
+    struct Job {
+        std::function<void()> run;
+        std::optional<uint32_t> owner;  // counted against the bounds while it waits
+    };
+
+    bool Dispatch(std::function<void()> job, std::optional<uint32_t> owner);
+    // Under mutex_: false when the bounds leave no room for the owner's job.
+    bool Queue(std::function<void()>& job, std::optional<uint32_t> owner);
+    Job TakeQueued();  // under mutex_
     void ThreadMain(std::function<void()> first);
 
     const std::chrono::milliseconds idleLifetime_;
     const ThreadStarter startThread_;
     const size_t maxThreads_;
+    const PoolQueueBounds bounds_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable allEnded_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
+    std::unordered_map<uint32_t, size_t> queuedPerOwner_;
+    size_t queuedOwned_ = 0;  // waiting jobs that have an owner
     size_t idle_ = 0;
     size_t threads_ = 0;   // started or being started
     size_t starting_ = 0;  // of those, being started: they may yet fail
+    size_t kept_ = 0;      // threads that stay while idle
     bool stopping_ = false;
 };
 

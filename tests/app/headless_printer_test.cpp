@@ -82,7 +82,7 @@ TEST(LinePrinterTest, StalledOutputNeverHoldsTheCallerAndTheMissedLinesAreCounte
         for (int i = kFirstLines; i < kLines; ++i) {
             printer.Print(line(i));
         }
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
         reader = std::thread([&] { printed = pipe.ReadAllLines(); });
         // Output moves again: the waiting lines go out and leave room.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -248,5 +248,12 @@ TEST(DesktopEntryTest, ExecQuotesReservedCharacters) {
     }
 }
 
+// Wayland docks match a window to its launcher by this name: the entry that started the copy.
+TEST(DesktopEntryTest, FileIdNamesTheEntryThatStartsTheCopy) {
+    EXPECT_EQ(DesktopFileId(true), "lanternfield");  // the package's lanternfield.desktop
+    EXPECT_EQ(DesktopFileId(false), "Lanternfield Web Server 1.0");
+    EXPECT_EQ(DesktopFileId(false) + ".desktop", DesktopEntryFileName());
+}
+
 }  // namespace
 }  // namespace lf

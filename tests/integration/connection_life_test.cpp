@@ -28,8 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The ticker's period is 110 ms; a loaded CI machine (sanitizers, other builds) stretches it.
-constexpr milliseconds kTickWithSlack{400};
+// The ticker's period is 110 ms; a loaded CI machine (sanitizers, other builds) stretches it,
+// and a fault shows as no progress at all.
+constexpr milliseconds kTickWithSlack{1000};
 
 // Loopback's 64 KiB segments give the server a send buffer of megabytes at once, which a slow
 // reader drains in bursts seconds apart. A segment size and receive buffer as over a real

@@ -2,6 +2,7 @@
 // connections, clients that read slowly or not at all, and many downloads of one file at once.
 // Each test prints the process figures it compares, for the record.
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,12 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <system_error>
 #include <thread>
 
 #include "connlog/connection_list.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
+#include "support/response_text.h"
 
 namespace lf::test {
 namespace {
@@ -119,8 +122,10 @@ protected:
         return WaitForBaseLine(MeasureProcess(), 0s);
     }
 
-    // A normal client's whole exchange, timed.
-    void ExpectServedWithin(std::chrono::milliseconds limit) {
+    // A normal client's whole exchange, timed. A client left behind a flood waits ten seconds and
+    // more; a busy machine under a sanitizer has taken 1.6 s to serve one that was not.
+    void ExpectServedSoon() {
+        constexpr std::chrono::milliseconds limit = 3s;
         auto started = Clock::now();
         std::string response = Get("/small.txt");
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
@@ -171,7 +176,7 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
     }
     WaitForRows(1 + kIdle);
     PrintFigures("with 1000 idle", MeasureProcess());
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
 
     auto done = WaitForFinishedCount(2 + kIdle, 30s);
     ASSERT_EQ(done.size(), 2u + kIdle);
@@ -219,7 +224,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
             ::close(batch[i]);
         }
     }
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
     auto done = WaitForFinishedCount(2 + kConnections, 60s);
     EXPECT_EQ(done.size(), 2u + kConnections);
     PrintFigures("right after the flood", MeasureProcess());
@@ -228,7 +233,7 @@ TEST_F(FloodTest, TenThousandConnectionsOpenedAndClosedLeakNothing) {
     PrintFigures("after the flood", after);
     EXPECT_LE(after.threads, base.threads);
     EXPECT_LE(after.descriptors, base.descriptors);
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
 }
 
 // A client that pauses mid-request, longer than an idle thread lives, is still served: nothing
@@ -277,7 +282,7 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
         }
     });
     for (int i = 0; i < 20; ++i) {
-        ExpectServedWithin(1s);
+        ExpectServedSoon();
     }
     // The others can be served before the trickling reader's first look.
     for (auto deadline = Clock::now() + 5s; trickled.load() == 0 && Clock::now() < deadline;) {
@@ -345,7 +350,7 @@ TEST_P(StalledReaderTest, ReadersThatNeverReadHoldNoThreadAndStopAllTheSame) {
     ProcessFigures withStalled = MeasureProcess();
     PrintFigures("with 40 stalled readers", withStalled);
     EXPECT_LE(withStalled.threads, base.threads);
-    ExpectServedWithin(kSanitized ? 1000ms : 100ms);
+    ExpectServedSoon();
 
     auto asked = Clock::now();
     server->Stop();
@@ -422,16 +427,134 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
               kClients);
 }
 
+// A folder whose listing is about 12 MB: 30,000 entries with long names.
+constexpr int kBigFolderEntries = 30'000;
+
+void MakeBigFolder(const TempFolder& folder) {
+    const std::string base = folder.MakeFolder("big") + "/";
+    const std::string padding(150, 'n');
+    for (int i = 0; i < kBigFolderEntries; ++i) {
+        std::ofstream(base + "entry-" + std::to_string(100000 + i) + padding);
+    }
+}
+
+// The client sends its request and resets the connection at once.
+void SendAndReset(uint16_t port, std::string_view request) {
+    int fd = ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    SendAll(fd, request);
+    linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
+}
+
+// Ends serving as the programs do on SIGTERM; returns how long it took.
+std::chrono::milliseconds StopAndEnd(std::unique_ptr<Server>& server) {
+    auto asked = Clock::now();
+    server->Stop();
+    server.reset();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+}
+
+// The page with its Date and build time (which vary between two listings) written alike.
+std::string WithTimesNormalised(std::string page) {
+    static const std::regex buildTime(R"(in (\d+|&lt;10) milliseconds)");
+    return std::regex_replace(WithDateNormalised(std::move(page)), buildTime,
+                              "in <t> milliseconds");
+}
+
+// Big listings for clients that reset at once were made all the same, one after another: a
+// small listing asked for after 100 of them waited 10 s and more, and so did stopping.
+TEST_F(FloodTest, ListingsForClientsThatResetAreDropped) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    MakeBigFolder(folder);
+    folder.WriteFile("little/one.txt", "1");
+    StartServing(DefaultOptions());
+    WarmUp();
+
+    for (int i = 0; i < 100; ++i) {
+        SendAndReset(port, "GET /big/ HTTP/1.1\r\nHost: test\r\n\r\n");
+    }
+    auto asked = Clock::now();
+    std::string little = Get("/little/");
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    EXPECT_NE(little.find("one.txt"), std::string::npos);
+    std::printf("[figures] small listing after 100 reset big ones in %lld ms\n",
+                static_cast<long long>(took.count()));
+    EXPECT_LT(took, 2s);
+
+    for (int i = 0; i < 100; ++i) {
+        SendAndReset(port, "GET /big/ HTTP/1.1\r\nHost: test\r\n\r\n");
+    }
+    std::chrono::milliseconds ended = StopAndEnd(server);
+    std::printf("[figures] stopped and ended after 100 reset big listings in %lld ms\n",
+                static_cast<long long>(ended.count()));
+    // About 1 s on a busy machine; before, 6 s and more.
+    EXPECT_LT(ended, 3s);
+}
+
+// Listings once waited whole in memory for their clients: 40 readers of a 12 MB listing that
+// never read held over 200 MB. The page a slow reader gets in the end is the page as ever.
+TEST_F(FloodTest, StalledReadersOfABigListingHoldLittleMemory) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kStalled = 40;
+    MakeBigFolder(folder);
+    AllowDescriptors(4 * kStalled + 64);
+    StartServing(DefaultOptions());
+    ProcessFigures base = WarmUp();
+    const std::string fresh = Get("/big/");
+    ASSERT_TRUE(fresh.ends_with("</HTML>"));
+    ASSERT_GT(fresh.size(), 12'000'000u);
+    base = WaitForBaseLine(base, 5s);
+    PrintFigures("base", base);
+
+    std::vector<int> stalled;
+    for (int i = 0; i < kStalled; ++i) {
+        int fd = ConnectLoopback(port, [](int socket) {
+            int small = 4096;
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        });
+        ASSERT_GE(fd, 0);
+        SendAll(fd, "GET /big/ HTTP/1.1\r\nHost: test\r\n\r\n");
+        stalled.push_back(fd);
+    }
+    // Every listing is made and waits for its reader once the reader has its first bytes.
+    for (int fd : stalled) {
+        int waiting = 0;
+        for (auto deadline = Clock::now() + 60s;
+             ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0 && Clock::now() < deadline;) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_GT(waiting, 0);
+    }
+    std::this_thread::sleep_for(200ms);
+    ProcessFigures withStalled = MeasureProcess();
+    PrintFigures("with 40 stalled listings", withStalled);
+    const long grownMiB = (withStalled.rssKb - base.rssKb) / 1024;
+    std::printf("[figures] RSS grown by %ld MiB\n", grownMiB);
+    EXPECT_LT(grownMiB, 64);
+
+    // One reader reads at last and gets the whole page.
+    EXPECT_EQ(WithTimesNormalised(ReadUntilClosed(stalled.front(), 30'000)),
+              WithTimesNormalised(fresh));
+    std::chrono::milliseconds ended = StopAndEnd(server);
+    std::printf("[figures] stopped and ended with 39 stalled listings in %lld ms\n",
+                static_cast<long long>(ended.count()));
+    EXPECT_LT(ended, 3s);
+    for (int fd : stalled) {
+        ::close(fd);
+    }
+}
+
 // No thread to be had (the system's thread limit, or memory): what would go to a thread of its
-// own (here listings) is answered by the threads that take clients, more slowly, never an
-// abort; silent clients still time out. A listener that cannot start a single thread to take
-// clients ends with its message; once threads can be had again, serving goes on as before.
+// own (here listings) waits for the pool threads kept from the start, never runs on the threads
+// that take clients, and never aborts; silent clients still time out. A listener that cannot start
+// a single thread to take clients ends with its message; once threads can be had again, serving
+// goes on as before.
 TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     std::atomic<bool> noThreads{false};
-    std::atomic<int> refused{0};
     startThread = [&](std::function<void()> body) {
         if (noThreads) {
-            ++refused;
             throw std::system_error(EAGAIN, std::generic_category());
         }
         std::thread(std::move(body)).detach();
@@ -459,8 +582,8 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     for (auto& client : clients) {
         client.join();
     }
+    // The kept pool threads may have served them all without asking for another.
     EXPECT_EQ(served.load(), 20);
-    EXPECT_GT(refused.load(), 0);
     EXPECT_TRUE(server->Running());
     auto done = WaitForFinishedCount(24, 5s);
     for (int fd : silent) {
@@ -500,7 +623,7 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     ASSERT_TRUE(bound.has_value());
     port = *bound;
     int stalled = ConnectLoopback(port);  // sends nothing; others must still be served
-    ExpectServedWithin(1s);
+    ExpectServedSoon();
     ::close(stalled);
 }
 

@@ -37,6 +37,8 @@ check "the package holds exactly its files" \
     diff <(echo "$expected" | sort) <(cd "$root" && find . -type f -printf '%P\n' | sort)
 check "its Depends come from the libraries and name Qt's plugins" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -E 'libc6 .*libqt6widgets6.*qt6-qpa-plugins|qt6-qpa-plugins.*libqt6widgets6'"
+check "it recommends Qt's Wayland plugin" \
+    bash -c "dpkg-deb -f '$deb' Recommends | grep -qw qt6-wayland"
 check "the desktop entry is valid" desktop-file-validate "$share/applications/lanternfield.desktop"
 check "the desktop entry names the window's class" grep -qx "StartupWMClass=Lanternfield Web Server" "$share/applications/lanternfield.desktop"
 check "the metainfo is valid" \

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,55 @@ TEST(PercentSentTest, WholePercentTruncatedInIntegers) {
     }
 }
 
+// A connected pair that does not block; the first end sends.
+struct SocketPair {
+    SocketPair() {
+        int pair[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+        sending = platform::Socket(pair[0]);
+        receiving = platform::Socket(pair[1]);
+    }
+    platform::Socket sending;
+    platform::Socket receiving;
+};
+
+// Sends the rest of the response to a reader that starts now, resuming whenever the socket
+// takes more, as the reception thread does; returns what the reader got.
+std::string SendToLateReader(SocketPair& pair, OutgoingResponse& outgoing,
+                             ConnectionActivity& activity) {
+    std::string received;
+    std::thread reader([&] {
+        char block[8192];
+        for (;;) {
+            pollfd readable{pair.receiving.Handle(), POLLIN, 0};
+            ::poll(&readable, 1, 5000);
+            long got = platform::ReceiveSome(pair.receiving.Handle(), block, sizeof block);
+            if (got == 0 || got == -1) {
+                break;
+            }
+            received.append(block, static_cast<size_t>(std::max(got, 0L)));
+        }
+    });
+    while (SendResponse(pair.sending.Handle(), outgoing, activity) == SendState::WouldWait) {
+        pollfd writable{pair.sending.Handle(), POLLOUT, 0};
+        if (::poll(&writable, 1, 5000) != 1) {
+            ADD_FAILURE() << "the reader stopped taking bytes";
+            break;
+        }
+    }
+    pair.sending.Close();
+    reader.join();
+    return received;
+}
+
+// A generated page: "head", then the page.
+OutgoingResponse PageResponse(const std::string& page) {
+    Response response;
+    response.text = "head" + page;
+    response.headLength = 4;
+    return OutgoingResponse{std::move(response)};
+}
+
 // A client slower than the file: each call sends what the socket takes and returns; the last
 // step publishes 100 %.
 TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
@@ -44,10 +94,7 @@ TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
     const std::string contents(409'600, 'x');
     platform::OpenedFile opened = platform::OpenRegularFile(sandbox.WriteFile("big.bin", contents));
     ASSERT_EQ(opened.outcome, platform::OpenedFile::Outcome::Opened);
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
-    platform::Socket sending(pair[0]);
-    platform::Socket receiving(pair[1]);
+    SocketPair pair;
     ConnectionActivity activity(1, 0, platform::Socket());
     Response response;
     response.text = "head";
@@ -55,49 +102,66 @@ TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
     response.body = FileBody{std::move(opened.file), opened.status.size};
     OutgoingResponse outgoing{std::move(response)};
     // Nobody reads yet: the socket fills and the call returns.
-    ASSERT_EQ(SendResponse(sending.Handle(), outgoing, activity), SendState::WouldWait);
+    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
     EXPECT_LT(outgoing.bodySent, contents.size());
-    std::string received;
-    std::thread reader([&] {
-        char block[8192];
-        for (;;) {
-            pollfd readable{receiving.Handle(), POLLIN, 0};
-            ::poll(&readable, 1, 5000);
-            long got = platform::ReceiveSome(receiving.Handle(), block, sizeof block);
-            if (got == 0 || got == -1) {
-                break;
-            }
-            received.append(block, static_cast<size_t>(std::max(got, 0L)));
-        }
-    });
-    while (SendResponse(sending.Handle(), outgoing, activity) == SendState::WouldWait) {
-        pollfd writable{sending.Handle(), POLLOUT, 0};
-        if (::poll(&writable, 1, 5000) != 1) {
-            ADD_FAILURE() << "the reader stopped taking bytes";
-            break;
-        }
-    }
-    sending.Close();
-    reader.join();
-    EXPECT_EQ(received, "head" + contents);
+    EXPECT_EQ(SendToLateReader(pair, outgoing, activity), "head" + contents);
     EXPECT_EQ(TransferredBytes(outgoing), contents.size());
     EXPECT_EQ(activity.bytesSent.load(), contents.size());
     EXPECT_EQ(activity.percent.load(), 100u);
     EXPECT_FALSE(activity.sendingFile.load());
 }
 
+// A page that waits for its reader goes to a file beyond the first 256 KiB: the reader gets
+// the same bytes, and the row the same count and no file progress. A small page stays.
+TEST(SendResponseTest, SpilledPageArrivesAsItWas) {
+    std::string page;
+    for (int i = 0; page.size() < 3 * 1024 * 1024; ++i) {
+        page += "<TR><TD>row " + std::to_string(i) + "</TD></TR>";
+    }
+    SocketPair pair;
+    ConnectionActivity activity(1, 0, platform::Socket());
+    OutgoingResponse outgoing = PageResponse(page);
+    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
+    SpillUnsentText(outgoing);
+    ASSERT_TRUE(outgoing.spilledAt.has_value());
+    EXPECT_LT(outgoing.response.text.capacity(), kMostTextHeld);
+    EXPECT_EQ(SendToLateReader(pair, outgoing, activity), "head" + page);
+    EXPECT_EQ(TransferredBytes(outgoing), page.size());
+    EXPECT_EQ(activity.bytesSent.load(), 0u);
+    EXPECT_EQ(activity.percent.load(), 0u);
+
+    SocketPair small;
+    OutgoingResponse kept = PageResponse(std::string(kMostTextHeld, 'p'));
+    ASSERT_EQ(SendResponse(small.sending.Handle(), kept, activity), SendState::WouldWait);
+    SpillUnsentText(kept);
+    EXPECT_FALSE(kept.spilledAt.has_value());
+}
+
+// A reader that leaves in the middle of a spilled page: like a page that was not sent whole,
+// nothing counts as transferred.
+TEST(SendResponseTest, SpilledPageCutShortCountsNothing) {
+    std::signal(SIGPIPE, SIG_IGN);  // as the programs do
+    SocketPair pair;
+    ConnectionActivity activity(1, 0, platform::Socket());
+    OutgoingResponse outgoing = PageResponse(std::string(2 * 1024 * 1024, 'p'));
+    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
+    SpillUnsentText(outgoing);
+    ASSERT_TRUE(outgoing.spilledAt.has_value());
+    pair.receiving.Close();
+    EXPECT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::Done);
+    EXPECT_TRUE(outgoing.failed);
+    EXPECT_EQ(TransferredBytes(outgoing), 0u);
+}
+
 // A terminated connection sends nothing more, even to a client that takes everything.
 TEST(SendResponseTest, StopsAtOnceWhenTerminated) {
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
-    platform::Socket sending(pair[0]);
-    platform::Socket receiving(pair[1]);
+    SocketPair pair;
     ConnectionActivity activity(1, 0, platform::Socket());
     activity.termination.store(TerminationKind::Terminated);
     Response response;
     response.text = "page";
     OutgoingResponse outgoing{std::move(response)};
-    EXPECT_EQ(SendResponse(sending.Handle(), outgoing, activity), SendState::Done);
+    EXPECT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::Done);
     EXPECT_TRUE(outgoing.failed);
     EXPECT_EQ(TransferredBytes(outgoing), 0u);
 }

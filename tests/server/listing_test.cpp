@@ -380,6 +380,27 @@ TEST_F(ListingTest, RowBufferFailureEndsTheListing) {
     EXPECT_EQ(notice.icon, NoticeIcon::Error);
 }
 
+// A client that goes while its listing is made: the listing ends at the next look, with no
+// page; the row already shows the code.
+TEST_F(ListingTest, ClientGoneEndsTheListingEarly) {
+    for (int i = 0; i < 2000; ++i) {
+        sandbox_.WriteFile("file-" + std::to_string(i), "");
+    }
+    for (int goneAtLook : {1, 2, 5, 100}) {
+        SCOPED_TRACE(goneAtLook);
+        int looks = 0;
+        std::string composed;
+        ListingRequest request = RequestFor("/");
+        request.headComposed = [&](std::string_view code) { composed = code; };
+        request.clientGone = [&] { return ++looks >= goneAtLook; };
+        Response response = List(request);
+        EXPECT_EQ(response.clientGone, goneAtLook < 100);
+        EXPECT_EQ(response.text.empty(), goneAtLook < 100);
+        EXPECT_EQ(composed, "200 OK");
+        EXPECT_LE(looks, std::min(goneAtLook, 20));
+    }
+}
+
 // Long queries make long folder rows; the rows outgrow the first megabyte.
 TEST_F(ListingTest, RowBufferGrowsAndCanFailWhileGrowing) {
     // Rows of about 1.5 KB: a long name, and the longest query that links carry whole.

@@ -70,5 +70,77 @@ TEST(WorkerPoolTest, JobWithoutAThreadRunsOnABusyOne) {
     EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return secondRan; }));
 }
 
+// Holds the pool's threads until released; counts the jobs that ran.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int ran = 0;
+
+    std::function<void()> HeldJob() {
+        return [this] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return open; });
+            ++ran;
+            changed.notify_all();
+        };
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    bool WaitForRan(int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return ran >= count; });
+    }
+};
+
+// Offered jobs wait only within the bounds, per owner and in all; a refused one is not run, and
+// a place is free again once its job has left the queue.
+TEST(WorkerPoolTest, OfferedJobsWaitWithinTheBounds) {
+    WorkerPool pool(1s, {}, 1, {.total = 3, .perOwner = 2});
+    Gate gate;
+    constexpr uint32_t kA = 1, kB = 2;
+    ASSERT_TRUE(pool.Offer(kA, gate.HeldJob()));  // runs, holding the one thread
+    EXPECT_TRUE(pool.Offer(kA, gate.HeldJob()));
+    EXPECT_TRUE(pool.Offer(kA, gate.HeldJob()));
+    EXPECT_FALSE(pool.Offer(kA, gate.HeldJob()));  // the owner's two places are taken
+    EXPECT_TRUE(pool.Offer(kB, gate.HeldJob()));
+    EXPECT_FALSE(pool.Offer(kB, gate.HeldJob()));  // the queue's three are
+    EXPECT_TRUE(pool.Run(gate.HeldJob()));         // jobs without an owner are not bounded
+    gate.Open();
+    EXPECT_TRUE(gate.WaitForRan(5));
+    EXPECT_TRUE(pool.Offer(kA, gate.HeldJob()));
+    EXPECT_TRUE(gate.WaitForRan(6));
+}
+
+// Kept threads outlast their idle time, so that work finds a thread when the system has none
+// left to give; beyond them, idle threads end as before.
+TEST(WorkerPoolTest, KeptThreadsTakeWorkWhenNoneCanBeStarted) {
+    std::atomic<bool> noThreads{false};
+    std::atomic<int> started{0};
+    WorkerPool pool(10ms, [&](std::function<void()> body) {
+        if (noThreads) {
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+        ++started;
+        std::thread(std::move(body)).detach();
+    });
+    ASSERT_TRUE(pool.KeepThreads(1));
+    EXPECT_EQ(started.load(), 1);
+    Gate gate;
+    gate.Open();
+    // Busy while a second job comes: a second thread, which ends once idle.
+    ASSERT_TRUE(pool.Run(gate.HeldJob()));
+    ASSERT_TRUE(pool.Run(gate.HeldJob()));
+    ASSERT_TRUE(gate.WaitForRan(2));
+    std::this_thread::sleep_for(200ms);
+    noThreads = true;
+    EXPECT_TRUE(pool.Offer(7, gate.HeldJob()));
+    EXPECT_TRUE(pool.Run(gate.HeldJob()));
+    EXPECT_TRUE(gate.WaitForRan(4));
+}
+
 }  // namespace
 }  // namespace lf

@@ -136,7 +136,7 @@ void ConnectSoundTest::blankAndUnplayableGiveTheTones() {
 
 void ConnectSoundTest::aWaveFilePlaysWithoutBlocking() {
     const QString wave = sandbox_.Path() + "/tones.wav";
-    QVERIFY(test::WriteToneWave(wave, 16000, 2));
+    QVERIFY(test::WriteToneWave(wave, 16000, 2, 25));  // 5 s of sound
     ConnectSound sound;
     QElapsedTimer call;
     qint64 callMs = 0;
@@ -151,7 +151,9 @@ void ConnectSoundTest::aWaveFilePlaysWithoutBlocking() {
         // The file's own format: the file itself is played, not the tones.
         QCOMPARE(StreamsWhile(play), QSet<QString>{QStringLiteral("s16le 2ch 16000Hz")});
     }
-    QVERIFY2(callMs < 50, qPrintable(QString::number(callMs)));  // the tones last 200 ms
+    // A Play that waited for the sound would take its 5 s. The first Play also starts the audio
+    // back-end, which under a sanitizer on a busy machine has taken most of a second.
+    QVERIFY2(callMs < 2500, qPrintable(QString::number(callMs)));
     QCOMPARE(sound.LastChoice(), ConnectSound::Choice::File);
 }
 

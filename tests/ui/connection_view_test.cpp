@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 #include <QTreeView>
 
 #include "connlog/connection_list.h"
+#include "ui/common/colours.h"
 #include "ui/main_window/connection_view.h"
 #include "ui_test_support.h"
 
@@ -36,6 +39,41 @@ bool Shown(QWidget& widget, QSize size) {
     return QTest::qWaitForWindowExposed(&widget);
 }
 
+// The connection number of the one selected row, or 0.
+uint32_t SelectedNumber(ConnectionView& view) {
+    const QModelIndexList selected = view.selectionModel()->selectedRows();
+    return selected.size() == 1 ? view.Model().RowAt(selected.first().row()).Number() : 0;
+}
+
+// Remembers where the style was asked to draw focus frames.
+class FocusFrameRecorder : public QProxyStyle {
+public:
+    std::vector<QRect> frames;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect) {
+            const_cast<FocusFrameRecorder*>(this)->frames.push_back(option->rect);
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+// A right click as the platform gives it: the press, then the context-menu event, then the
+// release. Whether a menu opened for it (closed again before the release).
+bool RightClickOpensAMenu(ConnectionView& view, QPoint position) {
+    QWidget* viewport = view.viewport();
+    QTest::mousePress(viewport, Qt::RightButton, {}, position);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
+    QApplication::sendEvent(viewport, &menu);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr) {
+        popup->close();
+    }
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, position);
+    return popup != nullptr;
+}
+
 void ClickHeader(ConnectionView& view, int logical) {
     QHeaderView* header = view.horizontalHeader();
     QPoint inside(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
@@ -57,6 +95,14 @@ private slots:
     void newRowsFollowedOnlyFromTheEnd();
     void columnOrderAndWidthsRoundTrip();
     void rowsAreOneLineHighAndKeysMoveByRow();
+    void selectionSurvivesClearsOfAnyShape_data();
+    void selectionSurvivesClearsOfAnyShape();
+    void keysOtherThanTheListsDoNothing_data();
+    void keysOtherThanTheListsDoNothing();
+    void rightClickBesideTheRowsDeselectsAndOpensNoMenu();
+    void focusFrameMarksTheWholeRow();
+    void listTakesTheThemeWindowColourOrDarkGreen_data();
+    void listTakesTheThemeWindowColourOrDarkGreen();
 };
 
 // Random inserts, cell changes, finishes, clears and sorts, drained in batches of every size:
@@ -125,9 +171,11 @@ void ConnectionViewTest::clearingMoreRowsThanTheJournalHoldsResyncs() {
     view.Model().Drain();
     QCOMPARE(view.Model().rowCount(), static_cast<int>(kRows));
     view.setCurrentIndex(view.Model().index(5, 0));
+    QCOMPARE(SelectedNumber(view), 6u);
     list.ClearFinished();
     view.Model().Drain();
     QCOMPARE(view.Model().rowCount(), static_cast<int>(kRows / 3));
+    QCOMPARE(SelectedNumber(view), 6u);
     for (int row : {0, 1, static_cast<int>(kRows / 3) - 1}) {
         QCOMPARE(view.Model().RowAt(row).Number(), static_cast<uint32_t>(3 * (row + 1)));
     }
@@ -287,6 +335,181 @@ void ConnectionViewTest::rowsAreOneLineHighAndKeysMoveByRow() {
         QTest::keyClick(&view, c.key);
         QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
         QCOMPARE(view.selectionModel()->selectedRows().first().row(), c.expectedRow);
+    }
+}
+
+void ConnectionViewTest::selectionSurvivesClearsOfAnyShape_data() {
+    QTest::addColumn<int>("blocks");      // runs of finished rows, each followed by a running row
+    QTest::addColumn<int>("blockSize");   // finished rows per run
+    QTest::addColumn<bool>("autoClear");  // the rows go as they finish, not by "Clear the finished"
+    QTest::addColumn<bool>("selectFinished");
+    QTest::newRow("one block") << 1 << 40 << false << false;
+    QTest::newRow("32 blocks") << 32 << 2 << false << false;
+    QTest::newRow("33 blocks") << 33 << 2 << false << false;
+    QTest::newRow("100 scattered blocks") << 100 << 1 << false << false;
+    QTest::newRow("100 blocks of 3") << 100 << 3 << false << false;
+    QTest::newRow("100 scattered blocks, auto-clear") << 100 << 1 << true << false;
+    QTest::newRow("the selected row itself goes") << 100 << 1 << false << true;
+}
+
+// Finished rows in blocks between running ones; the selected running row stays selected (and
+// current) whichever way the blocks go: a few runs of removals or a rebuilt model.
+void ConnectionViewTest::selectionSurvivesClearsOfAnyShape() {
+    QFETCH(int, blocks);
+    QFETCH(int, blockSize);
+    QFETCH(bool, autoClear);
+    QFETCH(bool, selectFinished);
+    ConnectionList list;
+    ConnectionView view(list);
+    QVERIFY(Shown(view, {700, 300}));
+    std::vector<uint32_t> finished;
+    std::vector<uint32_t> running;
+    uint32_t number = 1;
+    for (int block = 0; block < blocks; ++block) {
+        for (int i = 0; i < blockSize; ++i, ++number) {
+            list.InsertRow("10.0.0.1", number, "d");
+            finished.push_back(number);
+        }
+        list.InsertRow("10.0.0.2", number, "d");
+        running.push_back(number++);
+    }
+    view.Model().Drain();
+    const uint32_t chosen =
+        selectFinished ? finished[finished.size() * 2 / 3] : running[running.size() * 2 / 3];
+    view.setCurrentIndex(view.Model().index(view.Model().RowOf(chosen), 4));
+    QCOMPARE(SelectedNumber(view), chosen);
+    for (uint32_t done : finished) {
+        list.FinishRow(done, ".001", "1 Bytes", "200 OK", "Done", autoClear);
+    }
+    if (!autoClear) {
+        view.Model().Drain();  // the finishes first, the clear in a drain of its own
+        list.ClearFinished();
+    }
+    view.Model().Drain();
+    QCOMPARE(view.Model().rowCount(), static_cast<int>(running.size()));
+    if (selectFinished) {
+        QCOMPARE(SelectedNumber(view), 0u);
+        return;
+    }
+    QCOMPARE(SelectedNumber(view), chosen);
+    QVERIFY(view.currentIndex().isValid());
+    QCOMPARE(view.Model().RowAt(view.currentIndex().row()).Number(), chosen);
+    QCOMPARE(view.currentIndex().column(), 4);
+}
+
+void ConnectionViewTest::keysOtherThanTheListsDoNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("a digit") << int(Qt::Key_1) << Qt::KeyboardModifiers();
+    QTest::newRow("a letter") << int(Qt::Key_H) << Qt::KeyboardModifiers();
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers();
+    QTest::newRow("F2") << int(Qt::Key_F2) << Qt::KeyboardModifiers();
+}
+
+// Only moving keys act in the list: no copy, no search by typing, no toggling of the selection.
+void ConnectionViewTest::keysOtherThanTheListsDoNothing() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    ConnectionList list;
+    ConnectionView view(list);
+    QVERIFY(Shown(view, {700, 300}));
+    view.setFocus();
+    list.InsertRow("10.0.0.1", 1, "d");
+    list.InsertRow("127.0.0.1", 2, "d");
+    list.SetCell(2, lf::kColumnReverseResolved, "host");
+    list.InsertRow("192.168.0.1", 3, "d");
+    view.Model().Drain();
+    view.setCurrentIndex(view.Model().index(0, 0));
+    QApplication::clipboard()->setText("stale");
+    QTest::keyClick(&view, static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(QApplication::clipboard()->text(), QString("stale"));
+    QCOMPARE(SelectedNumber(view), 1u);
+    QCOMPARE(view.currentIndex().row(), 0);
+}
+
+void ConnectionViewTest::rightClickBesideTheRowsDeselectsAndOpensNoMenu() {
+    ConnectionList list;
+    ConnectionView view(list);
+    QVERIFY(Shown(view, {700, 300}));
+    list.InsertRow("127.0.0.1", 1, "now");
+    list.InsertRow("127.0.0.2", 2, "now");
+    view.Model().Drain();
+    const QPoint onRow = view.visualRect(view.Model().index(1, 1)).center();
+    QVERIFY(RightClickOpensAMenu(view, onRow));
+    QCOMPARE(SelectedNumber(view), 2u);
+
+    const QPoint beside(onRow.x(), view.viewport()->height() - 5);
+    QVERIFY(!view.indexAt(beside).isValid());
+    QVERIFY(!RightClickOpensAMenu(view, beside));
+    QCOMPARE(SelectedNumber(view), 0u);
+}
+
+// One frame around all columns of the current row, none around its cells.
+void ConnectionViewTest::focusFrameMarksTheWholeRow() {
+    ConnectionList list;
+    ConnectionView view(list);
+    FocusFrameRecorder style;
+    view.setStyle(&style);
+    for (uint32_t number = 1; number <= 5; ++number) {
+        list.InsertRow("127.0.0.1", number, "now");
+    }
+    view.Model().Drain();
+    view.ApplyColumnWidths({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
+    QVERIFY(Shown(view, {900, 300}));
+    view.activateWindow();
+    view.setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view.hasFocus(), 10000);
+    view.setCurrentIndex(view.Model().index(2, 3));
+
+    style.frames.clear();
+    view.viewport()->repaint();
+    QVERIFY(!style.frames.empty());
+    const QRect cell = view.visualRect(view.Model().index(2, 0));
+    for (const QRect& frame : style.frames) {
+        QCOMPARE(frame.top(), cell.top());
+        QCOMPARE(frame.height(), cell.height());
+        QCOMPARE(frame.left(), cell.left());
+        QCOMPARE(frame.width(), 600);
+    }
+}
+
+void ConnectionViewTest::listTakesTheThemeWindowColourOrDarkGreen_data() {
+    QTest::addColumn<QList<bool>>("darkSettings");  // applied in this order
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("own colours") << QList<bool>{true} << true;
+    QTest::newRow("theme colours") << QList<bool>{false} << false;
+    QTest::newRow("switched to the theme's") << QList<bool>{true, false} << false;
+    QTest::newRow("switched back") << QList<bool>{true, false, true} << true;
+}
+
+// "Use Windows colors" shows the theme's window colour behind the rows, not the dialogs' grey.
+void ConnectionViewTest::listTakesTheThemeWindowColourOrDarkGreen() {
+    QFETCH(QList<bool>, darkSettings);
+    QFETCH(bool, dark);
+    const QPalette themePalette = QApplication::palette();
+    const QColor expected = dark ? lf::ui::kDarkGreen : themePalette.color(QPalette::Base);
+    QVERIFY(themePalette.color(QPalette::Base) != lf::ui::kDialogGrey);
+    lf::ui::ApplyDialogColours(*qApp, false);
+    {
+        QWidget window;
+        ConnectionList list;
+        auto* view = new ConnectionView(list, &window);
+        view->setGeometry(0, 0, 400, 200);
+        list.InsertRow("127.0.0.1", 1, "now");
+        view->Model().Drain();
+        for (bool setting : darkSettings) {
+            view->SetDarkColours(setting);
+        }
+        QVERIFY(Shown(window, {400, 200}));
+        const QImage image = view->viewport()->grab().toImage();
+        QApplication::setPalette(themePalette);
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4), expected);
     }
 }
 

@@ -1,7 +1,9 @@
 // The tray icon and the minimise and restore paths of the main window. Offscreen this checks the
 // icon's lifecycle as the window keeps it; started by tray_x11.sh under Xvfb with a tray host
-// (LF_TRAY_HOST=trayer) it also checks that the icon really shows in the host's panel, and
-// without one (LF_TRAY_HOST=none) that nothing breaks.
+// (LF_TRAY_HOST=trayer) it also checks that the icon really shows in the host's panel, with a
+// StatusNotifier watcher on a private session bus (LF_TRAY_HOST=sni) that the icon registers
+// there with its tooltip and menu and that activating it works, and without one
+// (LF_TRAY_HOST=none) that nothing breaks.
 
 #include <QMenu>
 #include <QProcess>
@@ -62,9 +64,21 @@ void ClickPanel() {
 
 constexpr int kIconWidth = 16;  // the smallest icon a panel gives room to
 
+// Asks the StatusNotifier host (status_notifier_host.py) about the first item; its output lines.
+QStringList AskHost(const QString& command) {
+    return test::RunAnswering(qEnvironmentVariable("LF_SNI_HOST"), {command});
+}
+
+bool HostShowsAnItem() {
+    return !AskHost(QStringLiteral("items")).isEmpty();
+}
+
 // The icon as the window keeps it and, with a real tray host, as the panel shows it.
 void ExpectIcon(MainWindow& window, bool shown, const char* step) {
     QVERIFY2(window.Tray().Present() == shown, step);
+    if (TrayHost() == "sni") {
+        QTRY_VERIFY2_WITH_TIMEOUT(HostShowsAnItem() == shown, step, 10000);
+    }
     if (TrayHost() == "trayer") {
         if (shown) {
             QTRY_VERIFY2_WITH_TIMEOUT(PanelWidth() >= kIconWidth, step, 5000);
@@ -96,6 +110,13 @@ void ClickIcon(MainWindow& window) {
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
         return;
     }
+    if (TrayHost() == "sni") {
+        QTRY_VERIFY_WITH_TIMEOUT(HostShowsAnItem(), 10000);
+        QSignalSpy activated(&window.Tray().Icon(), &QSystemTrayIcon::activated);
+        AskHost(QStringLiteral("activate"));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        return;
+    }
     emit window.Tray().Icon().activated(QSystemTrayIcon::Trigger);
 }
 
@@ -116,6 +137,7 @@ private slots:
     void aMaximisedWindowComesBackMaximised();
     void titleBarAndTaskbarGoThroughTheSameSteps();
     void menuTextsAndGreying();
+    void statusNotifierHostShowsTheTooltipAndMenu();
     void clicksAndAboutWaitWhileTheAboutBoxIsOpen();
     void exitFromTheMenuEndsTheProgramDespiteMinimiseOnClose();
     void startMinimised();
@@ -127,8 +149,10 @@ private:
 };
 
 void TrayTest::initTestCase() {
-    if (TrayHost() == "trayer") {
+    if (TrayHost() == "trayer" || TrayHost() == "sni") {
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+    }
+    if (TrayHost() == "trayer") {
         QVERIFY(PanelWidth() >= 0);
     } else if (TrayHost() == "none") {
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
@@ -192,7 +216,7 @@ void TrayTest::hideWhenMinimisedLeavesTheTaskbarUntilTheIconIsClicked() {
 
 void TrayTest::aMaximisedWindowComesBackMaximised() {
     SkipWithoutTray();
-    if (TrayHost() == "trayer") {
+    if (TrayHost() == "trayer" || TrayHost() == "sni") {
         // Maximised is a state a window manager grants; beside a bare panel the X server's late
         // answers about it race with the restore. Offscreen runs the rule, the window-manager
         // run a maximised window across restarts.
@@ -279,6 +303,37 @@ void TrayTest::menuTextsAndGreying() {
         QCOMPARE(test::Action(menu, "trayExit")->text(), german ? "&Ende" : "&Exit");
         QCOMPARE(test::Action(menu, "trayShare")->text(), german ? "&Teilen" : "&Share");
         QCOMPARE(menu.actions().size(), 7);  // with the two separators
+    }
+}
+
+// What a StatusNotifier host reads from the item: the tooltip and the menu as the window keeps it.
+void TrayTest::statusNotifierHostShowsTheTooltipAndMenu() {
+    if (TrayHost() != "sni") {
+        QSKIP("needs a StatusNotifier host");
+    }
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings(language);
+        settings.trayIcon = 1;
+        settings.trayOnlyWhenMinimized = 0;
+        auto session = Open(settings);
+        MainWindow& window = session->Window();
+        QTRY_VERIFY(window.LayoutReady());
+        ExpectIcon(window, true, "always shown");
+        QCOMPARE(AskHost(QStringLiteral("tooltip")), QStringList{"Lanternfield Web Server"});
+        // The menu's mnemonics go over the bus with an underscore; "label|enabled".
+        const QStringList english{"_About|1",    "_Share|1", "-",      "_Restore|0",
+                                  "_Minimize|1", "-",        "_Exit|1"};
+        const QStringList german{"_Über|1",     "_Teilen|1", "-",      "_Wiederherstellung|0",
+                                 "_Minimier|1", "-",         "_Ende|1"};
+        QCOMPARE(AskHost(QStringLiteral("menu")),
+                 language == UiLanguage::German ? german : english);
+        // A click on the icon after the host showed the menu still restores.
+        window.Minimise();
+        ClickIcon(window);
+        QTRY_VERIFY(!window.Minimised());
+        window.Exit();
+        ExpectIcon(window, false, "removed at exit");
     }
 }
 

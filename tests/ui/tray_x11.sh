@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a desktop test on a real X server: a private Xvfb display, with a tray host, with none, or
-# with a window manager (openbox).
-# Usage: tray_x11.sh trayer|none|openbox test-program [arguments...]
+# Runs a desktop test on a real X server: a private Xvfb display, with a tray host (trayer's
+# XEmbed panel, or a StatusNotifier watcher on a private D-Bus session), with none, or with a
+# window manager (openbox); or with the accessibility bus that screen readers use (atspi).
+# Usage: tray_x11.sh trayer|sni|none|openbox|atspi test-program [arguments...]
 set -euo pipefail
 host=$1
 shift
@@ -28,6 +29,29 @@ export DISPLAY=":$display"
 if [ "$host" = trayer ]; then
     trayer --edge top --align right --widthtype request --height 24 >"$runtime/trayer.log" 2>&1 &
     pids+=($!)
+fi
+if [ "$host" = sni ] || [ "$host" = atspi ]; then
+    # A private session bus: the test's tray and windows must not reach the desktop's.
+    eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+        { read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; pids+=($pid)"; })"
+fi
+if [ "$host" = atspi ]; then
+    "$(command -v at-spi-bus-launcher || echo /usr/libexec/at-spi-bus-launcher)" --launch-immediately >"$runtime/atspi.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LF_SCREEN_READER_VIEW="$(dirname "$0")/screen_reader_view.py"
+    host=none
+fi
+if [ "$host" = sni ]; then
+    export LF_SNI_HOST="$(dirname "$0")/status_notifier_host.py"
+    coproc watcher { exec "$LF_SNI_HOST" watch 2>"$runtime/watcher.log"; }
+    pids+=($watcher_PID)
+    read -r -t 30 ready <&"${watcher[0]}"
+    [ "$ready" = ready ] || { cat "$runtime/watcher.log" >&2; exit 1; }
 fi
 if [ "$host" = openbox ]; then
     HOME="$runtime" openbox --sm-disable >"$runtime/openbox.log" 2>&1 &

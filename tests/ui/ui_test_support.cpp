@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/settings_file.h"
@@ -39,6 +42,18 @@ ProgramCopy PrepareProgramCopy(const InstallSandbox& sandbox,
     }
     SaveSettings(settings, copy.settingsPath);
     return copy;
+}
+
+QStringList RunAnswering(const QString& program, const QStringList& arguments) {
+    QProcess helper;
+    QEventLoop loop;
+    QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&helper, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    helper.start(program, arguments);
+    loop.exec();
+    const QString output = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+    return output.isEmpty() ? QStringList{} : output.split(QLatin1Char('\n'));
 }
 
 SettingsRecord TestSettings(UiLanguage language) {
@@ -91,8 +106,8 @@ Sandbox::Sandbox() {
     qputenv("XDG_DATA_HOME", (folder_.path() + "/data").toUtf8());
 }
 
-bool WriteToneWave(const QString& path, quint32 sampleRate, quint16 channels) {
-    const QByteArray mono = ui::ConnectSound::ToneSamples(int(sampleRate));
+bool WriteToneWave(const QString& path, quint32 sampleRate, quint16 channels, int repeats) {
+    const QByteArray mono = ui::ConnectSound::ToneSamples(int(sampleRate)).repeated(repeats);
     QByteArray samples;
     for (qsizetype i = 0; i + 1 < mono.size(); i += 2) {
         for (quint16 channel = 0; channel < channels; ++channel) {

@@ -49,8 +49,10 @@ std::unique_ptr<ui::DesktopSession> OpenSession(SettingsRecord& settings,
 // The menu's action with this object name, or nullptr.
 QAction* Action(QMenu& menu, const QString& name);
 
-// Writes the four connect tones as a 16-bit wave file (every channel the same).
-bool WriteToneWave(const QString& path, quint32 sampleRate = 22050, quint16 channels = 1);
+// Writes the four connect tones, `repeats` times over, as a 16-bit wave file (every channel the
+// same).
+bool WriteToneWave(const QString& path, quint32 sampleRate = 22050, quint16 channels = 1,
+                   int repeats = 1);
 
 // A copy of the real desktop program in an install sandbox, with a settings file beside it that
 // asks nothing at start (English, agreement accepted), serves at once on a free port and logs
@@ -63,6 +65,10 @@ struct ProgramCopy {
 };
 ProgramCopy PrepareProgramCopy(const InstallSandbox& sandbox,
                                const std::function<void(SettingsRecord&)>& adjust = {});
+
+// Runs a helper program to its end (at most 30 s) while this thread goes on answering, as it
+// must when the helper asks this process something over D-Bus; its output lines.
+QStringList RunAnswering(const QString& program, const QStringList& arguments);
 
 // Points the program's configuration and data folders into a temporary folder.
 class Sandbox {

@@ -87,7 +87,8 @@ void WindowPlacementTest::storedFrameComesBackGrownOnlyTowardsTheScreen() {
         WindowPlacement placement;
         QVERIFY2(placement.MoveToStoredRect(window, ToStored(c.stored)), c.description);
         QTRY_COMPARE(Describe(window.frameGeometry()), Describe(c.expected));
-        QCOMPARE(Describe(placement.RestoredFrameRect(window)), Describe(c.expected));
+        QCOMPARE(Describe(placement.RestoredFrameRect(window, ToStored(c.stored))),
+                 Describe(c.expected));
     }
 }
 

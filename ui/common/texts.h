@@ -31,6 +31,8 @@ inline constexpr Bilingual kInterfaceLabel{"Local interface IP address (optional
                                            "Lokales Schnittstelle IP address (nicht notwendig):"};
 inline constexpr Bilingual kRefreshList{"Refresh list", "Erneuern Liste"};
 inline constexpr Bilingual kPortSeparator{":", ":"};
+// What a screen reader calls the port field, which has only the separator beside it.
+inline constexpr Bilingual kPortName{"Port", "Port"};
 inline constexpr Bilingual kPreferences{"Preferences", "Präferenzen"};
 inline constexpr Bilingual kAbout{"About", "Über"};
 inline constexpr Bilingual kHelp{"Help", "Hilfe"};

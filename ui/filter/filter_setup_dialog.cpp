@@ -19,6 +19,7 @@
 #include "platform/name_resolution.h"
 #include "platform/program_identity.h"
 #include "platform/socket.h"
+#include "ui/common/accessible_name.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/message_box.h"
@@ -166,6 +167,7 @@ void FilterSetupDialog::SetTexts() {
     for (const auto& [button, text] : buttons) {
         button->setText(Text(*text, language));
     }
+    resolver_->setAccessibleName(Text(texts::kResolverField, language));
     fromLabel_->setText(Text(texts::kRangeFrom, language));
     toLabel_->setText(Text(texts::kRangeTo, language));
     for (QTreeWidget* list : lists_) {
@@ -243,6 +245,7 @@ void FilterSetupDialog::RefreshLabels() {
     for (int category = 0; category < kFilterCategoryCount; ++category) {
         const auto count = static_cast<qlonglong>(data_.rangeLists[category].size());
         radios_[category]->setText(Text(texts::kCategoryLabels[category], Language()).arg(count));
+        lists_[category]->setAccessibleName(NameFromLabel(radios_[category]->text()));
     }
 }
 

@@ -8,6 +8,8 @@ namespace lf::ui::texts {
 
 inline constexpr Bilingual kFilterSetupTitle{"%1 Filter Setup", "%1 Filtereinstellung"};
 inline constexpr Bilingual kResolve{"Resolve", "Auflösen"};
+// What a screen reader calls the field the two resolve buttons work on.
+inline constexpr Bilingual kResolverField{"Host name or IP address", "Hostname oder IP-Adresse"};
 inline constexpr Bilingual kReverseResolve{"Reverse resolve", "Rückwärts auflösen"};
 inline constexpr Bilingual kCopyToFilters{"Copy to filters", "In Filter kopieren"};
 inline constexpr Bilingual kClearAllFields{"Clear all fields", "Alle Felder löschen"};

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     // The windows' class, which the desktop entries name as StartupWMClass.
     application.setApplicationName(QString::fromUtf8(
         lf::kWindowClass.data(), static_cast<qsizetype>(lf::kWindowClass.size())));
-    application.setDesktopFileName(QStringLiteral("lanternfield"));
+    application.setDesktopFileName(QString::fromStdString(
+        lf::DesktopFileId(lf::platform::InstalledByPackage(lf::platform::ExecutablePath()))));
     application.setQuitOnLastWindowClosed(false);
 
     lf::SettingsRecord settings;

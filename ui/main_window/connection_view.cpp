@@ -5,9 +5,12 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 
 #include "ui/common/colours.h"
 #include "ui/common/texts.h"
@@ -32,11 +35,42 @@ const CopyCommand kCopyCommands[] = {
 
 constexpr int kClipboardLimit = 1023;
 
+// The list's own keys: moving between rows and scrolling. The context-menu key comes back as a
+// context-menu event once the list leaves it alone.
+bool IsListKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Cells draw no focus frame of their own: the view frames the whole current row.
+class NoCellFocusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 }  // namespace
 
 ConnectionView::ConnectionView(ConnectionList& list, QWidget* parent)
     : QTableView(parent), list_(list), model_(list, this) {
     setModel(&model_);
+    setItemDelegate(new NoCellFocusDelegate(this));
     setShowGrid(false);
     setWordWrap(false);
     setTabKeyNavigation(false);
@@ -57,6 +91,13 @@ ConnectionView::ConnectionView(ConnectionList& list, QWidget* parent)
     ApplyColumnWidths(DefaultWidths(language_));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ConnectionView::SortBy);
 
+    // A reset (scattered clears, a resync) drops the selection with the old rows: keep it by
+    // connection number. Connected after setModel, so it runs after the view's own reset.
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { keptSelection_ = SelectionToKeep(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this,
+            [this] { RestoreSelection(keptSelection_); });
+
     connect(&model_, &ConnectionModel::rowsAboutToBeAppended, this, [this] {
         QScrollBar* bar = verticalScrollBar();
         followNewRows_ = bar->value() >= bar->maximum();
@@ -76,6 +117,9 @@ void ConnectionView::SetLanguage(UiLanguage language) {
 void ConnectionView::SetDarkColours(bool dark) {
     ApplyFieldColours(this, dark);
     ApplyFieldColours(viewport(), dark);
+    // The viewport paints its field colour (the theme's window colour without dark) itself;
+    // without it the dialog's grey shows through.
+    viewport()->setAutoFillBackground(true);
 }
 
 void ConnectionView::SetTerminateHandler(std::function<void(uint32_t)> terminate) {
@@ -162,6 +206,36 @@ int ConnectionView::SelectedRow() const {
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+ConnectionView::KeptSelection ConnectionView::SelectionToKeep() const {
+    KeptSelection kept;
+    if (int row = SelectedRow(); row >= 0) {
+        kept.selected = model_.RowAt(row).Number();
+    }
+    if (QModelIndex current = currentIndex(); current.isValid()) {
+        kept.current = model_.RowAt(current.row()).Number();
+        kept.currentColumn = current.column();
+    }
+    return kept;
+}
+
+void ConnectionView::RestoreSelection(const KeptSelection& kept) {
+    const int current = kept.current ? model_.RowOf(*kept.current) : -1;
+    if (current >= 0) {
+        selectionModel()->setCurrentIndex(model_.index(current, kept.currentColumn),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    const int selected = kept.selected ? model_.RowOf(*kept.selected) : -1;
+    if (selected >= 0) {
+        selectionModel()->select(model_.index(selected, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+QRect ConnectionView::RowRect(int row) const {
+    return {-horizontalOffset(), rowViewportPosition(row), horizontalHeader()->length(),
+            rowHeight(row)};
+}
+
 void ConnectionView::SortBy(int column) {
     list_.SortByColumn(column);
     model_.Drain();  // show the new order at once
@@ -224,6 +298,61 @@ void ConnectionView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     ShowContextMenu(event->globalPos());
+}
+
+void ConnectionView::mousePressEvent(QMouseEvent* event) {
+    // A click beside the rows deselects, so a right-click there finds no row for a menu.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        selectionModel()->clearSelection();
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ConnectionView::keyPressEvent(QKeyEvent* event) {
+    if (IsListKey(event->key())) {
+        QTableView::keyPressEvent(event);
+    } else {
+        event->ignore();  // no copy, no type-ahead search, no toggling of the selection
+    }
+}
+
+void ConnectionView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !hasFocus()) {
+        return;
+    }
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = RowRect(current.row());
+    frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    frame.backgroundColor = palette().color(
+        selectionModel()->isRowSelected(current.row()) ? QPalette::Highlight : QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+// The row frame spans cells that Qt would not repaint for a change of the current cell.
+void ConnectionView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    UpdateRow(previous);
+    UpdateRow(current);
+}
+
+void ConnectionView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    UpdateRow(currentIndex());
+}
+
+void ConnectionView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    UpdateRow(currentIndex());
+}
+
+void ConnectionView::UpdateRow(const QModelIndex& index) {
+    if (index.isValid()) {
+        viewport()->update(RowRect(index.row()));
+    }
 }
 
 void ConnectionView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "connlog/connection_list.h"
 #include "platform/ui_language.h"
@@ -47,11 +48,28 @@ protected:
     void changeEvent(QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The selected and current rows by connection number, kept across a model reset.
+    struct KeptSelection {
+        std::optional<uint32_t> selected;
+        std::optional<uint32_t> current;
+        int currentColumn = 0;
+    };
+
     void FitRowHeight();
     int SelectedRow() const;
+    KeptSelection SelectionToKeep() const;
+    void RestoreSelection(const KeptSelection& kept);
+    QRect RowRect(int row) const;
+    void UpdateRow(const QModelIndex& index);
     void SortBy(int column);
     void CopyCell(uint32_t connectionNumber, int column);
 
@@ -60,6 +78,7 @@ private:
     UiLanguage language_ = UiLanguage::English;
     std::function<void(uint32_t)> terminate_;
     bool followNewRows_ = false;
+    KeptSelection keptSelection_;
 };
 
 }  // namespace lf::ui

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "ui/common/application_icon.h"
 #include "ui/common/colours.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     SetUpSound();
     SetUpTray();
 
+    FitScreenWidth(screen()->availableGeometry().width());
     resize(qMax(sizeHint().width(), 860), qMax(sizeHint().height(), 600));
     PublishControls();
     ArmStartupTimers();
@@ -172,7 +174,7 @@ void MainWindow::SaveSettingsNow() {
 
 void MainWindow::StoreIntoSettings() {
     settings_.windowMaximized = (windowState() & Qt::WindowMaximized) ? 1 : 0;
-    settings_.windowRect = placement_.RestoredFrameRect(*this);
+    settings_.windowRect = placement_.RestoredFrameRect(*this, settings_.windowRect);
     settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
     settings_.autoClearFinished = autoClearFinished_->isChecked() ? 1 : 0;
     settings_.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -108,6 +109,10 @@ public:
     // the answer is "not open".
     void SetAboutOpenQuery(std::function<bool()> query) { aboutOpen_ = std::move(query); }
     bool AboutOpen() const { return aboutOpen_ && aboutOpen_(); }
+    // A window that would not fit a screen this wide (a 1,024-pixel one in German) takes the
+    // narrower arrangement; a wide screen keeps the wide one. Opening asks the window's screen.
+    void FitScreenWidth(int available);
+    bool Narrow() const { return narrow_; }
 
 signals:
     // The window has stored the settings and the program is to end.
@@ -126,6 +131,7 @@ private:
     // The window's life (main_window.cpp) and its controls' layout (main_window_layout.cpp).
     void CreateControls();
     void BuildLayout();
+    void Arrange(bool narrow);
     void SetTexts();
     void LoadFromSettings();
     void ConnectControls();
@@ -180,6 +186,7 @@ private:
     bool wholeMachineAgreed_ = false;
     bool minimised_ = false;
     bool wasMaximised_ = false;
+    bool narrow_ = false;
     std::function<bool()> aboutOpen_;
 
     ConnectionView* list_ = nullptr;
@@ -214,6 +221,8 @@ private:
     QCheckBox* connectSound_ = nullptr;
     QPushButton* share_ = nullptr;
     QLabel* shareUrl_ = nullptr;
+    QGridLayout* commandGrid_ = nullptr;
+    QGridLayout* filterGrid_ = nullptr;
 
     ConnectSound* sound_ = nullptr;
     QTimer* soundPoll_ = nullptr;

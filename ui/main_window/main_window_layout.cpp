@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/program_identity.h"
+#include "ui/common/accessible_name.h"
 #include "ui/common/named.h"
 #include "ui/common/texts.h"
 #include "ui/main_window/connection_view.h"
@@ -19,8 +20,6 @@
 #include "ui/main_window/start_stop_bitmaps.h"
 
 namespace lf::ui {
-
-namespace {}  // namespace
 
 void MainWindow::CreateControls() {
     list_ = Named(new ConnectionView(connections_, this), "connectionList");
@@ -97,14 +96,12 @@ void MainWindow::BuildLayout() {
     auto* shareRow = new QHBoxLayout;
     shareRow->addWidget(share_);
     shareRow->addWidget(shareUrl_, 1);
+    commandGrid_ = new QGridLayout;
+    commandGrid_->setColumnMinimumWidth(1, 16);  // Clear apart from the other commands
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(start_);
     buttonRow->addWidget(stop_);
-    buttonRow->addWidget(clearFinished_);
-    buttonRow->addSpacing(16);
-    buttonRow->addWidget(preferences_);
-    buttonRow->addWidget(about_);
-    buttonRow->addWidget(help_);
+    buttonRow->addLayout(commandGrid_);
     buttonRow->addStretch(1);
 
     auto* left = new QVBoxLayout;
@@ -121,17 +118,15 @@ void MainWindow::BuildLayout() {
     left->addStretch(1);
     left->addLayout(buttonRow);
 
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(restrictByFiltering_);
-    filterRow->addStretch(1);
-    filterRow->addWidget(setFilters_);
+    filterGrid_ = new QGridLayout;
+    filterGrid_->setColumnStretch(0, 1);
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(password_, 1);
     passwordRow->addWidget(setPassword_);
     auto* group = new QVBoxLayout(restrictions_);
     group->addWidget(noFolderContents_);
     group->addWidget(noPathHacking_);
-    group->addLayout(filterRow);
+    group->addLayout(filterGrid_);
     group->addSpacing(2);
     group->addWidget(passwordLabel_);
     group->addLayout(passwordRow);
@@ -152,6 +147,67 @@ void MainWindow::BuildLayout() {
     window->addWidget(listLabel_);
     window->addWidget(list_, 1);
     window->addLayout(lower);
+    Arrange(false);
+
+    // Tab reads as the eye does: the list, down the left column to the buttons below it, then
+    // the right column.
+    QWidget* const tabOrder[] = {list_,
+                                 folder_,
+                                 chooseFolder_,
+                                 serverName_,
+                                 setName_,
+                                 refreshList_,
+                                 interface_,
+                                 port_,
+                                 share_,
+                                 start_,
+                                 stop_,
+                                 clearFinished_,
+                                 preferences_,
+                                 about_,
+                                 help_,
+                                 noFolderContents_,
+                                 noPathHacking_,
+                                 restrictByFiltering_,
+                                 setFilters_,
+                                 password_,
+                                 setPassword_,
+                                 noReverseResolve_,
+                                 autoClearFinished_,
+                                 connectSound_};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+}
+
+// The commands beside Start and Stop in one row or two, and "Set filters" beside its check box
+// or under it.
+void MainWindow::Arrange(bool narrow) {
+    for (QWidget* command : {clearFinished_, preferences_, about_, help_}) {
+        commandGrid_->removeWidget(command);
+    }
+    filterGrid_->removeWidget(restrictByFiltering_);
+    filterGrid_->removeWidget(setFilters_);
+    commandGrid_->addWidget(clearFinished_, 0, 0);
+    commandGrid_->addWidget(preferences_, 0, 2);
+    commandGrid_->addWidget(about_, narrow ? 1 : 0, narrow ? 0 : 3);
+    commandGrid_->addWidget(help_, narrow ? 1 : 0, narrow ? 2 : 4);
+    filterGrid_->addWidget(restrictByFiltering_, 0, 0, 1, narrow ? 2 : 1);
+    filterGrid_->addWidget(setFilters_, narrow ? 1 : 0, 1, Qt::AlignRight);
+    narrow_ = narrow;
+    // Layouts keep their sizes until activated again: the group's first, as its size is part of
+    // the window's.
+    restrictions_->layout()->activate();
+    layout()->activate();
+}
+
+void MainWindow::FitScreenWidth(int available) {
+    // Room for a window manager's frame, which is not known before the window shows.
+    constexpr int kFrameAllowance = 16;
+    Arrange(false);
+    if (sizeHint().width() > available - kFrameAllowance) {
+        Arrange(true);
+    }
 }
 
 void MainWindow::SetTexts() {
@@ -197,6 +253,17 @@ void MainWindow::SetTexts() {
     }
     restrictions_->setTitle(Text(texts::kAccessRestrictions, language));
     list_->SetLanguage(language);
+    const std::pair<QWidget*, QLabel*> labelled[] = {
+        {folder_, folderLabel_},
+        {serverName_, nameLabel_},
+        {interface_, interfaceLabel_},
+        {password_, passwordLabel_},
+    };
+    for (const auto& [control, label] : labelled) {
+        NameByLabel(control, label);
+    }
+    port_->setAccessibleName(Text(texts::kPortName, language));
+    list_->setAccessibleName(NameFromLabel(Text(texts::kClientConnectionLog, language)));
 }
 
 }  // namespace lf::ui

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/qr_code.h"
+#include "ui/common/accessible_name.h"
 #include "ui/common/colours.h"
 #include "ui/common/named.h"
 #include "ui/common/texts.h"
@@ -104,6 +105,7 @@ void ShareWindow::RebuildRows() {
         auto* row = new QWidget(rows_);
         auto* field = Named(new QLineEdit(url, row), QStringLiteral("shareUrl%1").arg(index));
         field->setReadOnly(true);
+        field->setAccessibleName(NameFromLabel(Text(texts::kShareAddresses, language_)));
         field->setMinimumWidth(field->fontMetrics().horizontalAdvance(url) + 24);
         ApplyFieldColours(field, darkFields_);
         auto* copy = Named(new QPushButton(Text(texts::kCopy, language_), row),

@@ -19,6 +19,7 @@ TextWindow::TextWindow(const QString& title, const QString& text, int width, int
     : QDialog(parent), text_(text), language_(language), view_(new QPlainTextEdit(this)) {
     setWindowTitle(title);
     view_->setObjectName(QStringLiteral("text"));
+    view_->setAccessibleName(title);
     view_->setReadOnly(true);
     view_->setPlainText(text);
     ApplyFieldColours(view_, darkFields);

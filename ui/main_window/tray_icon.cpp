@@ -47,11 +47,7 @@ TrayIcon::TrayIcon(const SettingsRecord& settings, std::function<WindowState()> 
     connect(restore_, &QAction::triggered, this, &TrayIcon::restoreChosen);
     connect(minimise_, &QAction::triggered, this, &TrayIcon::minimiseChosen);
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitChosen);
-    connect(menu_, &QMenu::aboutToShow, this, [this] {
-        menuOpen_ = true;
-        PrepareMenu();
-    });
-    connect(menu_, &QMenu::aboutToHide, this, [this] { menuOpen_ = false; });
+    connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::PrepareMenu);
     icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
@@ -130,11 +126,15 @@ void TrayIcon::PrepareMenu() {
     minimise_->setEnabled(!state.minimised);
 }
 
+bool TrayIcon::MenuOpen() const {
+    return menu_->isVisible();
+}
+
 void TrayIcon::Activated(int reason) {
     switch (reason) {
         case QSystemTrayIcon::Trigger:
         case QSystemTrayIcon::DoubleClick:
-            if (!menuOpen_ && !windowState_().aboutOpen) {
+            if (!MenuOpen() && !windowState_().aboutOpen) {
                 emit clicked();
             }
             return;

@@ -40,7 +40,9 @@ public:
     // The periodic refresh: updates a present icon when it is meant to be there; never adds it.
     void Refresh();
 
-    bool MenuOpen() const { return menuOpen_; }
+    // Whether our own popup menu is open. A menu that a StatusNotifier host draws is not ours and
+    // may never say that it closed, so it never counts.
+    bool MenuOpen() const;
     // Texts in the interface language and the greying for the window's state at this moment.
     void PrepareMenu();
     QMenu& Menu() { return *menu_; }
@@ -73,7 +75,6 @@ private:
     Availability availability_;
     bool available_ = false;
     bool present_ = false;
-    bool menuOpen_ = false;
 };
 
 }  // namespace lf::ui

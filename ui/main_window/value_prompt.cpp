@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cstring>
 
+#include "ui/common/accessible_name.h"
 #include "ui/common/colours.h"
 #include "ui/common/texts.h"
 
@@ -51,9 +52,13 @@ ValuePrompt::ValuePrompt(const PromptRequest& request, const QString& oldValue, 
     // The fields stretch with the dialog; OK keeps its left edge, Cancel its distance to the
     // right, both their distance to the bottom.
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(Text(texts::kOldValue, request.language), this), 0, 0);
+    auto* oldLabel = new QLabel(Text(texts::kOldValue, request.language), this);
+    auto* newLabel = new QLabel(Text(texts::kNewValue, request.language), this);
+    NameByLabel(oldValue_, oldLabel);
+    NameByLabel(newValue_, newLabel);
+    grid->addWidget(oldLabel, 0, 0);
     grid->addWidget(oldValue_, 0, 1);
-    grid->addWidget(new QLabel(Text(texts::kNewValue, request.language), this), 1, 0);
+    grid->addWidget(newLabel, 1, 0);
     grid->addWidget(newValue_, 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);

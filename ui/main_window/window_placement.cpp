@@ -100,6 +100,10 @@ void WhenFramed(QWidget& window, std::function<void()> framed) {
     new FrameWait(window, std::move(framed));
 }
 
+bool SystemKeepsPlaces() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
 bool WindowPlacement::MoveToStoredRect(QWidget& window, const WindowRect& rect) {
     const QMargins margins = FrameMargins(window);
     if (!margins.isNull()) {
@@ -112,19 +116,27 @@ bool WindowPlacement::MoveToStoredRect(QWidget& window, const WindowRect& rect) 
     if (frame.width() <= 0 || frame.height() <= 0 || !OnSomeScreen(frame)) {
         return false;
     }
-    window.setGeometry(GrownFrame(frame, margins, window.minimumSize()).marginsRemoved(margins));
+    const QRect placed = GrownFrame(frame, margins, window.minimumSize()).marginsRemoved(margins);
+    if (SystemKeepsPlaces()) {
+        window.resize(placed.size());
+    } else {
+        window.setGeometry(placed);
+    }
     return true;
 }
 
-WindowRect WindowPlacement::RestoredFrameRect(const QWidget& window) const {
+WindowRect WindowPlacement::RestoredFrameRect(const QWidget& window,
+                                              const WindowRect& stored) const {
     const bool restored = !(window.windowState() &
                             (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     const QRect frame =
         restored
             ? window.geometry().marginsAdded(FrameMargins(window))
             : window.normalGeometry().marginsAdded(restoredMargins_.value_or(FrameMargins(window)));
+    // The window knows no place of its own there: the one the system last told stays stored.
+    const QPoint place = SystemKeepsPlaces() ? QPoint(stored.left, stored.top) : frame.topLeft();
     // Right and bottom lie just outside the window, as the stored rectangle counts them.
-    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    return {place.x(), place.y(), place.x() + frame.width(), place.y() + frame.height()};
 }
 
 }  // namespace lf::ui

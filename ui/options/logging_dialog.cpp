@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "ui/common/accessible_name.h"
 #include "ui/common/colours.h"
 #include "ui/common/file_chooser.h"
 #include "ui/common/named.h"
@@ -100,6 +101,9 @@ void LoggingDialog::SetTexts() {
     parametersLabel_->setText(Text(texts::kParameters, language));
     default_->setText(Text(texts::kDefault, language));
     tokens_->setText(Text(texts::kLogTokens, language));
+    NameByLabel(path_, pathLabel_);
+    NameByLabel(interval_, everyLabel_);
+    format_->setAccessibleName(NameFromLabel(formatGroup_->title()));
 }
 
 void LoggingDialog::LoadFromSettings() {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "connlog/value_format.h"
+#include "ui/common/accessible_name.h"
 #include "ui/common/colours.h"
 #include "ui/common/connect_sound.h"
 #include "ui/common/file_chooser.h"
@@ -134,6 +135,8 @@ void PreferencesDialog::SetTexts() {
     soundNotice_->setText(Text(texts::kSoundNotice, language));
     minimisationOptions_->setText(Text(texts::kMinimizationOptions, language));
     loggingConfiguration_->setText(Text(texts::kLoggingConfiguration, language));
+    dateFormat_->setAccessibleName(NameFromLabel(dateGroup_->title()));
+    NameByLabel(soundFile_, soundLabel_);
 }
 
 void PreferencesDialog::LoadFromSettings() {

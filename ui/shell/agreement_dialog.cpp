@@ -23,6 +23,7 @@ AgreementDialog::AgreementDialog(UiLanguage language, QWidget* parent)
     setWindowTitle(Text(texts::kAgreementTitle, language).arg(ProgramName()));
     setWindowIcon(ApplicationIcon());
     text_->setObjectName(QStringLiteral("agreementText"));
+    text_->setAccessibleName(windowTitle());
     text_->setReadOnly(true);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setPlainText(AgreementText(language));

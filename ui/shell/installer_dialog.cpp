@@ -11,6 +11,7 @@
 
 #include "app/installer.h"
 #include "platform/program_identity.h"
+#include "ui/common/accessible_name.h"
 #include "ui/common/application_icon.h"
 #include "ui/common/message_box.h"
 #include "ui/shell/shell_texts.h"
@@ -68,7 +69,9 @@ InstallerDialog::InstallerDialog(InstallerParts parts, QWidget* parent)
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Text(texts::kInstallDirectory, language_), this));
+    auto* folderLabel = new QLabel(Text(texts::kInstallDirectory, language_), this);
+    NameByLabel(folder_, folderLabel);
+    layout->addWidget(folderLabel);
     layout->addWidget(folder_);
     for (QCheckBox* box : {startMenu_, desktop_, run_, allUsers_}) {
         layout->addWidget(box);

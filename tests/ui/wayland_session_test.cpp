@@ -1,0 +1,154 @@
+// The desktop program in a Wayland session (started by with_weston.sh under weston's headless
+// back-end; elsewhere it skips): the window maps with its title, dialogs open and close,
+// minimise and restore keep a way back, and the real program tells the compositor its title
+// and desktop entry and ends cleanly.
+
+#include <signal.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/desktop_entry.h"
+#include "support/install_sandbox.h"
+#include "ui/session/desktop_session.h"
+#include "ui/shell/about_box.h"
+#include "ui_test_support.h"
+
+using namespace lf;
+using namespace lf::ui;
+
+namespace {
+
+bool Exposed(QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && widget->windowHandle() != nullptr &&
+           widget->windowHandle()->isExposed();
+}
+
+}  // namespace
+
+class WaylandSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowMapsWithItsTitleAndDialogsOpenAndClose();
+    void minimiseAndRestoreKeepAWayBack();
+    void storedPlaceStaysAndTheSizeIsRestored();
+    void programNamesItsEntryAndEndsCleanly();
+
+private:
+    test::Sandbox sandbox_;
+};
+
+void WaylandSessionTest::initTestCase() {
+    if (!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+        QSKIP("needs a Wayland compositor (with_weston.sh)");
+    }
+}
+
+void WaylandSessionTest::windowMapsWithItsTitleAndDialogsOpenAndClose() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    auto session = test::OpenSession(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY_WITH_TIMEOUT(Exposed(&window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady(), 10000);
+    QCOMPARE(window.windowHandle()->title(), QStringLiteral("Lanternfield Web Server 1.0"));
+
+    // A window of its own: the about box.
+    session->ShowAbout();
+    AboutBox* about = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((about = window.findChild<AboutBox*>()) != nullptr && Exposed(about),
+                             10000);
+    about->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!session->AboutBoxOpen(), 10000);
+
+    // A modal dialog run from the window: Preferences, closed by its Cancel.
+    bool seen = false;
+    QTimer::singleShot(0, this, [&seen] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr, 10000);
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(Exposed(dialog), 10000);
+        seen = true;
+        dialog->reject();
+    });
+    window.findChild<QAbstractButton*>(QStringLiteral("preferences"))->click();
+    QVERIFY(seen);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 10000);
+    QVERIFY(Exposed(&window));
+}
+
+// Weston has no tray: a minimised window stays mapped for the compositor to bring back, and the
+// program's own restore shows it again.
+void WaylandSessionTest::minimiseAndRestoreKeepAWayBack() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    settings.hideWhenMinimized = 1;
+    auto session = test::OpenSession(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady(), 10000);
+    window.Minimise();
+    QVERIFY(window.Minimised());
+    QTest::qWait(500);  // well past the hiding delay
+    QVERIFY(window.isVisible());
+    window.Restore();
+    QVERIFY(!window.Minimised());
+    QTRY_VERIFY_WITH_TIMEOUT(Exposed(&window) && !window.isMinimized(), 10000);
+}
+
+// Wayland keeps a window's place from it: the window takes the stored size, and the place that
+// an X11 session stored is not overwritten with a place the window cannot know.
+void WaylandSessionTest::storedPlaceStaysAndTheSizeIsRestored() {
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.windowRect = {100, 120, 100 + 1000, 120 + 700};
+    auto session = test::OpenSession(settings);
+    MainWindow& window = session->Window();
+    QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady() && Exposed(&window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().width() == 1000, 10000);
+    window.SaveSettingsNow();
+    QCOMPARE(settings.windowRect.left, 100);
+    QCOMPARE(settings.windowRect.top, 120);
+    QCOMPARE(settings.windowRect.right - settings.windowRect.left, window.frameGeometry().width());
+    QCOMPARE(settings.windowRect.bottom - settings.windowRect.top, window.frameGeometry().height());
+}
+
+// The real program, as the compositor hears it: the title and the desktop entry's name (which
+// docks match to a launcher and icon), then a clean end on SIGTERM as at logout.
+void WaylandSessionTest::programNamesItsEntryAndEndsCleanly() {
+    test::InstallSandbox sandbox;
+    const test::ProgramCopy copy = test::PrepareProgramCopy(sandbox);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString(copy.program), {"NoInstall", "English"});
+    QVERIFY(program.waitForStarted(10000));
+    QString log;
+    const QString title = QStringLiteral("set_title(\"Lanternfield Web Server 1.0\")");
+    QTRY_VERIFY_WITH_TIMEOUT((log += QString::fromUtf8(program.readAllStandardError()),
+                              log.contains(title) || program.state() == QProcess::NotRunning),
+                             30000);
+    QVERIFY2(log.contains(title), qPrintable(log.right(2000)));
+    const QString appId =
+        QStringLiteral("set_app_id(\"%1\")").arg(QString::fromStdString(DesktopFileId(false)));
+    QVERIFY2(log.contains(appId), qPrintable(log.right(2000)));
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    log += QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(!log.contains(QStringLiteral("protocol error")), qPrintable(log.right(2000)));
+}
+
+QTEST_MAIN(WaylandSessionTest)
+#include "wayland_session_test.moc"
