@@ -74,6 +74,21 @@ inline constexpr Bilingual kCommandLineHint{
     "To see available command options, use -help",
     "zum der vorhandenen Befehl Wahlen zu sehen, verwenden -help"};
 
+// Beyond the help text, on standard output only: where the port comes from.
+inline constexpr Bilingual kDefaultPortHelp{
+    "The port to serve on is set in the window: a first start offers 80, or 8080 where this user "
+    "may not listen on port 80.",
+    "Der Port wird im Fenster eingestellt: Der erste Start schlägt 80 vor, oder 8080, wo dieser "
+    "Benutzer nicht auf Port 80 lauschen darf."};
+// The desktop program started where there is no display.
+inline constexpr Bilingual kNoDisplay{
+    "lanternfield: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set or "
+    "cannot be reached); to serve without a window, run lanternfield-headless (see "
+    "lanternfield-headless --help)",
+    "lanternfield: keine Anzeige, um das Fenster zu öffnen (DISPLAY und WAYLAND_DISPLAY sind "
+    "nicht gesetzt oder nicht erreichbar); um ohne Fenster zu dienen, starten Sie "
+    "lanternfield-headless (siehe lanternfield-headless --help)"};
+
 // The uninstall script: a comment line (the program follows) and the closing message.
 inline constexpr Bilingual kUninstallScriptComment{"# File created by ",
                                                    "# Datei hergestellt durch "};

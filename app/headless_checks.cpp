@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/port_rule.h"
 #include "connlog/log_writer.h"
 #include "platform/paths.h"
 
@@ -49,6 +50,15 @@ std::string InterfaceProblem(const std::string& interfaceAddress) {
            interfaceAddress + "\"";
 }
 
+// A settings file holds 16 bits, so only 0 breaks the rule that --port follows.
+std::string PortProblem(uint16_t port) {
+    if (ParsePort(std::to_string(port))) {
+        return {};
+    }
+    return "the settings file's port " + std::to_string(port) + " is no port to listen on: name " +
+           "one with --port N (" + std::string(kPortRange) + ")";
+}
+
 std::string LogFileProblem(const SettingsRecord& record) {
     if (record.automaticLogging == 0 || AppendToLogFile(record.logFilePath, "")) {
         return {};
@@ -63,6 +73,9 @@ std::string ServingSettingsProblem(const SettingsRecord& record, bool wholeMachi
     std::string problem = FolderProblem(record.servedFolder, wholeMachineAskedFor);
     if (problem.empty()) {
         problem = InterfaceProblem(record.localInterface);
+    }
+    if (problem.empty()) {
+        problem = PortProblem(record.port);
     }
     if (problem.empty()) {
         problem = LogFileProblem(record);  // last: it creates a missing log file

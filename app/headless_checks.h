@@ -8,8 +8,8 @@
 
 namespace lf {
 
-// What is wrong with the folder, interface and log file of `record`, or empty. An empty folder
-// (the whole machine) passes only when `wholeMachineAskedFor`: a settings file said so.
+// What is wrong with the folder, interface, port and log file of `record`, or empty. An empty
+// folder (the whole machine) passes only when `wholeMachineAskedFor`: a settings file said so.
 std::string ServingSettingsProblem(const SettingsRecord& record, bool wholeMachineAskedFor);
 
 // Reads the password from the first line of `path` (a CR before the line end dropped); returns

@@ -1,10 +1,9 @@
 #include "app/headless_options.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <string_view>
 
+#include "app/port_rule.h"
 #include "platform/program_identity.h"
 
 namespace lf {
@@ -24,14 +23,10 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string ApplyPort(HeadlessOptions& options, const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || text[0] == '+' || errno != 0 || *end != '\0' ||
-        value > 65535) {
-        return "--port takes a number from 0 to 65535, not " + Quoted(text);
+    options.port = ParsePort(text);
+    if (!options.port) {
+        return "--port takes " + std::string(kPortRange) + ", not " + Quoted(text);
     }
-    options.port = value;
     return {};
 }
 
@@ -69,7 +64,7 @@ std::string Set(HeadlessOptions& options, const std::string&) {
 
 constexpr HeadlessFlag kFlags[] = {
     {"--folder", "PATH", "folder to serve (/ serves the whole machine)", ApplyFolder},
-    {"--port", "N", "port to listen on (0: any free port)", ApplyPort},
+    {"--port", "N", "port to listen on, 1 to 65535 (default: see below)", ApplyPort},
     {"--interface", "ADDR", "local IPv4 address to listen on (default: all)",
      Store<&HeadlessOptions::interfaceAddress>},
     {"--name", "TEXT", "server name (the realm of the access password)",
@@ -152,6 +147,8 @@ std::string HeadlessUsage() {
         text.append(left).append(flag.help).append("\n");
     }
     text +=
+        "Without --port the settings file's port is used; without a settings file it is 80,\n"
+        "or 8080 where this user may not listen on port 80.\n"
         "A value may also follow an equals sign (--port=8080). Prints the addresses to open,\n"
         "then one line per finished connection; stops on SIGINT or SIGTERM. Exit status: 0\n"
         "after a clean stop, 1 when serving cannot start, 2 for a mistaken command line.\n";

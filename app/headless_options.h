@@ -2,6 +2,7 @@
 // The headless program's command line: flags that override the loaded settings for one run.
 // Every flag is one row of a table (headless_options.cpp) that also writes the --help text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace lf {
 
 struct HeadlessOptions {
     std::optional<std::string> folder;
-    std::optional<unsigned long> port;
+    std::optional<uint16_t> port;
     std::optional<std::string> interfaceAddress;
     std::optional<std::string> serverName;
     std::optional<std::string> passwordFile;

@@ -25,17 +25,26 @@
 namespace lf {
 namespace {
 
-// Messages go to standard error; nobody is there to answer a box.
+// Each line break of a box becomes a space.
+std::string OneLine(const std::string& boxText) {
+    std::string text;
+    for (size_t at = 0; at < boxText.size(); ++at) {
+        bool lineBreak = boxText.compare(at, 2, "\r\n") == 0;
+        text.push_back(lineBreak ? ' ' : boxText[at]);
+        at += lineBreak ? 1 : 0;
+    }
+    return text;
+}
+
+// Messages go to standard error, one line each; nobody is there to answer a box.
 class StderrNotifier : public UserNotifier {
 public:
     void Show(const Notice& notice) override {
-        // One line per message: each line break of a box becomes a space.
-        std::string text;
-        for (size_t at = 0; at < notice.text.size(); ++at) {
-            bool lineBreak = notice.text.compare(at, 2, "\r\n") == 0;
-            text.push_back(lineBreak ? ' ' : notice.text[at]);
-            at += lineBreak ? 1 : 0;
+        // The cause first: the box's text may guess at another one.
+        if (!notice.reason.empty()) {
+            std::fprintf(stderr, "lanternfield-headless: %s\n", OneLine(notice.reason).c_str());
         }
+        const std::string text = OneLine(notice.text);
         if (notice.title.empty()) {
             std::fprintf(stderr, "lanternfield-headless: %s\n", text.c_str());
         } else {
@@ -62,7 +71,7 @@ void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
         record.servedFolder = folder.empty() ? *options.folder : folder;
     }
     if (options.port) {
-        record.port = static_cast<uint16_t>(*options.port);
+        record.port = *options.port;
     }
     if (options.interfaceAddress) {
         record.localInterface = *options.interfaceAddress;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -259,6 +260,13 @@ std::string DefaultSettingsPath() {
     }
     // Both installed programs share the desktop program's file.
     return folder + "/" + kInstalledSettingsFileName;
+}
+
+void MakeSettingsFolder(const std::string& path) {
+    if (!path.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
 }
 
 bool SaveSettings(const SettingsRecord& record, const std::string& path) {

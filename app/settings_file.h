@@ -21,6 +21,10 @@ enum class SettingsLoadOutcome {
 // programs read. Empty when the executable's path cannot be read.
 std::string DefaultSettingsPath();
 
+// Makes the folder of the settings file when it is missing. Only the desktop program, which
+// writes the settings, calls it: the headless one leaves no folder behind.
+void MakeSettingsFolder(const std::string& path);
+
 // Writes the whole file. The old file is replaced only once the new one is complete. A file
 // that cannot be written is skipped without a word; the result only tells tests and callers
 // that care.

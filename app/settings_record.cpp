@@ -2,6 +2,7 @@
 
 #include "app/app_texts.h"
 #include "app/endpoints.h"
+#include "app/port_rule.h"
 #include "platform/paths.h"
 
 namespace lf {
@@ -28,6 +29,7 @@ SettingsEnvironment SettingsEnvironment::OfThisMachine() {
     environment.systemSoundFile = kBuiltInSoundFile;
     environment.desktopFolder = platform::DesktopFolder();
     environment.loginName = platform::LoginName();
+    environment.port = FirstStartPort(platform::CurrentPortPrivileges());
     return environment;
 }
 
@@ -87,7 +89,7 @@ void ApplyDefaultSettings(SettingsRecord& record, SettingsPrompts& prompts,
     record.connectSound = 1;
     record.servedFolder.clear();
     record.localInterface.clear();
-    record.port = kDefaultPort;
+    record.port = environment.port;
     record.columnOrder = fresh.columnOrder;
     record.columnWidths = fresh.columnWidths;
     record.columnWidths[9] = DefaultLastColumnWidth(language);

@@ -91,9 +91,10 @@ struct SettingsRecord {
 
 // What the defaults take from the machine.
 struct SettingsEnvironment {
-    std::string systemSoundFile;  // the default connect sound
-    std::string desktopFolder;    // without a trailing separator; empty when there is none
-    std::string loginName;        // empty when it cannot be read
+    std::string systemSoundFile;   // the default connect sound
+    std::string desktopFolder;     // without a trailing separator; empty when there is none
+    std::string loginName;         // empty when it cannot be read
+    uint16_t port = kDefaultPort;  // 8080 where this user may not listen on 80
 
     static SettingsEnvironment OfThisMachine();
 };

@@ -17,6 +17,7 @@ struct Notice {
     std::string title;  // empty: the box has no title of its own
     std::string text;   // empty: nothing to show
     NoticeIcon icon = NoticeIcon::Error;
+    std::string reason{};  // the cause in the same language, shown under the text; may be empty
 };
 
 // A notice made of two-language texts, in the language.

@@ -124,10 +124,7 @@ std::string SettingsFolderFor(std::string_view executablePath) {
     if (config.empty()) {
         return {};
     }
-    std::string own = config + "/Lanternfield";
-    std::error_code ignored;
-    std::filesystem::create_directories(own, ignored);
-    return own;
+    return config + "/Lanternfield";
 }
 
 std::string LoginName() {

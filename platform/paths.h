@@ -26,8 +26,9 @@ std::string SettingsFileFor(std::string_view executablePath);
 bool InstalledByPackage(std::string_view executablePath);
 
 // The folder that holds a program's settings file and current filter profile: the executable's
-// own, or $XDG_CONFIG_HOME/Lanternfield (created when missing) for a program installed by the
-// package or kept in a folder the user cannot write. Empty when the executable's path is unknown.
+// own, or $XDG_CONFIG_HOME/Lanternfield for a program installed by the package or kept in a folder
+// the user cannot write; whoever writes there creates it. Empty when the executable's path is
+// unknown.
 std::string SettingsFolderFor(std::string_view executablePath);
 
 // Whether the path names a folder (links followed).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "filter/filter_rule_set.h"
+#include "server/listen_failure_reason.h"
 #include "server/server_texts.h"
 
 namespace lf {
@@ -26,25 +27,10 @@ Notice StartFailureNotice(platform::ListenFailure failure, UiLanguage language) 
     }
 }
 
-// "0.0.0.0:80: permission denied (ports below 1024 need privileges)".
+// "0.0.0.0:80: Permission denied": the system's own words, for whoever reads standard error.
 std::string StartFailureDetail(uint32_t interfaceAddress, uint16_t port, int error) {
-    std::string reason;
-    switch (error) {
-        case EADDRINUSE:
-            reason = "another program listens on this port";
-            break;
-        case EACCES:
-            reason = "ports below 1024 need privileges; choose a port from 1024 up";
-            break;
-        case EADDRNOTAVAIL:
-            reason = "the address is not one of this machine's";
-            break;
-        default:
-            break;
-    }
-    std::string detail = platform::FormatDottedIPv4(interfaceAddress) + ":" + std::to_string(port) +
-                         ": " + std::strerror(error);
-    return reason.empty() ? detail : detail + " (" + reason + ")";
+    return platform::FormatDottedIPv4(interfaceAddress) + ":" + std::to_string(port) + ": " +
+           std::strerror(error);
 }
 
 }  // namespace
@@ -142,8 +128,11 @@ std::optional<uint16_t> Listener::OpenSocket(const ServingOptions& options,
         platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog);
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
-        notifier_.Show(StartFailureNotice(opened.failure, options.language));
         notifier_.StartFailureDetail(StartFailureDetail(interfaceAddress, port, opened.error));
+        Notice notice = StartFailureNotice(opened.failure, options.language);
+        notice.reason = ListenFailureReason({options.localInterface, port, opened.error},
+                                            platform::CurrentPortPrivileges(), options.language);
+        notifier_.Show(notice);
         if (opened.failure == platform::ListenFailure::Bind) {
             notifier_.FocusPortField();
         }

@@ -42,4 +42,50 @@ inline constexpr Bilingual kListingAllocation{
     "dienen."};
 inline constexpr Bilingual kListingAllocationStatus{"Allocation Error", "Verteilung Störung"};
 
+// Why the listening socket could not be made, shown under the failure's text. "%s" places are
+// filled in order (see listen_failure_reason.cpp for which values).
+namespace listen_reasons {
+inline constexpr Bilingual kPrivilegedPort{
+    "Port %s is below %s: only a program with privileges may listen there. Choose a port from %s "
+    "up, such as 8080.",
+    "Port %s liegt unter %s: Dort darf nur ein Programm mit Sonderrechten lauschen. Wählen Sie "
+    "einen Port ab %s, zum Beispiel 8080."};
+inline constexpr Bilingual kRefusedByPolicy{
+    "The system does not allow this program to listen on port %s (a security policy refuses "
+    "it). Choose another port.",
+    "Das System erlaubt diesem Programm nicht, auf Port %s zu lauschen (eine "
+    "Sicherheitsrichtlinie verweigert es). Wählen Sie einen anderen Port."};
+inline constexpr Bilingual kPortInUse{
+    "Port %s is already in use on %s: another program listens on it. Choose another port, or end "
+    "that program.",
+    "Port %s wird auf %s bereits benutzt: Ein anderes Programm lauscht dort. Wählen Sie einen "
+    "anderen Port, oder beenden Sie jenes Programm."};
+inline constexpr Bilingual kThisMachine{"this machine", "diesem Rechner"};
+inline constexpr Bilingual kNotThisMachine{
+    "%s is not an address of this machine. Choose one of its own addresses, or none to listen on "
+    "every interface.",
+    "%s ist keine Adresse dieses Rechners. Wählen Sie eine seiner eigenen Adressen oder keine, um "
+    "auf allen Schnittstellen zu lauschen."};
+inline constexpr Bilingual kTooManyFiles{
+    "Too many files and connections are open to make another socket. Close some programs or "
+    "connections and press Start again.",
+    "Es sind zu viele Dateien und Verbindungen offen, um ein weiteres Socket anzulegen. Schließen "
+    "Sie einige Programme oder Verbindungen, und drücken Sie erneut auf Start."};
+inline constexpr Bilingual kOutOfMemory{
+    "The system has no memory left for another network connection. Close some programs and "
+    "press Start again.",
+    "Dem System fehlt der Speicher für eine weitere Netzwerkverbindung. Schließen Sie einige "
+    "Programme, und drücken Sie erneut auf Start."};
+inline constexpr Bilingual kNoIpv4{
+    "This system offers no IPv4 networking, which the server needs.",
+    "Dieses System bietet kein IPv4-Netzwerk, das der Server braucht."};
+inline constexpr Bilingual kAddressUnusable{
+    "Port %s on %s cannot be used for listening. Choose another interface or port.",
+    "Port %s auf %s kann nicht zum Lauschen benutzt werden. Wählen Sie eine andere Schnittstelle "
+    "oder einen anderen Port."};
+inline constexpr Bilingual kProgramFault{
+    "This is a fault of the program, not of your settings; the system said: %s.",
+    "Dies ist ein Fehler des Programms, nicht Ihrer Einstellungen; das System meldete: %s."};
+}  // namespace listen_reasons
+
 }  // namespace lf::server_texts

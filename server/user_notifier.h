@@ -16,8 +16,8 @@ public:
     virtual void Show(const Notice& notice) = 0;
     // After a bind failure: the window selects the port field's text and focuses it.
     virtual void FocusPortField() {}
-    // After a start failure's notice: the address, port and the system's reason, which a
-    // reader of standard error needs and the desktop box leaves out.
+    // Before a start failure's notice: the address, port and the system's words for the
+    // failure, which a reader of standard error needs and the desktop box leaves out.
     virtual void StartFailureDetail(const std::string& /*detail*/) {}
     // The listener changed state; the window enables or disables Start, Stop and the
     // interface controls. Called on the listener thread.

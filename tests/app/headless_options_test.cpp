@@ -29,9 +29,9 @@ TEST(HeadlessOptionsTest, MistakesAreNamed) {
         const char* error;
     };
     const Case cases[] = {
-        {{"--port", "65536"}, "--port takes a number from 0 to 65535, not \"65536\""},
-        {{"--port=-1"}, "--port takes a number from 0 to 65535, not \"-1\""},
-        {{"--port="}, "--port takes a number from 0 to 65535, not \"\""},
+        {{"--port", "65536"}, "--port takes a number from 1 to 65535, not \"65536\""},
+        {{"--port=-1"}, "--port takes a number from 1 to 65535, not \"-1\""},
+        {{"--port="}, "--port takes a number from 1 to 65535, not \"\""},
         {{"--port"}, "--port needs a value"},
         {{"--language", "fr"}, "--language takes en or de, not \"fr\""},
         {{"--folder="}, "--folder needs a path (--folder / serves the whole machine)"},
@@ -55,6 +55,8 @@ TEST(HeadlessOptionsTest, HelpListsEveryFlagAndVersionNamesTheProgram) {
                              "--filter", "--log FILE", "--language en|de", "--version", "--help"}) {
         EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
     }
+    // The default port is said, since a first start's depends on this user's privileges.
+    EXPECT_NE(usage.find("8080 where this user may not listen on port 80"), std::string::npos);
     EXPECT_EQ(HeadlessVersion(), "lanternfield-headless 1.0 (Lanternfield Web Server)\n");
 }
 

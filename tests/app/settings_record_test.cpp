@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/port_rule.h"
 #include "support/recording_prompts.h"
 
 namespace lf {
@@ -98,6 +99,26 @@ TEST(SettingsDefaultsTest, LanguageAndMissingMachineValues) {
         EXPECT_EQ(record.logFilePath, c.logFilePath);
         EXPECT_EQ(record.serverName, c.serverName);
         EXPECT_EQ(record.columnWidths[9], c.lastWidth);
+    }
+}
+
+TEST(SettingsDefaultsTest, TheFirstStartsPortIsOneThisUserMayListenOn) {
+    struct Case {
+        const char* description;
+        platform::PortPrivileges privileges;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"root or the capability", {true, 1024}, 80},
+        {"an ordinary user on Debian", {false, 1024}, 8080},
+        {"an ordinary user where the system lets port 80 be", {false, 80}, 80},
+        {"an ordinary user where the system starts at 81", {false, 81}, 8080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        SettingsEnvironment environment;
+        environment.port = FirstStartPort(c.privileges);
+        EXPECT_EQ(DefaultsFor(UiLanguage::English, environment).port, c.port);
     }
 }
 

@@ -67,12 +67,23 @@ def main(binary):
         ("an IPv6 interface", ["--folder", folder, "--interface=::1"], 1, 'not "::1"'),
         ("an impossible address", ["--folder", folder, "--interface", "300.1.1.1"], 1,
          'not "300.1.1.1"'),
+        # The real cause leads, before the box's text with its guess.
         ("an address of another machine",
          ["--folder", folder, "--interface", "198.51.100.7", "--port", port], 1,
-         "198.51.100.7:%s: Cannot assign requested address "
-         "(the address is not one of this machine's)" % port),
+         "lanternfield-headless: 198.51.100.7:%s: Cannot assign requested address\n"
+         "lanternfield-headless: 198.51.100.7 is not an address of this machine. Choose one of "
+         "its own addresses, or none to listen on every interface.\n"
+         "lanternfield-headless: Unable to bind socket: Error, unable to bind socket." % port),
         ("a port in use", ["--folder", folder, "--interface", "127.0.0.1", "--port", str(busy)],
-         1, "127.0.0.1:%d: Address already in use (another program listens on this port)" % busy),
+         1, "lanternfield-headless: 127.0.0.1:%d: Address already in use\n"
+         "lanternfield-headless: Port %d is already in use on 127.0.0.1: another program listens "
+         "on it. Choose another port, or end that program.\n" % (busy, busy)),
+        ("a port in use, in German",
+         ["--folder", folder, "--interface", "127.0.0.1", "--port", str(busy), "--language=de"],
+         1, "lanternfield-headless: Port %d wird auf 127.0.0.1 bereits benutzt: Ein anderes "
+         "Programm lauscht dort." % busy),
+        ("port 0", ["--folder", folder, "--port", "0"], 2,
+         '--port takes a number from 1 to 65535, not "0"'),
         ("a blank password line", ["--folder", folder, "--password-file", files["blank"]], 1,
          "has no password on its first line"),
         ("a missing password file", ["--folder", folder, "--password-file", work + "/none"], 1,

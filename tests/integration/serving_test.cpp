@@ -275,6 +275,10 @@ TEST_F(ServingTest, BusyPortShowsTheBindMessageAndAsksForThePortField) {
     std::lock_guard lock(otherNotifier.mutex);
     ASSERT_EQ(otherNotifier.notices.size(), 1u);
     EXPECT_EQ(otherNotifier.notices[0].title, "Unable to bind socket");
+    // The box's text guesses; the reason under it names the port and the interface.
+    EXPECT_EQ(otherNotifier.notices[0].reason,
+              "Port " + std::to_string(port) + " is already in use on " + options.localInterface +
+                  ": another program listens on it. Choose another port, or end that program.");
     EXPECT_EQ(otherNotifier.focusRequests, 1);
 }
 

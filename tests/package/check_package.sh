@@ -51,6 +51,9 @@ done
 check "lintian finds no errors" lintian --allow-root --fail-on error "$deb"
 check "the unpacked headless program answers --help" \
     bash -c "'$root/usr/bin/lanternfield-headless' --help | grep -q -- '--folder PATH'"
+check "the unpacked desktop program answers --help without a display" \
+    bash -c "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '$root/usr/bin/lanternfield' \
+             --help | grep -q 'or 8080 where this user may not listen on port 80'"
 
 # Settings under $XDG_CONFIG_HOME, not beside the program: the headless program serves the
 # folder and port of the settings file there, and the desktop program writes it back whole.

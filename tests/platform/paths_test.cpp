@@ -34,7 +34,7 @@ TEST_F(SettingsFolderTest, AnInstalledProgramKeepsItsSettingsInTheConfigFolder) 
     sandbox.WriteFile("usr/share/metainfo/" + std::string(kMetainfoFileName), "");
     EXPECT_TRUE(InstalledByPackage(program));
     EXPECT_EQ(SettingsFolderFor(program), config + "/Lanternfield");
-    EXPECT_TRUE(std::filesystem::is_directory(config + "/Lanternfield"));
+    EXPECT_FALSE(std::filesystem::exists(config + "/Lanternfield"));  // made by its first writer
     // The same layout outside a "bin" folder is no installation.
     std::string beside = sandbox.WriteFile("usr/lanternfield", "");
     sandbox.WriteFile("share/metainfo/" + std::string(kMetainfoFileName), "");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -61,6 +62,8 @@ SettingsRecord TestSettings(UiLanguage language) {
     record.serverName = "Test Web Server";
     record.localInterface = "127.0.0.1";
     record.port = FreeLoopbackPort();
+    // An empty folder would be the whole machine, which Start asks about first.
+    record.servedFolder = QDir::tempPath().toStdString();
     record.soundFile = "";
     record.connectSound = 0;
     record.firstRunDone = 1;  // the important notice has its own test

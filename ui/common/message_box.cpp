@@ -1,5 +1,7 @@
 #include "ui/common/message_box.h"
 
+#include <QAbstractButton>
+
 #include "ui/common/texts.h"
 
 namespace lf::ui {
@@ -18,6 +20,15 @@ QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request) {
         return Answerer()(request);
     }
     QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
+    if (request.defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(request.defaultButton);
+    }
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes)) {
+        yes->setText(Text(texts::kYesButton, request.language));
+    }
+    if (QAbstractButton* no = box.button(QMessageBox::No)) {
+        no->setText(Text(texts::kNoButton, request.language));
+    }
     // A box without a title of its own would otherwise show the application's name twice.
     if (request.title.isEmpty()) {
         box.setWindowTitle(QStringLiteral(" "));
@@ -26,8 +37,12 @@ QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request) {
 }
 
 BoxRequest NoticeBox(const Notice& notice) {
+    QString text = PlainText(notice.text);
+    if (!notice.reason.empty()) {
+        text += QStringLiteral("\n\n") + PlainText(notice.reason);
+    }
     return {notice.icon == NoticeIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-            PlainText(notice.title), PlainText(notice.text), QMessageBox::Ok};
+            PlainText(notice.title), text, QMessageBox::Ok};
 }
 
 void SetBoxAnswerer(BoxAnswerer answerer) {

@@ -16,6 +16,8 @@ struct BoxRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;  // none: Qt's choice
+    UiLanguage language = UiLanguage::English;                          // of the Yes and No buttons
 };
 
 using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;

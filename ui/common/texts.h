@@ -97,6 +97,19 @@ inline constexpr Bilingual kBadPort{
     "again.",
     "Der Port muss eine Zahl von 1 bis 65535 sein.\r\n\r\nBitte korrigieren Sie ihn und "
     "drücken Sie erneut auf Start."};
+// Start with no folder chosen, which serves the whole machine. "%s": kNoPasswordSet or nothing.
+inline constexpr Bilingual kWholeMachineTitle{"Serve the whole machine?",
+                                              "Den ganzen Rechner freigeben?"};
+inline constexpr Bilingual kWholeMachine{
+    "No folder to serve is chosen, so Start serves the whole machine: every file this user can "
+    "read, to everyone on the network.%s\r\n\r\nServe the whole machine?",
+    "Es ist kein Ordner zum Freigeben gewählt, daher gibt Start den ganzen Rechner frei: jede "
+    "Datei, die dieser Benutzer lesen kann, für jeden im Netzwerk.%s\r\n\r\nDen ganzen Rechner "
+    "freigeben?"};
+inline constexpr Bilingual kYesButton{"&Yes", "&Ja"};
+inline constexpr Bilingual kNoButton{"&No", "&Nein"};
+inline constexpr Bilingual kNoPasswordSet{" No access password is set.",
+                                          " Es ist kein Zugangskennwort gesetzt."};
 
 // Set password, Set name and the value prompt.
 inline constexpr Bilingual kEnterPassword{"Enter the access password:",

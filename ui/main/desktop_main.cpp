@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
+#include "app/app_texts.h"
 #include "app/desktop_entry.h"
+#include "app/desktop_launch.h"
 #include "app/settings_file.h"
+#include "app/settings_prompts.h"
 #include "app/startup.h"
 #include "platform/paths.h"
 #include "platform/process_limits.h"
@@ -22,9 +27,55 @@
 #include "ui/session/quit_signals.h"
 #include "ui/shell/desktop_shell.h"
 
+namespace {
+
+// The command line's language, else the settings file's, read without asking anything.
+lf::UiLanguage QuietLanguage(const std::string& commandLine) {
+    if (std::optional<lf::UiLanguage> chosen = lf::ParseCommandLine(commandLine).language) {
+        return *chosen;
+    }
+    lf::SettingsRecord settings;
+    lf::FixedSettingsPrompts silent(lf::UiLanguage::English, false);
+    lf::LoadSettings(settings, lf::DefaultSettingsPath(), silent);
+    return settings.interfaceLanguage;
+}
+
+// While Qt connects to the display its messages wait here: a display that is named but cannot
+// be reached ends the program with one line of ours instead of Qt's abort and its advice.
+std::vector<std::string>* heldMessages = nullptr;
+std::string startCommandLine;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        const lf::UiLanguage language = QuietLanguage(startCommandLine);
+        std::fprintf(stderr, "%s\n", std::string(lf::app_texts::kNoDisplay.In(language)).c_str());
+        std::_Exit(1);
+    }
+    heldMessages->push_back(qFormatLogMessage(type, context, message).toStdString());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    startCommandLine = lf::JoinArguments(argc, argv);
+    const lf::LaunchCheck launch = lf::CheckDesktopLaunch(
+        std::vector<std::string>(argv + 1, argv + argc), lf::DisplayEnvironment::OfThisProcess(),
+        [] { return QuietLanguage(startCommandLine); });
+    std::fputs(launch.standardOutput.c_str(), stdout);
+    std::fputs(launch.standardError.c_str(), stderr);
+    std::fflush(stdout);
+    if (!launch.goOn) {
+        return launch.exitCode;
+    }
     lf::platform::RaiseDescriptorLimit();
+    std::vector<std::string> held;
+    heldMessages = &held;
+    const QtMessageHandler qtHandler = qInstallMessageHandler(HoldMessage);
     QApplication application(argc, argv);  // takes Qt's own options out of argv
+    qInstallMessageHandler(qtHandler);
+    for (const std::string& message : held) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
     application.setWindowIcon(lf::ui::ApplicationIcon());
     // The windows' class, which the desktop entries name as StartupWMClass.
     application.setApplicationName(QString::fromUtf8(
@@ -35,6 +86,7 @@ int main(int argc, char** argv) {
 
     lf::SettingsRecord settings;
     const std::string settingsPath = lf::DefaultSettingsPath();
+    lf::MakeSettingsFolder(settingsPath);
     lf::ui::DesktopSettingsPrompts prompts;
     lf::LoadSettings(settings, settingsPath, prompts);
 

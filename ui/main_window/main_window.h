@@ -154,6 +154,7 @@ private:
     void RestoreWindow();
     void PlaceRestoredWindow();
     void ShowImportantNotice();
+    bool AgreedToServeWholeMachine();
     void SetUpSound();
     void PollConnectSound();
     void WakeSoundPoll();
@@ -182,6 +183,7 @@ private:
     bool openingDone_ = false;
     bool layoutReady_ = false;
     bool interfaceLookUpRunning_ = false;
+    bool wholeMachineAgreed_ = false;
     bool minimised_ = false;
     bool wasMaximised_ = false;
     bool narrow_ = false;

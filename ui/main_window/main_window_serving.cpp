@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/port_rule.h"
 #include "app/qr_code.h"
 #include "platform/serving_urls.h"
+#include "platform/text_template.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/message_box.h"
@@ -27,16 +29,6 @@ namespace lf::ui {
 namespace {
 
 constexpr int kPortRetryMs = 20;
-
-// The port field as a port to listen on; nothing for 0, a number above 65535 or no number.
-std::optional<uint16_t> PortOf(const QString& text) {
-    bool number = false;
-    const uint value = text.toUInt(&number);
-    if (!number || value == 0 || value > 65535) {
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(value);
-}
 
 }  // namespace
 
@@ -68,17 +60,38 @@ void MainWindow::PressStart() {
     if (server_.Running() || !start_->isEnabled()) {
         return;
     }
-    if (!PortOf(port_->text())) {
+    if (!ParsePort(port_->text().toStdString())) {
         // The field keeps what was typed, so the user sees what to correct.
         ShowBox(this, {QMessageBox::Critical, Text(texts::kBadPortTitle, Language()),
                        Text(texts::kBadPort, Language()), QMessageBox::Ok});
         FocusPortField();
         return;
     }
+    if (!AgreedToServeWholeMachine()) {
+        return;
+    }
     PublishControls();
     // Disabled at once, so a second press cannot start a second listener.
     start_->setEnabled(false);
     server_.Start();
+}
+
+// An empty folder serves every file this user can read: asked before the first such Start of
+// the run, with No as the default, so that two presses of Enter never serve it.
+bool MainWindow::AgreedToServeWholeMachine() {
+    if (!folder_->text().isEmpty() || wholeMachineAgreed_) {
+        return true;
+    }
+    const std::string_view password =
+        password_->text().isEmpty() ? texts::kNoPasswordSet.In(Language()) : std::string_view();
+    BoxRequest question{QMessageBox::Warning,
+                        Text(texts::kWholeMachineTitle, Language()),
+                        PlainText(FillTemplate(texts::kWholeMachine.In(Language()), {password})),
+                        QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No,
+                        Language()};
+    wholeMachineAgreed_ = ShowBox(this, question) == QMessageBox::Yes;
+    return wholeMachineAgreed_;
 }
 
 void MainWindow::PressStop() {

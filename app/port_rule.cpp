@@ -1,0 +1,29 @@
+#include "app/port_rule.h"
+
+#include "app/settings_record.h"
+
+namespace lf {
+
+std::optional<uint16_t> ParsePort(std::string_view text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    uint32_t value = 0;
+    for (char digit : text) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<uint32_t>(digit - '0');
+    }
+    if (value == 0 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+uint16_t FirstStartPort(const platform::PortPrivileges& privileges) {
+    return platform::MayListenOn(kDefaultPort, privileges) ? kDefaultPort
+                                                           : kUnprivilegedDefaultPort;
+}
+
+}  // namespace lf
