@@ -123,6 +123,26 @@ protected:
         return WaitForBaseLine(MeasureProcess(), 0s);
     }
 
+    // Clients that ask for `target` and never read, with small receive buffers; as many as
+    // could connect.
+    std::vector<int> StalledReaders(int count, std::string_view target) {
+        const std::string request =
+            "GET " + std::string(target) + " HTTP/1.1\r\nHost: test\r\n\r\n";
+        std::vector<int> stalled;
+        for (int i = 0; i < count; ++i) {
+            int fd = ConnectLoopback(port, [](int socket) {
+                int small = 4096;
+                ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            });
+            if (fd < 0) {
+                break;
+            }
+            SendAll(fd, request);
+            stalled.push_back(fd);
+        }
+        return stalled;
+    }
+
     // A normal client's whole exchange, timed. A client left behind a flood waits ten seconds and
     // more; a busy machine under a sanitizer has taken 1.6 s to serve one that was not.
     void ExpectServedSoon() {
@@ -334,16 +354,8 @@ TEST_P(StalledReaderTest, ReadersThatNeverReadHoldNoThreadAndStopAllTheSame) {
     PrintFigures("base", base);
     noThreads = threadsFail;
 
-    std::vector<int> stalled;
-    for (int i = 0; i < kStalled; ++i) {
-        int fd = ConnectLoopback(port, [](int socket) {
-            int small = 4096;
-            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        });
-        ASSERT_GE(fd, 0);
-        SendAll(fd, "GET /large.bin HTTP/1.1\r\nHost: test\r\n\r\n");
-        stalled.push_back(fd);
-    }
+    std::vector<int> stalled = StalledReaders(kStalled, "/large.bin");
+    ASSERT_EQ(stalled.size(), size_t{kStalled});
     WaitForRows(1 + kStalled);
     // Every one of them has had its first bytes and filled its socket.
     for (uint32_t number = 2; number <= 1 + kStalled; ++number) {
@@ -555,16 +567,8 @@ TEST_F(FloodTest, StalledReadersOfABigListingHoldLittleMemory) {
     base = WaitForBaseLine(base, 5s);
     PrintFigures("base", base);
 
-    std::vector<int> stalled;
-    for (int i = 0; i < kStalled; ++i) {
-        int fd = ConnectLoopback(port, [](int socket) {
-            int small = 4096;
-            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        });
-        ASSERT_GE(fd, 0);
-        SendAll(fd, "GET /big/ HTTP/1.1\r\nHost: test\r\n\r\n");
-        stalled.push_back(fd);
-    }
+    std::vector<int> stalled = StalledReaders(kStalled, "/big/");
+    ASSERT_EQ(stalled.size(), size_t{kStalled});
     // Every listing is made and waits for its reader once the reader has its first bytes.
     for (int fd : stalled) {
         int waiting = 0;
