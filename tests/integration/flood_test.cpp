@@ -583,7 +583,9 @@ TEST_F(FloodTest, StalledReadersOfABigListingHoldLittleMemory) {
     PrintFigures("with 40 stalled listings", withStalled);
     const long grownMiB = (withStalled.rssKb - base.rssKb) / 1024;
     std::printf("[figures] RSS grown by %ld MiB\n", grownMiB);
-    EXPECT_LT(grownMiB, 64);
+    if (!kSanitized) {  // sanitizers keep the freed pages in quarantine: 113 MiB were seen
+        EXPECT_LT(grownMiB, 64);
+    }
 
     // One reader reads at last and gets the whole page.
     EXPECT_EQ(WithTimesNormalised(ReadUntilClosed(stalled.front(), 30'000)),
