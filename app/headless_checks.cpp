@@ -52,7 +52,7 @@ std::string InterfaceProblem(const std::string& interfaceAddress) {
 
 // A settings file holds 16 bits, so only 0 breaks the rule that --port follows.
 std::string PortProblem(uint16_t port) {
-    if (ParsePort(std::to_string(port))) {
+    if (IsUserPort(port)) {
         return {};
     }
     return "the settings file's port " + std::to_string(port) + " is no port to listen on: name " +

@@ -14,6 +14,7 @@
 #include "app/own_options.h"
 #include "app/qr_code.h"
 #include "app/serving_engine.h"
+#include "app/serving_options.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
 #include "filter/filter_profile.h"
@@ -150,11 +151,12 @@ namespace {
 // engine needs from the start cannot be had.
 int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNotifier& notifier,
           const std::function<void()>& waitForStop) {
-    ServingEngineSetup setup{.options = ServingOptionsFrom(record),
+    OwnOptions own = LoadOwnOptions(OwnOptionsPath());
+    own.byteRanges = own.byteRanges || options.byteRanges;
+    ServingEngineSetup setup{.options = ServingOptionsFrom(record, own),
                              .logIntervalSeconds = record.logInterval,
                              .keepJournal = false,
                              .filterProfilePath = CurrentFilterProfilePath()};
-    setup.options.byteRanges = options.byteRanges || LoadOwnOptions(OwnOptionsPath()).byteRanges;
     // Nobody looks at finished rows here: they go at once, so memory stays flat.
     setup.options.autoClearFinished = true;
     const ServingOptions serving = setup.options;

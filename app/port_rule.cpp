@@ -4,7 +4,7 @@
 
 namespace lf {
 
-std::optional<uint16_t> ParsePort(std::string_view text) {
+std::optional<uint16_t> PortNumber(std::string_view text) {
     if (text.empty() || text.size() > 5) {
         return std::nullopt;
     }
@@ -15,10 +15,19 @@ std::optional<uint16_t> ParsePort(std::string_view text) {
         }
         value = value * 10 + static_cast<uint32_t>(digit - '0');
     }
-    if (value == 0 || value > 65535) {
+    if (value > 65535) {
         return std::nullopt;
     }
     return static_cast<uint16_t>(value);
+}
+
+bool IsUserPort(uint16_t port) {
+    return port != 0;
+}
+
+std::optional<uint16_t> ParsePort(std::string_view text) {
+    const std::optional<uint16_t> port = PortNumber(text);
+    return port && IsUserPort(*port) ? port : std::nullopt;
 }
 
 uint16_t FirstStartPort(const platform::PortPrivileges& privileges) {

@@ -1,7 +1,6 @@
 #include "app/settings_record.h"
 
 #include "app/app_texts.h"
-#include "app/endpoints.h"
 #include "app/port_rule.h"
 #include "platform/paths.h"
 
@@ -106,29 +105,6 @@ void ApplyDefaultSettings(SettingsRecord& record, SettingsPrompts& prompts,
     record.extensionEntry2.clear();
     record.profileFolder.clear();
     record.selectedCategory = fresh.selectedCategory;
-}
-
-ServingOptions ServingOptionsFrom(const SettingsRecord& record) {
-    ServingOptions options;
-    options.servedFolder = record.servedFolder;
-    options.serverName = record.serverName;
-    options.passwordDigest = record.accessPasswordBox;
-    options.noFolderContents = record.noFolderContents != 0;
-    options.noPathHacking = record.noPathHacking != 0;
-    options.restrictByFiltering = record.restrictByFiltering != 0;
-    options.connectSound = record.connectSound != 0;
-    options.localInterface = record.localInterface;
-    options.port = record.port;
-    options.language = record.interfaceLanguage;
-    options.dateTimeFormat = record.dateTimeFormat;
-    options.noReverseResolve = record.noReverseResolve != 0;
-    options.autoClearFinished = record.autoClearFinished != 0;
-    options.noClientSorting = record.noClientSorting != 0;
-    options.automaticLogging = record.automaticLogging != 0;
-    options.logLineFormat = record.logLineFormat;
-    options.logFilePath = record.logFilePath;
-    options.productPageUrl = ProductPageUrl();
-    return options;
 }
 
 }  // namespace lf

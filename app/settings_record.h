@@ -9,7 +9,6 @@
 #include "app/settings_prompts.h"
 #include "connlog/value_format.h"
 #include "platform/ui_language.h"
-#include "server/serving_controls.h"
 
 namespace lf {
 
@@ -109,8 +108,5 @@ void ApplyDefaultSettings(SettingsRecord& record, SettingsPrompts& prompts,
 std::string DefaultLogFilePath(const SettingsEnvironment& environment, UiLanguage language);
 std::string DefaultServerName(const SettingsEnvironment& environment, UiLanguage language);
 int32_t DefaultLastColumnWidth(UiLanguage language);
-
-// The serving options the record holds, for the engine.
-ServingOptions ServingOptionsFrom(const SettingsRecord& record);
 
 }  // namespace lf

@@ -123,14 +123,14 @@ std::optional<uint16_t> Listener::OpenSocket(const ServingOptions& options,
     if (!options.localInterface.empty()) {
         interfaceAddress = platform::ParseDottedIPv4(options.localInterface).value_or(0xFFFFFFFFu);
     }
-    auto port = static_cast<uint16_t>(options.port & 0xFFFF);
     platform::ListeningSocket opened =
-        platform::OpenListeningSocket(interfaceAddress, port, kListenBacklog);
+        platform::OpenListeningSocket(interfaceAddress, options.port, kListenBacklog);
     if (opened.failure != platform::ListenFailure::None) {
         serverRunning.store(false);
-        notifier_.StartFailureDetail(StartFailureDetail(interfaceAddress, port, opened.error));
+        notifier_.StartFailureDetail(
+            StartFailureDetail(interfaceAddress, options.port, opened.error));
         Notice notice = StartFailureNotice(opened.failure, options.language);
-        notice.reason = ListenFailureReason({options.localInterface, port, opened.error},
+        notice.reason = ListenFailureReason({options.localInterface, options.port, opened.error},
                                             platform::CurrentPortPrivileges(), options.language);
         notifier_.Show(notice);
         if (opened.failure == platform::ListenFailure::Bind) {

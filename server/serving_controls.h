@@ -24,7 +24,7 @@ struct ServingOptions {
     bool restrictByFiltering = false;
     bool connectSound = true;
     std::string localInterface;  // dotted IPv4 text; empty binds every interface
-    uint32_t port = 80;          // only the low 16 bits are used
+    uint16_t port = 80;          // 0: any free port the system picks
 
     // Settings record values.
     UiLanguage language = UiLanguage::English;

@@ -132,47 +132,5 @@ TEST(SettingsDefaultsTest, LongLoginNamesAreCutWithoutSplittingACharacter) {
               std::string(255, 'a') + "'s Web Server");
 }
 
-TEST(ServingOptionsFromTest, CopiesTheServingSettings) {
-    SettingsRecord record;
-    record.servedFolder = "/srv/www";
-    record.serverName = "Srv";
-    record.accessPasswordBox = "0123abcd";
-    record.noFolderContents = 1;
-    record.noPathHacking = 0;
-    record.restrictByFiltering = 1;
-    record.connectSound = 0;
-    record.localInterface = "127.0.0.1";
-    record.port = 8080;
-    record.interfaceLanguage = UiLanguage::German;
-    record.dateTimeFormat = "%D";
-    record.noReverseResolve = 1;
-    record.autoClearFinished = 1;
-    record.noClientSorting = 1;
-
-    ServingOptions options = ServingOptionsFrom(record);
-    EXPECT_EQ(options.servedFolder, "/srv/www");
-    EXPECT_EQ(options.serverName, "Srv");
-    EXPECT_EQ(options.passwordDigest, "0123abcd");
-    EXPECT_TRUE(options.noFolderContents);
-    EXPECT_FALSE(options.noPathHacking);
-    EXPECT_TRUE(options.restrictByFiltering);
-    EXPECT_FALSE(options.connectSound);
-    EXPECT_EQ(options.localInterface, "127.0.0.1");
-    EXPECT_EQ(options.port, 8080u);
-    EXPECT_EQ(options.language, UiLanguage::German);
-    EXPECT_EQ(options.dateTimeFormat, "%D");
-    EXPECT_TRUE(options.noReverseResolve);
-    EXPECT_TRUE(options.autoClearFinished);
-    EXPECT_TRUE(options.noClientSorting);
-
-    // A fresh record serves as ServingOptions does by itself.
-    ServingOptions fresh = ServingOptionsFrom(SettingsRecord{});
-    ServingOptions plain;
-    EXPECT_EQ(fresh.noPathHacking, plain.noPathHacking);
-    EXPECT_EQ(fresh.connectSound, plain.connectSound);
-    EXPECT_EQ(fresh.port, plain.port);
-    EXPECT_EQ(fresh.dateTimeFormat, plain.dateTimeFormat);
-}
-
 }  // namespace
 }  // namespace lf

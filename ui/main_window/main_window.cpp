@@ -41,7 +41,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       saveSettings_(std::move(parts.saveSettings)),
       flags_(parts.flags),
       ownOptionsPath_(std::move(parts.ownOptionsPath)),
-      ownOptions_(ownOptionsPath_.empty() ? OwnOptions{} : LoadOwnOptions(ownOptionsPath_)),
+      ownOptions_(parts.ownOptions),
       trayAvailable_(std::move(parts.trayAvailable)),
       prompter_(DialogPrompter(this)) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -177,22 +177,7 @@ void MainWindow::StoreIntoSettings() {
     settings_.windowRect = placement_.RestoredFrameRect(*this, settings_.windowRect);
     settings_.noReverseResolve = noReverseResolve_->isChecked() ? 1 : 0;
     settings_.autoClearFinished = autoClearFinished_->isChecked() ? 1 : 0;
-    settings_.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;
-    settings_.noFolderContents = noFolderContents_->isChecked() ? 1 : 0;
-    settings_.noPathHacking = noPathHacking_->isChecked() ? 1 : 0;
-    settings_.connectSound = connectSound_->isChecked() ? 1 : 0;
-    settings_.accessPasswordBox = password_->text().toStdString();
-    settings_.serverName = serverName_->text().toStdString();
-    settings_.servedFolder = folder_->text().toStdString();
-    settings_.localInterface =
-        interface_->currentIndex() >= 0 ? interface_->currentText().toStdString() : std::string();
-    // A number above 65535 does not fit the stored 16 bits: the stored port stays as it was
-    // rather than becoming another port.
-    bool number = false;
-    const uint port = port_->text().toUInt(&number);
-    if (number && port <= 65535) {
-        settings_.port = static_cast<uint16_t>(port);
-    }
+    StoreServingControls(settings_);
     settings_.logListScrollPosition = static_cast<uint32_t>(list_->HorizontalScrollPosition());
     const auto order = list_->ColumnOrder();
     const auto widths = list_->ColumnWidths();

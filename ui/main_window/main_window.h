@@ -47,8 +47,9 @@ struct MainWindowParts {
     Server& server;
     std::function<void()> saveSettings;  // writes the settings file
     StartFlags flags;
-    // Our own options file, read at opening and written by Preferences' Apply; empty: the
+    // Our own options file as read at start, and where Preferences' Apply writes it; empty: the
     // defaults, never written.
+    OwnOptions ownOptions{};
     std::string ownOptionsPath{};
     // Whether the desktop has a tray; empty: ask the desktop.
     std::function<bool()> trayAvailable{};
@@ -140,6 +141,7 @@ private:
     void CloseForGood();
     UiLanguage Language() const;
     // Serving controls and publishing (main_window_serving.cpp).
+    void StoreServingControls(SettingsRecord& record) const;
     void PublishControls();
     void ChooseFolder();
     void RefreshInterfaces();

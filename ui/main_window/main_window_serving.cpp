@@ -12,6 +12,7 @@
 
 #include "app/port_rule.h"
 #include "app/qr_code.h"
+#include "app/serving_options.h"
 #include "platform/serving_urls.h"
 #include "platform/text_template.h"
 #include "ui/common/background_task.h"
@@ -40,20 +41,28 @@ void MainWindow::EnableFiltering() {
     restrictByFiltering_->setChecked(true);  // published by the box's toggled handler
 }
 
-// The engine reads these for every client and request; it never waits for this thread.
+// The controls' values as the settings file keeps them.
+void MainWindow::StoreServingControls(SettingsRecord& record) const {
+    record.noFolderContents = noFolderContents_->isChecked() ? 1 : 0;
+    record.noPathHacking = noPathHacking_->isChecked() ? 1 : 0;
+    record.restrictByFiltering = restrictByFiltering_->isChecked() ? 1 : 0;
+    record.connectSound = connectSound_->isChecked() ? 1 : 0;
+    record.accessPasswordBox = password_->text().toStdString();
+    record.serverName = serverName_->text().toStdString();
+    record.servedFolder = folder_->text().toStdString();
+    record.localInterface =
+        interface_->currentIndex() >= 0 ? interface_->currentText().toStdString() : std::string();
+    // Text that names no 16-bit number keeps the stored port rather than becoming another port;
+    // Start refuses it, and 0, before anything listens.
+    record.port = PortNumber(port_->text().toStdString()).value_or(record.port);
+}
+
+// The engine reads these for every client and request; it never waits for this thread. The
+// settings record itself changes only when the window stores them.
 void MainWindow::PublishControls() {
-    ServingOptions options = ServingOptionsFrom(settings_);
-    options.servedFolder = folder_->text().toStdString();
-    options.serverName = serverName_->text().toStdString();
-    options.passwordDigest = password_->text().toStdString();
-    options.noFolderContents = noFolderContents_->isChecked();
-    options.noPathHacking = noPathHacking_->isChecked();
-    options.restrictByFiltering = restrictByFiltering_->isChecked();
-    options.connectSound = connectSound_->isChecked();
-    options.localInterface = interface_->currentText().toStdString();
-    options.port = port_->text().toUInt();
-    options.byteRanges = ownOptions_.byteRanges;
-    controls_.Publish(std::move(options));
+    SettingsRecord shown = settings_;
+    StoreServingControls(shown);
+    controls_.Publish(ServingOptionsFrom(shown, ownOptions_));
 }
 
 void MainWindow::PressStart() {

@@ -1,9 +1,20 @@
 #include "ui/session/desktop_session.h"
 
+#include "app/serving_options.h"
+
 namespace lf::ui {
 
+namespace {
+
+OwnOptions OwnOptionsAt(const std::string& path) {
+    return path.empty() ? OwnOptions{} : LoadOwnOptions(path);
+}
+
+}  // namespace
+
 DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
-    : engine_({.options = ServingOptionsFrom(settings),
+    : ownOptions_(OwnOptionsAt(options.ownOptionsPath)),
+      engine_({.options = ServingOptionsFrom(settings, ownOptions_),
                .logIntervalSeconds = settings.logInterval,
                .keepJournal = true,
                .filterProfilePath = options.currentFilterProfile},
@@ -15,6 +26,7 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
                                 engine_.Engine(),
                                 std::move(options.saveSettings),
                                 options.flags};
+    windowParts.ownOptions = ownOptions_;
     windowParts.ownOptionsPath = std::move(options.ownOptionsPath);
     windowParts.trayAvailable = std::move(options.trayAvailable);
     window_ = std::make_unique<MainWindow>(std::move(windowParts));

@@ -59,6 +59,9 @@ public:
 
 private:
     WindowNotifier notifier_;
+    // As read at start, for the engine's first options; the window keeps the copy that
+    // Preferences changes.
+    const OwnOptions ownOptions_;
     ServingEngine engine_;
     std::unique_ptr<MainWindow> window_;
     SettingsRecord& settings_;
