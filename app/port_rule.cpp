@@ -5,7 +5,7 @@
 namespace lf {
 
 std::optional<uint16_t> PortNumber(std::string_view text) {
-    if (text.empty() || text.size() > 5) {
+    if (text.empty() || text.size() > size_t{kPortDigits}) {
         return std::nullopt;
     }
     uint32_t value = 0;

@@ -13,6 +13,9 @@ namespace lf {
 // What both programs say the rule is.
 inline constexpr std::string_view kPortRange = "a number from 1 to 65535";
 
+// The most digits a port text has; the window's field takes no more.
+inline constexpr int kPortDigits = 5;
+
 // The number a port text names: decimal digits only, 0 to 65535, the 16 bits the settings file
 // keeps; anything else (a sign, blanks, a number too large for a port) names none.
 std::optional<uint16_t> PortNumber(std::string_view text);

@@ -268,6 +268,8 @@ void AccessibilityTest::mainWindowTabOrderReadsAsTheEyeDoes() {
     MainWindow& window = session->Window();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window, 10000));
+    // The interface list and its button wait, greyed, while the machine's addresses are read.
+    QTRY_VERIFY(!window.InterfaceLookUpRunning());
     window.findChild<QWidget*>(QStringLiteral("connectionList"))->setFocus(Qt::TabFocusReason);
     QStringList order;
     for (QWidget* widget : TabRound(&window)) {

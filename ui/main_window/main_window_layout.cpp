@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "app/port_rule.h"
 #include "platform/program_identity.h"
 #include "ui/common/accessible_name.h"
 #include "ui/common/named.h"
@@ -48,8 +49,9 @@ void MainWindow::CreateControls() {
     interface_->setMinimumContentsLength(15);
     portSeparator_ = Named(new QLabel(this), "portSeparator");
     port_ = Named(new QLineEdit(this), "port");
-    port_->setMaxLength(5);
-    port_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), port_));
+    port_->setMaxLength(kPortDigits);
+    port_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kPortDigits)), port_));
     port_->setFixedWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 14);
     preferences_ = Named(new QPushButton(this), "preferences");
     about_ = Named(new QPushButton(this), "about");
