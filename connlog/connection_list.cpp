@@ -130,16 +130,39 @@ ListChange* ConnectionList::NewestEntryLocked(uint32_t connectionNumber) {
 void ConnectionList::FinishRow(uint32_t connectionNumber, std::string_view elapsed,
                                std::string_view transferred, std::string_view responseCode,
                                std::string_view finalStatus, bool autoClear) {
+    FinishRowWith(connectionNumber,
+                  {{kColumnElapsed, elapsed},
+                   {kColumnTransferred, transferred},
+                   {kColumnResponseCode, responseCode},
+                   {kColumnStatus, finalStatus}},
+                  autoClear);
+}
+
+void ConnectionList::Finish(const FinishedConnection& finished, bool autoClear) {
+    if (finished.end == ConnectionEnd::ListingAllocationFailed) {
+        return;
+    }
+    // The request's texts too: the helpers may not have shown them yet.
+    FinishRowWith(finished.connectionNumber,
+                  {{kColumnFileRequested, finished.fileRequested},
+                   {kColumnUserAgent, finished.userAgent},
+                   {kColumnReferrer, finished.referrer},
+                   {kColumnElapsed, FormatDuration(finished.elapsedMillis)},
+                   {kColumnTransferred, FormatByteSize(finished.transferred)},
+                   {kColumnResponseCode, finished.responseCode},
+                   {kColumnStatus, StatusText(finished.end)}},
+                  autoClear);
+}
+
+void ConnectionList::FinishRowWith(uint32_t connectionNumber,
+                                   std::initializer_list<std::pair<int, std::string_view>> cells,
+                                   bool autoClear) {
     std::lock_guard lock(listBusy_);
     auto position = rows_.Find(connectionNumber);
     if (!position) {
         return;
     }
-    RowRef row = rows_.At(*position)->Finishing({{kColumnElapsed, elapsed},
-                                                 {kColumnTransferred, transferred},
-                                                 {kColumnResponseCode, responseCode},
-                                                 {kColumnStatus, finalStatus}},
-                                                interner_);
+    RowRef row = rows_.At(*position)->Finishing(cells, interner_);
     if (!autoClear) {
         ReplaceLocked(*position, std::move(row), -1);
         return;
@@ -151,15 +174,6 @@ void ConnectionList::FinishRow(uint32_t connectionNumber, std::string_view elaps
         change.connectionNumber = connectionNumber;
         JournalLocked(std::move(change));
     }
-}
-
-void ConnectionList::Finish(const FinishedConnection& finished, bool autoClear) {
-    if (finished.end == ConnectionEnd::ListingAllocationFailed) {
-        return;
-    }
-    FinishRow(finished.connectionNumber, FormatDuration(finished.elapsedMillis),
-              FormatByteSize(finished.transferred), finished.responseCode,
-              StatusText(finished.end), autoClear);
 }
 
 void ConnectionList::ClearFinished() {

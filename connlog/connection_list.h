@@ -94,6 +94,9 @@ public:
     ListChanges ChangesSince(uint64_t sequence);
 
 private:
+    void FinishRowWith(uint32_t connectionNumber,
+                       std::initializer_list<std::pair<int, std::string_view>> cells,
+                       bool autoClear);
     void ReplaceLocked(size_t position, RowRef row, int column);
     bool FoldIntoJournalLocked(const PackedRow& before, const RowRef& after);
     ListChange* NewestEntryLocked(uint32_t connectionNumber);
