@@ -6,7 +6,6 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
-#include "server/byte_range.h"
 #include "server/digest_auth.h"
 #include "server/file_response.h"
 #include "server/listing.h"
@@ -111,13 +110,9 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
             FileRequest file{std::move(mapped.path), request.IsHead(),
                              std::move(authenticationInfo)};
             if (options.byteRanges) {
-                // Read only here: with ranges off no request pays for the look-up.
                 file.rangesAllowed = true;
-                auto text = [](std::optional<std::string_view> value) {
-                    return value ? std::optional<std::string>(*value) : std::nullopt;
-                };
-                file.range = text(HeaderLineValue(request.text, "range"));
-                file.ifRange = text(HeaderLineValue(request.text, "if-range"));
+                file.range = request.range;
+                file.ifRange = request.ifRange;
             }
             // A folder's default document is opened here; any other file by the look-up.
             Response response =
