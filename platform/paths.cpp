@@ -64,9 +64,13 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool StartsWithDrive(std::string_view enginePath) {
+    return enginePath.size() >= 2 && enginePath[1] == ':';
+}
+
 std::optional<std::string> NativePath(std::string_view enginePath) {
     std::string path(enginePath);
-    if (path.size() >= 2 && path[1] == ':') {
+    if (StartsWithDrive(path)) {
         if (path[0] != 'C' && path[0] != 'c') {
             return std::nullopt;
         }

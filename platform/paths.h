@@ -8,6 +8,9 @@
 
 namespace lf::platform {
 
+// True when a path begins with a drive: its second character is a colon ("C:", "d:/x").
+bool StartsWithDrive(std::string_view enginePath);
+
 // "C:\a\b" -> "/a/b", "\a\b" -> "/a/b", "a\b" -> "a/b" (relative to the current folder),
 // "C:" -> "/". A drive other than C: does not exist: nothing.
 std::optional<std::string> NativePath(std::string_view enginePath);

@@ -310,8 +310,7 @@ std::string FilterPattern(std::string_view queryText, bool noPathHacking) {
     }
     std::string_view rest = queryText.substr(at + key.size());
     std::string pattern(rest.substr(0, rest.find('?')));
-    if (noPathHacking && (pattern.find("..") != std::string::npos ||
-                          pattern.find_first_of(":\"<>|") != std::string::npos)) {
+    if (noPathHacking && IsRefusedPath(pattern, RefusalOf::FilterPattern)) {
         return "*.txt";
     }
     return pattern;

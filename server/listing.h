@@ -66,7 +66,7 @@ inline constexpr std::string_view kAllNamesPattern = "*.*";
 std::string DisplayedPath(std::string_view folderText);
 
 // The text after the first "?Filter=" up to the next "?", or "*.*"; with path hacking refused,
-// a pattern holding ".." or any of :"<>| becomes "*.txt".
+// a pattern IsRefusedPath refuses becomes "*.txt".
 std::string FilterPattern(std::string_view queryText, bool noPathHacking);
 
 // The sort keys of the query in their order. "N=A" is always taken, "N=D" only while no name

@@ -18,11 +18,6 @@ enum class Found { Missing, File, Folder };
 constexpr std::array<std::string_view, 3> kDefaultDocumentNames = {"index.html", "index.htm",
                                                                    "default.asp"};
 
-// True when the path's third character is a drive colon ("/C:/data").
-bool HasDriveColon(std::string_view path) {
-    return path.size() > 2 && path[2] == ':';
-}
-
 // What a native path names. A regular file is kept open in `keep`.
 Found LookUpNative(const std::string& native, platform::OpenedFile& keep) {
     platform::OpenedFile opened = platform::OpenRegularFile(native);
@@ -134,21 +129,6 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         }
     }
     return std::move(mapped.answer);
-}
-
-bool IsRefusedPath(std::string_view path) {
-    if (path.find("..") != std::string_view::npos) {
-        return true;
-    }
-    for (size_t i = 0; i < path.size(); ++i) {
-        char c = path[i];
-        bool exemptColon = i == 2 && HasDriveColon(path);
-        if ((c == ':' && !exemptColon) || c == '*' || c == '"' || c == '<' || c == '>' ||
-            c == '|') {
-            return true;
-        }
-    }
-    return false;
 }
 
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,

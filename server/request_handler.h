@@ -50,10 +50,6 @@ struct MappedPath {
     platform::OpenedFile lookedUpFile;
 };
 
-// True when a path (query removed) must be refused while path hacking is not allowed: it holds
-// "..", ":" (except a drive colon as third character), "*", '"', "<", ">" or "|".
-bool IsRefusedPath(std::string_view path);
-
 // Maps a decoded target. host: the request's Host value for a redirect. Any thread; reads the
 // file system, never writes it.
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,

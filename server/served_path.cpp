@@ -11,11 +11,6 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// True when the text's second character is a drive colon ("C:", "d:/x").
-bool HasDriveLetter(std::string_view text) {
-    return text.size() >= 2 && text[1] == ':';
-}
-
 std::string WithSlashes(std::string_view text) {
     std::string path(text);
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -78,7 +73,7 @@ std::optional<std::string> ServedPath::NativeFolder() const {
 
 bool ServedPath::IsDriveRoot() const {
     if (under == Under::VirtualRoot) {
-        return relative.size() == 2 && HasDriveLetter(relative);
+        return relative.size() == 2 && platform::StartsWithDrive(relative);
     }
     return relative.empty() && rootIsDrive;
 }
@@ -114,6 +109,26 @@ bool MayNameAFolder(std::string_view decodedPath) {
     }
     std::string_view last = decodedPath.substr(decodedPath.find_last_of("/\\") + 1);
     return last == "." || last == "..";
+}
+
+bool IsRefusedPath(std::string_view text, RefusalOf kind) {
+    if (text.find("..") != std::string_view::npos) {
+        return true;
+    }
+    const bool requestPath = kind == RefusalOf::RequestPath;
+    // "/C:/data": the colon of a drive as the path's first part.
+    const size_t driveColon =
+        requestPath && !text.empty() && platform::StartsWithDrive(text.substr(1)) ? 2 : text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool refused =
+            c == ':' ? i != driveColon
+                     : c == '"' || c == '<' || c == '>' || c == '|' || (requestPath && c == '*');
+        if (refused) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace lf
