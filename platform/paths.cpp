@@ -68,21 +68,27 @@ bool StartsWithDrive(std::string_view enginePath) {
     return enginePath.size() >= 2 && enginePath[1] == ':';
 }
 
-std::optional<std::string> NativePath(std::string_view enginePath) {
+std::string WithSlashes(std::string_view enginePath) {
     std::string path(enginePath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::optional<std::string> NativePath(std::string_view enginePath) {
+    return NativeOfSlashedPath(WithSlashes(enginePath));
+}
+
+std::optional<std::string> NativeOfSlashedPath(std::string_view slashedPath) {
+    std::string path(slashedPath);
     if (StartsWithDrive(path)) {
         if (path[0] != 'C' && path[0] != 'c') {
             return std::nullopt;
         }
         path.erase(0, 2);
-        if (path.empty()) {
-            return std::string("/");
-        }
-        if (path[0] != '\\' && path[0] != '/') {
+        if (path.empty() || path[0] != '/') {
             path.insert(path.begin(), '/');
         }
     }
-    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/notice.h"
+#include "platform/paths.h"
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
 #include "server/generated_pages.h"
@@ -135,10 +136,9 @@ std::vector<ListingEntry> FolderEntries(const std::optional<std::string>& folder
     if (!folder) {
         return entries;
     }
-    const std::string search = *folder + std::string(pattern);
-    const size_t split = search.find_last_of("\\/");
-    std::string native = search.substr(0, split + 1);
-    std::replace(native.begin(), native.end(), '\\', '/');
+    const std::string search = *folder + platform::WithSlashes(pattern);
+    const size_t split = search.find_last_of('/');
+    const std::string native = search.substr(0, split + 1);
     // A drive root lists neither "." nor "..".
     const bool driveRoot = native.find_first_not_of('/') == std::string::npos;
     platform::EnumerateFolder(
@@ -223,8 +223,7 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
     response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = kListingResponseCode;
     if (!request.isHead) {
-        response.text.append(ListingPageHead(options.language,
-                                             DisplayedPath(request.path.FolderText()),
+        response.text.append(ListingPageHead(options.language, DisplayedPath(request.path),
                                              options.serverName, links ? &*links : nullptr));
     }
     if (request.headComposed) {
@@ -290,9 +289,8 @@ std::string_view ListingAllocationStatus(UiLanguage language) {
     return server_texts::kListingAllocationStatus.In(language);
 }
 
-std::string DisplayedPath(std::string_view folderText) {
-    std::string path(folderText);
-    std::replace(path.begin(), path.end(), '\\', '/');
+std::string DisplayedPath(const ServedPath& folder) {
+    std::string path = folder.FolderText();
     for (size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
         path.erase(at, 2);
     }

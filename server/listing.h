@@ -62,8 +62,9 @@ std::string_view ListingAllocationStatus(UiLanguage language);
 
 inline constexpr std::string_view kAllNamesPattern = "*.*";
 
-// "docs/sub/" reads "docs/sub": backslashes turned, every "./" removed, trailing "/" dropped.
-std::string DisplayedPath(std::string_view folderText);
+// The folder as its page shows it: "docs/sub" for docs/sub/, every "./" of its folder text
+// removed, trailing "/" dropped.
+std::string DisplayedPath(const ServedPath& folder);
 
 // The text after the first "?Filter=" up to the next "?", or "*.*"; with path hacking refused,
 // a pattern IsRefusedPath refuses becomes "*.txt".

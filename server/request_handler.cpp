@@ -148,7 +148,7 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
         return mapped;
     }
     if (!EndsInSeparator(target.path)) {
-        return Answer(RedirectResponse(FolderLocation(host, mapped.path.relative), isHead));
+        return Answer(RedirectResponse(FolderLocation(host, mapped.path), isHead));
     }
     if (auto document = FindDefaultDocument(mapped.path)) {
         mapped.path = mapped.path.Joined(*document);
@@ -163,16 +163,8 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     return mapped;
 }
 
-std::string FolderLocation(std::string_view host, std::string_view relativePath) {
-    std::string path(relativePath);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    size_t first = path.find_first_not_of('/');
-    path = first == std::string::npos ? std::string() : path.substr(first);
-    path.erase(path.find_last_not_of('/') + 1);
-    std::string location = "http://" + std::string(host) + "/";
-    if (!path.empty()) {
-        location += path + "/";
-    }
+std::string FolderLocation(std::string_view host, const ServedPath& folder) {
+    const std::string location = "http://" + std::string(host) + "/" + folder.FolderText();
     std::string encoded;
     encoded.reserve(location.size());
     for (char c : location) {

@@ -56,9 +56,9 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
                           const ServingOptions& options);
 
 // Where a folder requested without its trailing slash is redirected to: "http://host/path/"
-// (or "http://host/" for an empty path) for a folder's relative path; the path is not encoded
-// again, but bytes that cannot stand in a header value (controls, space, 0x7F, 0x80 and above)
-// are percent-encoded. Any thread.
-std::string FolderLocation(std::string_view host, std::string_view relativePath);
+// (or "http://host/" for the served folder itself); the path is not encoded again, but bytes
+// that cannot stand in a header value (controls, space, 0x7F, 0x80 and above) are
+// percent-encoded. Any thread.
+std::string FolderLocation(std::string_view host, const ServedPath& folder);
 
 }  // namespace lf

@@ -1,7 +1,5 @@
 #include "server/served_path.h"
 
-#include <algorithm>
-
 #include "platform/paths.h"
 
 namespace lf {
@@ -9,12 +7,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-std::string WithSlashes(std::string_view text) {
-    std::string path(text);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 void DropTrailingSlashes(std::string& path) {
@@ -27,11 +19,12 @@ void SetRoot(ServedPath& path, std::string_view typed) {
     if (typed.empty()) {
         return;
     }
+    std::string slashed = platform::WithSlashes(typed);
     // After a leading separator a colon names no drive ("/:x" is a folder of C:).
     std::optional<std::string> folder =
-        IsSeparator(typed[0]) ? WithSlashes(typed) : platform::NativePath(typed);
+        IsSeparator(typed[0]) ? slashed : platform::NativeOfSlashedPath(slashed);
     if (!folder) {
-        std::string drive = WithSlashes(typed);
+        std::string drive = std::move(slashed);
         DropTrailingSlashes(drive);
         path.under = ServedPath::Under::MissingDrive;
         path.rootIsDrive = drive.size() == 2;
@@ -54,7 +47,7 @@ std::optional<std::string> ServedPath::Native() const {
             native = root + relative;
             break;
         case Under::VirtualRoot:
-            native = platform::NativePath(relative);
+            native = platform::NativeOfSlashedPath(relative);
             break;
     }
     if (native && native->find('\0') != std::string::npos) {
@@ -92,7 +85,7 @@ ServedPath ServedPath::Joined(std::string_view name) const {
 ServedPath MapServedPath(std::string_view servedFolder, std::string_view decodedPath) {
     ServedPath path;
     SetRoot(path, servedFolder);
-    std::string relative = WithSlashes(decodedPath);
+    std::string relative = platform::WithSlashes(decodedPath);
     DropTrailingSlashes(relative);
     relative.erase(0, relative.find_first_not_of('/'));
     path.relative = std::move(relative);
