@@ -49,26 +49,39 @@ Found LookUp(MappedPath& mapped) {
     return found;
 }
 
-// The first file of the folder, in the file system's order, named like a default document.
-std::optional<std::string> FindDefaultDocument(const ServedPath& folder) {
-    std::optional<std::string> native = folder.NativeFolder();
+bool IsDefaultDocument(const platform::DirectoryEntry& entry) {
+    return !entry.isFolder &&
+           std::any_of(kDefaultDocumentNames.begin(), kDefaultDocumentNames.end(),
+                       [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
+}
+
+// Reads the folder's names and kinds in the file system's order, up to the first file named like
+// a default document, which becomes the mapped file. Without one, the names read are kept: the
+// listing takes them rather than read the folder again.
+void FindDefaultDocument(MappedPath& mapped) {
+    std::optional<std::string> native = mapped.path.NativeFolder();
     if (!native) {
-        return std::nullopt;
+        return;
     }
+    std::vector<platform::DirectoryEntry> entries;
     std::optional<std::string> document;
     platform::EnumerateFolder(
-        *native, "*.*",
+        *native, kAllNamesPattern,
         [&](const platform::DirectoryEntry& entry) {
-            bool isDefault = std::any_of(
-                kDefaultDocumentNames.begin(), kDefaultDocumentNames.end(),
-                [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
-            if (!entry.isFolder && isDefault) {
+            if (IsDefaultDocument(entry)) {
                 document = entry.name;
+                return false;
             }
-            return !document;
+            entries.push_back(entry);
+            return true;
         },
         platform::EntryDetails::NameAndKind);
-    return document;
+    if (document) {
+        mapped.path = mapped.path.Joined(*document);
+        mapped.kind = MappedPath::Kind::File;
+    } else {
+        mapped.folderEntries = std::move(entries);
+    }
 }
 
 MappedPath Answer(Response response) {
@@ -120,12 +133,13 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
             return response;
         }
         case MappedPath::Kind::Folder: {
-            ListingRequest listing{std::move(mapped.path), std::move(mapped.queryText),
-                                   request.IsHead(),       std::move(authenticationInfo),
-                                   hooks.headComposed,     hooks.clientGone};
+            ListingRequest listing{
+                std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
+                std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
+                std::move(mapped.folderEntries)};
             return hooks.listingMachine != nullptr
-                       ? BuildListing(listing, options, *hooks.listingMachine)
-                       : BuildListing(listing, options);
+                       ? BuildListing(std::move(listing), options, *hooks.listingMachine)
+                       : BuildListing(std::move(listing), options);
         }
     }
     return std::move(mapped.answer);
@@ -150,9 +164,8 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     if (!EndsInSeparator(target.path)) {
         return Answer(RedirectResponse(FolderLocation(host, mapped.path), isHead));
     }
-    if (auto document = FindDefaultDocument(mapped.path)) {
-        mapped.path = mapped.path.Joined(*document);
-        mapped.kind = MappedPath::Kind::File;
+    FindDefaultDocument(mapped);
+    if (mapped.kind == MappedPath::Kind::File) {
         return mapped;
     }
     if (options.noFolderContents) {

@@ -4,9 +4,12 @@
 // checks, then a redirect, refusal, file or listing.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/directory.h"
 #include "platform/file.h"
 #include "server/http_response.h"
 #include "server/request.h"
@@ -48,6 +51,9 @@ struct MappedPath {
     // The file as the look-up opened it, when it is the file the response sends: a file request
     // walks its path and stats the file once.
     platform::OpenedFile lookedUpFile;
+    // Folder: the names and kinds the default-document search read, in the file system's order
+    // (none when the folder could not be opened); nothing when no search ran.
+    std::optional<std::vector<platform::DirectoryEntry>> folderEntries;
 };
 
 // Maps a decoded target. host: the request's Host value for a redirect. Any thread; reads the
