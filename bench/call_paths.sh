@@ -3,6 +3,7 @@
 # a folder listing, each measured alone with callgrind (collection on just around the request).
 # Needs valgrind and curl.
 # Usage: bench/call_paths.sh [headless binary]   (default build/lanternfield-headless)
+# LF_CALL_PATHS_LIST=room or =function also lists them.
 set -euo pipefail
 binary=$(realpath "${1:-$(dirname "$0")/../build/lanternfield-headless}")
 work=$(mktemp -d)
@@ -55,7 +56,7 @@ for function in sorted(functions):
 PY
     printf '%-8s %3d files %4d functions\n' "$2" "$(grep -c '^room' "$work/$2" || true)" \
         "$(grep -c '^function' "$work/$2" || true)"
-    if [ -n "${LF_CALL_PATHS_LIST:-}" ]; then grep '^room' "$work/$2" | cut -f2 || true; fi
+    if [ -n "${LF_CALL_PATHS_LIST:-}" ]; then grep "^$LF_CALL_PATHS_LIST" "$work/$2" | cut -f2 || true; fi
 }
 measure /file.bin file
 measure /folder/ listing
