@@ -32,7 +32,9 @@ bool Exposed(QWidget* widget) {
 }
 
 // Whether the compositor draws the window: it answers a new frame's callback only for a surface
-// it shows, and Qt delivers the update requested after that frame only with the answer.
+// it shows, and Qt delivers an update requested after that frame only with the answer. An answer
+// that comes late (a busy machine) makes Qt drop the window's exposure and the requested update
+// with it, so a new frame is asked for while none is answered.
 bool CompositorShows(QWidget& window) {
     class UpdateCounter : public QObject {
     public:
@@ -46,9 +48,15 @@ bool CompositorShows(QWidget& window) {
     } counter;
     QWindow* handle = window.windowHandle();
     handle->installEventFilter(&counter);
-    window.repaint();
-    handle->requestUpdate();
-    const bool answered = QTest::qWaitFor([&counter] { return counter.updates > 0; }, 10000);
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        // To an unexposed window Qt may deliver the update at once, without a frame.
+        if (handle->isExposed()) {
+            window.repaint();
+            handle->requestUpdate();
+        }
+        answered = QTest::qWaitFor([&counter] { return counter.updates > 0; }, 500);
+    }
     handle->removeEventFilter(&counter);
     return answered;
 }
