@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "connlog/row_order.h"
+#include "connlog/value_format.h"
 
 namespace lf {
 
@@ -14,10 +15,6 @@ constexpr size_t kJournalLimit = 100000;
 constexpr size_t kFoldReach = 128;
 
 }  // namespace
-
-bool IsFinishedStatus(std::string_view status) {
-    return status == kStatusDone || status == kStatusTerminated || status == kStatusTimedOut;
-}
 
 ConnectionRow ConnectionRow::From(const PackedRow& row) {
     ConnectionRow copy;
@@ -67,12 +64,15 @@ void ConnectionList::SetCell(uint32_t connectionNumber, int column, std::string_
     }
 }
 
-void ConnectionList::SetCells(uint32_t connectionNumber,
-                              std::initializer_list<std::pair<int, std::string_view>> cells) {
+bool ConnectionList::SetCellsWhileRunning(
+    uint32_t connectionNumber, std::initializer_list<std::pair<int, std::string_view>> cells) {
     std::lock_guard lock(listBusy_);
-    if (auto position = rows_.Find(connectionNumber)) {
-        ReplaceLocked(*position, rows_.At(*position)->With(cells, interner_), cells.begin()->first);
+    auto position = rows_.Find(connectionNumber);
+    if (!position || rows_.At(*position)->Finished()) {
+        return false;
     }
+    ReplaceLocked(*position, rows_.At(*position)->With(cells, interner_), cells.begin()->first);
+    return true;
 }
 
 bool ConnectionList::SetCellWhileRunning(uint32_t connectionNumber, int column,
@@ -80,13 +80,7 @@ bool ConnectionList::SetCellWhileRunning(uint32_t connectionNumber, int column,
     if (column < 0 || column >= kColumnCount) {
         return false;
     }
-    std::lock_guard lock(listBusy_);
-    auto position = rows_.Find(connectionNumber);
-    if (!position || rows_.At(*position)->Finished()) {
-        return false;
-    }
-    ReplaceLocked(*position, rows_.At(*position)->With({{column, text}}, interner_), column);
-    return true;
+    return SetCellsWhileRunning(connectionNumber, {{column, text}});
 }
 
 void ConnectionList::ReplaceLocked(size_t position, RowRef row, int column) {
@@ -133,29 +127,45 @@ ListChange* ConnectionList::NewestEntryLocked(uint32_t connectionNumber) {
     return nullptr;
 }
 
-FinishedRow ConnectionList::FinishRow(uint32_t connectionNumber, std::string_view elapsed,
-                                      std::string_view transferred, std::string_view responseCode,
-                                      std::string_view finalStatus, bool autoClear) {
-    FinishedRow finished;
+void ConnectionList::FinishRow(uint32_t connectionNumber, std::string_view elapsed,
+                               std::string_view transferred, std::string_view responseCode,
+                               std::string_view finalStatus, bool autoClear) {
+    FinishRowWith(connectionNumber,
+                  {{kColumnElapsed, elapsed},
+                   {kColumnTransferred, transferred},
+                   {kColumnResponseCode, responseCode},
+                   {kColumnStatus, finalStatus}},
+                  autoClear);
+}
+
+void ConnectionList::Finish(const FinishedConnection& finished, bool autoClear) {
+    if (finished.end == ConnectionEnd::ListingAllocationFailed) {
+        return;
+    }
+    // The request's texts too: the helpers may not have shown them yet.
+    FinishRowWith(finished.connectionNumber,
+                  {{kColumnFileRequested, finished.fileRequested},
+                   {kColumnUserAgent, finished.userAgent},
+                   {kColumnReferrer, finished.referrer},
+                   {kColumnElapsed, FormatDuration(finished.elapsedMillis)},
+                   {kColumnTransferred, FormatByteSize(finished.transferred)},
+                   {kColumnResponseCode, finished.responseCode},
+                   {kColumnStatus, StatusText(finished.end)}},
+                  autoClear);
+}
+
+void ConnectionList::FinishRowWith(uint32_t connectionNumber,
+                                   std::initializer_list<std::pair<int, std::string_view>> cells,
+                                   bool autoClear) {
     std::lock_guard lock(listBusy_);
     auto position = rows_.Find(connectionNumber);
     if (!position) {
-        return finished;
+        return;
     }
-    RowRef row = rows_.At(*position)->With({{kColumnElapsed, elapsed},
-                                            {kColumnTransferred, transferred},
-                                            {kColumnResponseCode, responseCode},
-                                            {kColumnStatus, finalStatus}},
-                                           interner_);
-    finished.found = true;
-    finished.address = row->Cell(kColumnAddress);
-    finished.fileRequested = row->Cell(kColumnFileRequested);
-    finished.userAgent = row->Cell(kColumnUserAgent);
-    finished.referrer = row->Cell(kColumnReferrer);
-    finished.dateTime = row->Cell(kColumnDateTime);
+    RowRef row = rows_.At(*position)->Finishing(cells, interner_);
     if (!autoClear) {
         ReplaceLocked(*position, std::move(row), -1);
-        return finished;
+        return;
     }
     rows_.Remove({*position});
     if (keepJournal_) {
@@ -164,7 +174,6 @@ FinishedRow ConnectionList::FinishRow(uint32_t connectionNumber, std::string_vie
         change.connectionNumber = connectionNumber;
         JournalLocked(std::move(change));
     }
-    return finished;
 }
 
 void ConnectionList::ClearFinished() {

@@ -9,31 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "connlog/connection_record.h"
 #include "connlog/packed_row.h"
+#include "connlog/row_columns.h"
 #include "connlog/row_table.h"
 
 namespace lf {
-
-enum Column : int {
-    kColumnAddress = 0,
-    kColumnReverseResolved = 1,
-    kColumnStatus = 2,
-    kColumnResponseCode = 3,
-    kColumnFileRequested = 4,
-    kColumnUserAgent = 5,
-    kColumnReferrer = 6,
-    kColumnDateTime = 7,
-    kColumnElapsed = 8,
-    kColumnTransferred = 9,
-};
-
-inline constexpr std::string_view kStatusConnected = "Connected";
-inline constexpr std::string_view kStatusDone = "Done";
-inline constexpr std::string_view kStatusTerminated = "Terminated";
-inline constexpr std::string_view kStatusTimedOut = "Timed out";
-
-// "Done", "Terminated" or "Timed out", compared whole and case-sensitively.
-bool IsFinishedStatus(std::string_view status);
 
 // A row's cells as separate texts, for callers that want a copy.
 struct ConnectionRow {
@@ -61,12 +42,6 @@ struct ListChanges {
     uint64_t lastSequence = 0;  // ask for changes since this next time
 };
 
-// What Finish row read from the row for the connection's log entry.
-struct FinishedRow {
-    bool found = false;
-    std::string address, fileRequested, userAgent, referrer, dateTime;
-};
-
 // The connection log's rows, guarded by ListBusy. Every operation may be called from any thread
 // (listener, workers, helpers, UI); none calls out while holding ListBusy, so the UI thread can
 // never deadlock against a background holder.
@@ -84,21 +59,24 @@ public:
     // Finds the row by number and sets the cell; does nothing when the row is gone.
     void SetCell(uint32_t connectionNumber, int column, std::string_view text);
 
-    // As SetCell for several cells at once (valid columns only), which copies the row once.
-    void SetCells(uint32_t connectionNumber,
-                  std::initializer_list<std::pair<int, std::string_view>> cells);
-
-    // As SetCell, but only while the row's status is not finished. Returns false when the row
-    // is gone or finished, which tells a helper to stop updating it.
+    // As SetCell, but only while the row is not finished. Returns false when the row is gone or
+    // finished, which tells a helper to stop updating it.
     bool SetCellWhileRunning(uint32_t connectionNumber, int column, std::string_view text);
+    // The same for several cells at once (valid columns only), which copies the row once.
+    bool SetCellsWhileRunning(uint32_t connectionNumber,
+                              std::initializer_list<std::pair<int, std::string_view>> cells);
 
-    // The worker's last update: Elapsed, Transferred, Response code, then the final status;
-    // removes the row when autoClear is on. Returns the texts a log entry needs.
-    FinishedRow FinishRow(uint32_t connectionNumber, std::string_view elapsed,
-                          std::string_view transferred, std::string_view responseCode,
-                          std::string_view finalStatus, bool autoClear);
+    // The connection's one finish: Elapsed, Transferred, Response code and the final status,
+    // and the row counts as finished from then on; removes the row when autoClear is on.
+    void FinishRow(uint32_t connectionNumber, std::string_view elapsed,
+                   std::string_view transferred, std::string_view responseCode,
+                   std::string_view finalStatus, bool autoClear);
 
-    // Removes every row whose status is finished. Many removals at once reach the view as a
+    // FinishRow with the finished connection's texts. A listing that ran out of memory keeps
+    // its row as it is, unfinished.
+    void Finish(const FinishedConnection& finished, bool autoClear);
+
+    // Removes every finished row. Many removals at once reach the view as a
     // resync rather than one change each.
     void ClearFinished();
 
@@ -116,6 +94,9 @@ public:
     ListChanges ChangesSince(uint64_t sequence);
 
 private:
+    void FinishRowWith(uint32_t connectionNumber,
+                       std::initializer_list<std::pair<int, std::string_view>> cells,
+                       bool autoClear);
     void ReplaceLocked(size_t position, RowRef row, int column);
     bool FoldIntoJournalLocked(const PackedRow& before, const RowRef& after);
     ListChange* NewestEntryLocked(uint32_t connectionNumber);

@@ -23,11 +23,11 @@ HelperTicker::~HelperTicker() {
     thread_.join();
 }
 
-void HelperTicker::Watch(std::shared_ptr<ConnectionActivity> activity) {
+void HelperTicker::Watch(std::shared_ptr<ConnectionRecord> record) {
     bool wasIdle;
     {
         std::lock_guard lock(mutex_);
-        arrived_.push_back(std::move(activity));
+        arrived_.push_back(std::move(record));
         wasIdle = watchedCount_++ == 0;
     }
     // A ticker that is already ticking finds the arrival on its next tick; waking it for every
@@ -68,14 +68,14 @@ void HelperTicker::Run() {
 }
 
 void HelperTicker::TakeArrivals() {
-    std::vector<std::shared_ptr<ConnectionActivity>> arrived;
+    std::vector<std::shared_ptr<ConnectionRecord>> arrived;
     {
         std::lock_guard lock(mutex_);
         arrived.swap(arrived_);
     }
-    for (auto& activity : arrived) {
-        uint32_t number = activity->connectionNumber;
-        watched_[number] = Watched{std::move(activity)};
+    for (auto& record : arrived) {
+        uint32_t number = record->connectionNumber;
+        watched_[number] = Watched{std::move(record)};
     }
 }
 
@@ -92,17 +92,17 @@ void HelperTicker::CarryOutRequests() {
         if (found == watched_.end() || !found->second.updatingElapsed) {
             continue;
         }
-        ConnectionActivity& activity = *found->second.activity;
-        if (activity.finished.load()) {
+        ConnectionRecord& record = *found->second.record;
+        if (record.Finished()) {
             continue;
         }
-        activity.termination.store(terminateTimedOut ? TerminationKind::TimedOut
-                                                     : TerminationKind::Terminated);
-        activity.ShutDownSocket();
+        record.termination.store(terminateTimedOut ? TerminationKind::TimedOut
+                                                   : TerminationKind::Terminated);
+        record.ShutDownSocket();
         found->second.updatingElapsed = false;
         found->second.updatingProgress = false;
-        if (activity.away.load() && endAway_) {
-            endAway_(found->second.activity);
+        if (record.state.load() == ConnectionState::Preparing && endAway_) {
+            endAway_(found->second.record);
         }
     }
 }
@@ -119,57 +119,75 @@ void HelperTicker::Tick() {
 }
 
 bool HelperTicker::Visit(Watched& watched, uint32_t now) {
-    ConnectionActivity& activity = *watched.activity;
-    if (activity.finished.load()) {
+    ConnectionRecord& record = *watched.record;
+    if (record.Finished()) {
         return false;
     }
     RequestWatchdog(watched, now);
     if (watched.updatingElapsed) {
+        TextsUpdator(watched);
         ElapsedUpdator(watched, now);
     }
-    if (watched.updatingProgress && activity.sendingFile.load()) {
+    if (watched.updatingProgress && record.transferSize.load() > 0) {
         PercentDoneUpdator(watched);
     }
     return true;
 }
 
 void HelperTicker::RequestWatchdog(Watched& watched, uint32_t now) {
-    ConnectionActivity& activity = *watched.activity;
-    if (activity.waitingForRequest.load() &&
-        now - activity.startTicks >= static_cast<uint32_t>(requestTimeout_.count())) {
-        activity.waitingForRequest.store(false);
-        RequestTermination(activity.connectionNumber, true);
+    ConnectionRecord& record = *watched.record;
+    // Asked once: the request is carried out before the next pass.
+    if (record.state.load() == ConnectionState::Reading &&
+        record.termination.load() == TerminationKind::None && !watched.timeLimitReached &&
+        now - record.startTicks >= static_cast<uint32_t>(requestTimeout_.count())) {
+        watched.timeLimitReached = true;
+        RequestTermination(record.connectionNumber, true);
     }
 }
 
 void HelperTicker::ElapsedUpdator(Watched& watched, uint32_t now) {
-    uint32_t elapsed = now - watched.activity->startTicks;
+    uint32_t elapsed = now - watched.record->startTicks;
     if (elapsed == watched.shownElapsed) {
         return;
     }
     watched.shownElapsed = elapsed;
-    if (!list_.SetCellWhileRunning(watched.activity->connectionNumber, kColumnElapsed,
+    if (!list_.SetCellWhileRunning(watched.record->connectionNumber, kColumnElapsed,
                                    FormatDuration(elapsed))) {
         watched.updatingElapsed = false;
         watched.updatingProgress = false;
     }
 }
 
+void HelperTicker::TextsUpdator(Watched& watched) {
+    std::optional<ConnectionRecord::RunningTexts> texts = watched.record->TakeChangedTexts();
+    if (!texts) {
+        return;
+    }
+    if (!list_.SetCellsWhileRunning(watched.record->connectionNumber,
+                                    {{kColumnFileRequested, texts->fileRequested},
+                                     {kColumnUserAgent, texts->userAgent},
+                                     {kColumnReferrer, texts->referrer},
+                                     {kColumnResponseCode, texts->responseCode}})) {
+        watched.updatingElapsed = false;
+        watched.updatingProgress = false;
+    }
+}
+
 void HelperTicker::PercentDoneUpdator(Watched& watched) {
-    ConnectionActivity& activity = *watched.activity;
-    uint64_t bytes = activity.bytesSent.load();
+    ConnectionRecord& record = *watched.record;
+    uint64_t bytes = record.transferred.load();
     if (bytes == watched.shownBytes) {
         return;
     }
     watched.shownBytes = bytes;
-    uint32_t percent = activity.percent.load();
+    uint32_t percent = PercentSent(bytes, record.transferSize.load());
     bool percentChanged = percent != watched.shownPercent;
     watched.shownPercent = percent;
-    if (activity.termination.load() != TerminationKind::None) {
+    if (record.termination.load() != TerminationKind::None) {
         watched.updatingProgress = false;
         return;
     }
-    uint32_t number = activity.connectionNumber;
+    uint32_t number = record.connectionNumber;
     if (percentChanged) {
         char text[16];
         std::snprintf(text, sizeof text, "%u%%", percent);

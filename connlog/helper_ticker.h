@@ -1,8 +1,8 @@
 #pragma once
 // One thread that carries out, for every running connection, what ElapsedUpdator,
-// PercentDoneUpdator and RequestWatchdog do: every 110 ms it refreshes the Elapsed column,
-// shows file progress, ends connections whose request takes too long and carries out
-// termination requests.
+// PercentDoneUpdator and RequestWatchdog do: every 110 ms it shows the connection's record in
+// its row (Elapsed, the request's texts and response code, file progress), ends connections
+// whose request takes too long and carries out termination requests.
 
 #include <atomic>
 #include <chrono>
@@ -16,19 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "connlog/connection_activity.h"
+#include "connlog/connection_record.h"
 #include "connlog/connection_list.h"
 
 namespace lf {
 
 inline constexpr std::chrono::milliseconds kHelperPeriod{110};
-inline constexpr std::chrono::milliseconds kRequestTimeout{60000};
 
 class HelperTicker {
 public:
-    // Ends the row of a terminated connection that is away (see ConnectionActivity::away);
+    // Finishes a terminated connection that is away on the pool (ConnectionState::Preparing);
     // called on the ticker thread, must not wait.
-    using EndAway = std::function<void(const std::shared_ptr<ConnectionActivity>&)>;
+    using EndAway = std::function<void(const std::shared_ptr<ConnectionRecord>&)>;
 
     HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout = kRequestTimeout,
                  EndAway endAway = {});
@@ -37,7 +36,7 @@ public:
     HelperTicker& operator=(const HelperTicker&) = delete;
 
     // The worker that took the client: starts watching a newly admitted connection.
-    void Watch(std::shared_ptr<ConnectionActivity> activity);
+    void Watch(std::shared_ptr<ConnectionRecord> record);
 
     // Any thread ("Terminate" on the UI thread, the watchdog on the ticker): queues the request;
     // none is lost when two come at once. The ticker records it with the connection and shuts
@@ -50,12 +49,13 @@ public:
 
 private:
     struct Watched {
-        std::shared_ptr<ConnectionActivity> activity;
+        std::shared_ptr<ConnectionRecord> record;
         uint32_t shownElapsed = 0;
         uint64_t shownBytes = 0;
         uint32_t shownPercent = 0;
         bool updatingElapsed = true;
         bool updatingProgress = true;
+        bool timeLimitReached = false;
     };
 
     void Run();
@@ -68,6 +68,7 @@ private:
     // (and carrying out termination requests), and the progress of a file being sent.
     void RequestWatchdog(Watched& watched, uint32_t now);
     void ElapsedUpdator(Watched& watched, uint32_t now);
+    void TextsUpdator(Watched& watched);
     void PercentDoneUpdator(Watched& watched);
 
     ConnectionList& list_;
@@ -77,7 +78,7 @@ private:
     // Handed over under the mutex; the ticker thread alone owns watched_.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<std::shared_ptr<ConnectionActivity>> arrived_;
+    std::vector<std::shared_ptr<ConnectionRecord>> arrived_;
     // One request each: which connection, and whether the watchdog asked.
     struct TerminateRequest {
         uint32_t terminateId;

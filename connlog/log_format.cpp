@@ -3,6 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "connlog/value_format.h"
+#include "platform/socket.h"
+
 namespace lf {
 namespace {
 
@@ -23,6 +26,20 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }
 
 }  // namespace
+
+LogFields LogFieldsOf(const FinishedConnection& finished) {
+    LogFields fields;
+    fields.dateTime = finished.dateTime;
+    fields.clientAddress = platform::FormatDottedIPv4(finished.clientAddress);
+    fields.clientName = finished.clientName;
+    fields.responseCode = finished.responseCode;
+    fields.fileRequested = finished.fileRequested;
+    fields.userAgent = finished.userAgent;
+    fields.referrer = finished.referrer;
+    fields.elapsed = FormatDuration(finished.elapsedMillis);
+    fields.transferred = FormatByteSize(finished.transferred);
+    return fields;
+}
 
 std::string ExpandLogEscapes(std::string_view format) {
     std::string text(format);

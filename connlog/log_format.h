@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "connlog/connection_record.h"
+
 namespace lf {
 
 // The texts one entry is built from, each already formatted as the log list shows it.
@@ -19,6 +21,9 @@ struct LogFields {
     std::string elapsed;        // %E
     std::string transferred;    // %T
 };
+
+// The log entry's texts of a finished connection, formatted as the row shows them.
+LogFields LogFieldsOf(const FinishedConnection& finished);
 
 // The format's backslash sequences: "\\" is one backslash, "\r" and "\n" are a carriage return
 // and a line feed; any other backslash stays as typed.

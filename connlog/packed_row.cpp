@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "connlog/connection_list.h"
 
 namespace lf {
 
@@ -57,11 +56,21 @@ int PackedRow::InlineSlot(int column) {
 
 RowRef PackedRow::Make(uint32_t connectionNumber, const Cells& cells, TextInterner& interner) {
     return Pack(connectionNumber, cells, interner.Intern(cells[kColumnUserAgent]),
-                interner.Intern(cells[kColumnReferrer]));
+                interner.Intern(cells[kColumnReferrer]), false);
 }
 
 RowRef PackedRow::With(std::initializer_list<std::pair<int, std::string_view>> changes,
                        TextInterner& interner) const {
+    return Changed(changes, interner, finished_);
+}
+
+RowRef PackedRow::Finishing(std::initializer_list<std::pair<int, std::string_view>> changes,
+                            TextInterner& interner) const {
+    return Changed(changes, interner, true);
+}
+
+RowRef PackedRow::Changed(std::initializer_list<std::pair<int, std::string_view>> changes,
+                          TextInterner& interner, bool finished) const {
     Cells cells;
     for (int column = 0; column < kColumnCount; ++column) {
         cells[static_cast<size_t>(column)] = Cell(column);
@@ -75,11 +84,11 @@ RowRef PackedRow::With(std::initializer_list<std::pair<int, std::string_view>> c
             referrer = interner.Intern(text);
         }
     }
-    return Pack(number_, cells, std::move(agent), std::move(referrer));
+    return Pack(number_, cells, std::move(agent), std::move(referrer), finished);
 }
 
 RowRef PackedRow::Pack(uint32_t connectionNumber, const Cells& cells, TextRef agent,
-                       TextRef referrer) {
+                       TextRef referrer, bool finished) {
     size_t total = 0;
     for (int column = 0; column < kColumnCount; ++column) {
         if (column != kColumnUserAgent && column != kColumnReferrer) {
@@ -90,7 +99,7 @@ RowRef PackedRow::Pack(uint32_t connectionNumber, const Cells& cells, TextRef ag
     row->number_ = connectionNumber;
     row->agent_ = std::move(agent);
     row->referrer_ = std::move(referrer);
-    row->finished_ = IsFinishedStatus(cells[kColumnStatus]);
+    row->finished_ = finished;
     char* text = const_cast<char*>(row->Chars());
     uint32_t end = 0;
     for (int column = 0; column < kColumnCount; ++column) {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-namespace lf {
+#include "connlog/row_columns.h"
 
-inline constexpr int kColumnCount = 10;
+namespace lf {
 
 class PackedRow;
 class SharedText;
@@ -89,10 +89,13 @@ public:
     // A copy of this row with some cells replaced.
     RowRef With(std::initializer_list<std::pair<int, std::string_view>> changes,
                 TextInterner& interner) const;
+    // Likewise, for the connection's finish: the copy is finished.
+    RowRef Finishing(std::initializer_list<std::pair<int, std::string_view>> changes,
+                     TextInterner& interner) const;
 
     uint32_t Number() const { return number_; }
     std::string_view Cell(int column) const;
-    // Whether the status is "Done", "Terminated" or "Timed out".
+    // Whether the connection has finished: made by Finishing, or copied from such a row.
     bool Finished() const { return finished_; }
 
 private:
@@ -103,7 +106,9 @@ private:
     const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
     static void Free(const PackedRow* row);
     static RowRef Pack(uint32_t connectionNumber, const Cells& cells, TextRef agent,
-                       TextRef referrer);
+                       TextRef referrer, bool finished);
+    RowRef Changed(std::initializer_list<std::pair<int, std::string_view>> changes,
+                   TextInterner& interner, bool finished) const;
 
     mutable std::atomic<uint32_t> refs_{1};
     uint32_t number_ = 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "connlog/connection_list.h"
+#include "connlog/row_columns.h"
 
 namespace lf {
 

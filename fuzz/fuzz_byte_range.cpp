@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "server/byte_range.h"
+#include "server/request.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size -= sizeof fileSize;
     }
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string_view value = lf::HeaderLineValue(text, "range").value_or(text);
+    const lf::Request request = lf::ParseRequest(text, 0);
+    std::string_view value = request.range ? std::string_view(*request.range) : text;
     Require(value.find_first_of("\r\n") == std::string_view::npos || value == text);
     for (uint64_t file : {fileSize, fileSize % 4096, uint64_t{0}}) {
         lf::RangeChoice choice = lf::ChooseRange(value, file);
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    const std::string_view ifRange = lf::HeaderLineValue(text, "if-range").value_or(text);
+    const std::string_view ifRange = request.ifRange ? std::string_view(*request.ifRange) : text;
     constexpr std::string_view kTag = "\"1-2-3-4.5\"";
     constexpr std::string_view kDate = "Sun, 06 Nov 1994 08:49:37 GMT";
     for (int64_t age : {int64_t{0}, int64_t{999'999'999}, int64_t{1'000'000'000}}) {

@@ -52,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckValue(*value, request.text);
         CheckCellText(*value);
     }
+    for (const auto* value : {&request.range, &request.ifRange}) {
+        if (*value) {
+            CheckValue(**value, request.text);
+        }
+    }
     Require(request.method != lf::Request::Method::Get || request.text.starts_with("GET "));
     Require(request.method != lf::Request::Method::Head || request.text.starts_with("HEAD "));
     return 0;

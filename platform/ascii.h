@@ -27,6 +27,9 @@ inline bool IsBlankChar(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The text without the blanks at either end.
+std::string_view TrimmedBlanks(std::string_view text);
+
 // The value of one hex digit of either case, or -1.
 int HexDigitValue(char c);
 

@@ -19,6 +19,12 @@ DirectoryEntry EntryFromStat(std::string name, const struct stat& info) {
     return entry;
 }
 
+// An entry's own details, or a broken link's.
+bool StatIn(int folderFd, const char* name, struct stat& info) {
+    return ::fstatat(folderFd, name, &info, 0) == 0 ||
+           ::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace
 
 std::optional<DirectoryEntry> FindEntry(const std::string& nativePath) {
@@ -55,14 +61,14 @@ bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
             DirectoryEntry entry;
             entry.name = name;
             entry.isFolder = item->d_type == DT_DIR;
+            entry.detailsUnread = !entry.isFolder;
             if (!visit(entry)) {
                 break;
             }
             continue;
         }
         struct stat info {};
-        if (::fstatat(folderFd, item->d_name, &info, 0) != 0 &&
-            ::fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (!StatIn(folderFd, item->d_name, info)) {
             continue;
         }
         if (!visit(EntryFromStat(std::string(name), info))) {
@@ -70,6 +76,28 @@ bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
         }
     }
     ::closedir(folder);
+    return true;
+}
+
+FolderEntryDetails::FolderEntryDetails(const std::string& nativeFolder)
+    : folder_(::open(nativeFolder.empty() ? "." : nativeFolder.c_str(),
+                     O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderEntryDetails::~FolderEntryDetails() {
+    if (folder_ >= 0) {
+        ::close(folder_);
+    }
+}
+
+bool FolderEntryDetails::Complete(DirectoryEntry& entry) const {
+    if (!entry.detailsUnread) {
+        return true;
+    }
+    struct stat info {};
+    if (folder_ < 0 || !StatIn(folder_, entry.name.c_str(), info)) {
+        return false;
+    }
+    entry = EntryFromStat(std::move(entry.name), info);
     return true;
 }
 

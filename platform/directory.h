@@ -15,6 +15,9 @@ struct DirectoryEntry {
     bool isFolder = false;
     uint64_t size = 0;
     int64_t lastWriteSeconds = 0;  // seconds since 1970, UTC
+    // Enumerated without details, a file whose kind its folder records: size and time are
+    // unread (FolderEntryDetails reads them).
+    bool detailsUnread = false;
 };
 
 // The entry a native path names (its last component as the name); nothing when it is missing.
@@ -28,6 +31,23 @@ enum class EntryDetails { All, NameAndKind };
 bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
                      const std::function<bool(const DirectoryEntry&)>& visit,
                      EntryDetails details = EntryDetails::All);
+
+// Reads what an enumeration without details left unread of one folder's entries, so that a
+// folder read once for names can be listed with sizes. Used by one thread.
+class FolderEntryDetails {
+public:
+    explicit FolderEntryDetails(const std::string& nativeFolder);
+    ~FolderEntryDetails();
+    FolderEntryDetails(const FolderEntryDetails&) = delete;
+    FolderEntryDetails& operator=(const FolderEntryDetails&) = delete;
+
+    // Completes an entry as an enumeration with all details gives it; false when its details
+    // cannot be read, where that enumeration would have left it out.
+    bool Complete(DirectoryEntry& entry) const;
+
+private:
+    int folder_ = -1;
+};
 
 // Wildcard match as the find-first-file search does it: "*" any run, "?" one character,
 // case-insensitive for ASCII, and "*.*" matches every name, also one without a dot.

@@ -64,21 +64,31 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<std::string> NativePath(std::string_view enginePath) {
+bool StartsWithDrive(std::string_view enginePath) {
+    return enginePath.size() >= 2 && enginePath[1] == ':';
+}
+
+std::string WithSlashes(std::string_view enginePath) {
     std::string path(enginePath);
-    if (path.size() >= 2 && path[1] == ':') {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::optional<std::string> NativePath(std::string_view enginePath) {
+    return NativeOfSlashedPath(WithSlashes(enginePath));
+}
+
+std::optional<std::string> NativeOfSlashedPath(std::string_view slashedPath) {
+    std::string path(slashedPath);
+    if (StartsWithDrive(path)) {
         if (path[0] != 'C' && path[0] != 'c') {
             return std::nullopt;
         }
         path.erase(0, 2);
-        if (path.empty()) {
-            return std::string("/");
-        }
-        if (path[0] != '\\' && path[0] != '/') {
+        if (path.empty() || path[0] != '/') {
             path.insert(path.begin(), '/');
         }
     }
-    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 

@@ -8,9 +8,17 @@
 
 namespace lf::platform {
 
+// True when a path begins with a drive: its second character is a colon ("C:", "d:/x").
+bool StartsWithDrive(std::string_view enginePath);
+
+// Every backslash turned into "/": the one place an engine path's separators are cleaned.
+std::string WithSlashes(std::string_view enginePath);
+
 // "C:\a\b" -> "/a/b", "\a\b" -> "/a/b", "a\b" -> "a/b" (relative to the current folder),
 // "C:" -> "/". A drive other than C: does not exist: nothing.
 std::optional<std::string> NativePath(std::string_view enginePath);
+// NativePath of a path WithSlashes has already cleaned.
+std::optional<std::string> NativeOfSlashedPath(std::string_view slashedPath);
 
 // Full path of the running executable ("/opt/lf/lanternfield").
 std::string ExecutablePath();

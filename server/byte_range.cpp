@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "platform/ascii.h"
 
@@ -10,16 +11,6 @@ namespace lf {
 namespace {
 
 constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlankChar(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlankChar(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // Digits only, at least one, and small enough for 64 bits: a range whose numbers do not fit is
 // invalid, and invalid ranges are ignored.
@@ -80,12 +71,12 @@ RangeChoice ChooseOne(std::string_view spec, uint64_t size) {
 }  // namespace
 
 RangeChoice ChooseRange(std::string_view rangeValue, uint64_t size) {
-    std::string_view value = Trimmed(rangeValue);
+    std::string_view value = TrimmedBlanks(rangeValue);
     constexpr std::string_view kUnit = "bytes";
     if (value.size() < kUnit.size() || !EqualsIgnoringCase(value.substr(0, kUnit.size()), kUnit)) {
         return kWhole;
     }
-    value = Trimmed(value.substr(kUnit.size()));
+    value = TrimmedBlanks(value.substr(kUnit.size()));
     if (value.empty() || value.front() != '=') {
         return kWhole;
     }
@@ -95,8 +86,8 @@ RangeChoice ChooseRange(std::string_view rangeValue, uint64_t size) {
     int ranges = 0;
     for (size_t start = 0; start <= value.size();) {
         size_t comma = value.find(',', start);
-        std::string_view element =
-            Trimmed(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        std::string_view element = TrimmedBlanks(
+            value.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (!element.empty()) {
             single = element;
             ++ranges;
@@ -126,26 +117,6 @@ bool IfRangeNamesVersion(std::string_view ifRangeValue, const FileValidators& cu
         return ifRangeValue == current.entityTag;
     }
     return ifRangeValue == current.lastModified && current.ageNanoseconds >= kSecond;
-}
-
-std::optional<std::string_view> HeaderLineValue(std::string_view requestText,
-                                                std::string_view lowerName) {
-    size_t lineStart = requestText.find('\n');
-    while (lineStart != std::string_view::npos) {
-        ++lineStart;
-        size_t lineEnd = requestText.find_first_of("\r\n", lineStart);
-        std::string_view line = requestText.substr(
-            lineStart, lineEnd == std::string_view::npos ? lineEnd : lineEnd - lineStart);
-        if (line.empty()) {
-            break;  // the end of the header lines
-        }
-        if (line.size() > lowerName.size() && line[lowerName.size()] == ':' &&
-            EqualsIgnoringCase(line.substr(0, lowerName.size()), lowerName)) {
-            return Trimmed(line.substr(lowerName.size() + 1));
-        }
-        lineStart = requestText.find('\n', lineStart);
-    }
-    return std::nullopt;
 }
 
 }  // namespace lf

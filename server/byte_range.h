@@ -3,7 +3,6 @@
 // it holds. Only a single "bytes" range is honoured; anything else gets the whole file.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,11 +45,5 @@ struct FileValidators {
 // send a date only for a copy it got at least a second after that date, which is then the last
 // version of that second too. Any thread.
 bool IfRangeNamesVersion(std::string_view ifRangeValue, const FileValidators& current);
-
-// The value of the header line named `lowerName` ("range"), in any case, at the start of a
-// line after the request line; nothing when no such line exists. Unlike the other headers'
-// look-up, "If-Range:" never counts for "Range:". Any thread.
-std::optional<std::string_view> HeaderLineValue(std::string_view requestText,
-                                                std::string_view lowerName);
 
 }  // namespace lf

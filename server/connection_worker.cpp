@@ -6,7 +6,6 @@
 #include "connlog/log_client_name.h"
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
-#include "connlog/value_format.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "server/listing.h"
@@ -19,56 +18,15 @@ namespace lf {
 namespace {
 
 struct Connection {
-    std::shared_ptr<ConnectionActivity> activity;
-    uint32_t clientAddress = 0;
+    std::shared_ptr<ConnectionRecord> record;
     std::shared_ptr<SendWaiter> waiter;
 };
-
-struct Outcome {
-    std::string responseCode;
-    uint64_t bytesSent = 0;
-};
-
-std::string_view FinalStatus(TerminationKind termination) {
-    switch (termination) {
-        case TerminationKind::Terminated:
-            return kStatusTerminated;
-        case TerminationKind::TimedOut:
-            return kStatusTimedOut;
-        case TerminationKind::None:
-            break;
-    }
-    return kStatusDone;
-}
 
 // A thread that may wait.
 std::string LookedUpName(const WorkerContext& context, const ServingOptions& options,
                          uint32_t clientAddress) {
     return LogClientName(clientAddress, options.noReverseResolve, options.language,
                          context.lookUpName);
-}
-
-// Ends the connection's row (Elapsed, Transferred, Response code, Status); nothing when it
-// was ended already (a termination while the connection was away on the pool).
-std::optional<FinishedConnection> FinishConnectionRow(const WorkerContext& context,
-                                                      const ServingOptions& options,
-                                                      ConnectionActivity& activity,
-                                                      uint32_t clientAddress,
-                                                      const Outcome& outcome) {
-    if (activity.finished.exchange(true)) {
-        return std::nullopt;
-    }
-    FinishedConnection finished;
-    finished.connectionNumber = activity.connectionNumber;
-    finished.clientAddress = clientAddress;
-    finished.responseCode = outcome.responseCode;
-    finished.elapsed = FormatDuration(platform::ProcessMillis() - activity.startTicks);
-    finished.transferred = FormatByteSize(outcome.bytesSent);
-    finished.status = FinalStatus(activity.termination.load());
-    finished.row =
-        context.list.FinishRow(activity.connectionNumber, finished.elapsed, finished.transferred,
-                               finished.responseCode, finished.status, options.autoClearFinished);
-    return finished;
 }
 
 // Hands the finished connection, with its client's name, to the log and the caller.
@@ -98,11 +56,19 @@ std::optional<std::string> NameAtHand(const WorkerContext& context, const Servin
     return std::nullopt;
 }
 
-// Reports a finished connection with its client's name, then runs `then`; on a pool thread when
-// the name must be looked up and the calling thread must not wait.
+// Shows the finished connection in its row, then reports it with its client's name and runs
+// `then`. The name is taken here, once: from the cache on the spot, or looked up on a pool
+// thread when the calling thread must not wait (after the row is finished, so that a slow
+// resolver never shows in Elapsed, nor holds up a row while the pool is busy).
 template <typename Then>
-void Report(const WorkerContext& context, std::shared_ptr<const ServingOptions> options,
-            FinishedConnection finished, bool mustNotWait, Then then) {
+void Conclude(const WorkerContext& context, FinishedConnection finished, bool mustNotWait,
+              Then then) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    context.list.Finish(finished, options->autoClearFinished);
+    if (finished.end == ConnectionEnd::ListingAllocationFailed) {
+        then();
+        return;
+    }
     std::optional<std::string> name = NameAtHand(context, *options, finished.clientAddress);
     if (!name && mustNotWait) {
         context.onPool([&context, options = std::move(options), finished = std::move(finished),
@@ -119,71 +85,66 @@ void Report(const WorkerContext& context, std::shared_ptr<const ServingOptions> 
     then();
 }
 
-// Closes the socket and finishes the row at once; onPool: the thread may wait. The client's
-// name is taken here, once: from the cache on the spot, or looked up on a pool thread (after
-// the row is finished, so that a slow resolver never shows in Elapsed, nor holds up a row while
-// the pool is busy).
-void Finish(const WorkerContext& context, const Connection& connection, const Outcome& outcome,
-            bool onPool) {
-    ConnectionActivity& activity = *connection.activity;
-    activity.CloseSocket();
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+// Every end of a connection comes here: closes the socket and finishes the record, unless it
+// was finished already (a termination while it was away on the pool); onPool: the thread may
+// wait.
+void Finish(const WorkerContext& context, const Connection& connection,
+            uint64_t transferredBytes, bool onPool, bool allocationFailed = false) {
+    ConnectionRecord& record = *connection.record;
+    record.CloseSocket();
     std::optional<FinishedConnection> finished =
-        FinishConnectionRow(context, *options, activity, connection.clientAddress, outcome);
+        record.Finish(transferredBytes, platform::ProcessMillis(), allocationFailed);
     auto ended = [&context, connection] {
-        context.connectionEnded(*connection.activity);
+        context.connectionEnded(*connection.record);
         connection.waiter->Ended();
     };
     if (!finished) {
         ended();
     } else {
-        Report(context, std::move(options), std::move(*finished), !onPool, std::move(ended));
+        Conclude(context, std::move(*finished), !onPool, std::move(ended));
     }
 }
 
 void FinishSent(const WorkerContext& context, const Connection& connection,
                 OutgoingResponse& outgoing, bool onPool) {
-    Outcome outcome{outgoing.response.responseCode, TransferredBytes(outgoing)};
+    const uint64_t transferred = TransferredBytes(outgoing);
     outgoing.response.body.file.Close();
-    Finish(context, connection, std::move(outcome), onPool);
+    Finish(context, connection, transferred, onPool);
 }
 
 // Nothing made for the client can reach it any more: it reset or closed the connection, or
 // it was terminated or cut off.
-bool ClientGone(const ConnectionActivity& activity) {
-    return activity.termination.load() != TerminationKind::None ||
-           platform::ConnectionGone(activity.socket);
+bool ClientGone(const ConnectionRecord& record) {
+    return record.termination.load() != TerminationKind::None ||
+           platform::ConnectionGone(record.socket);
 }
 
 // Prepares the response and sends it; onPool: the thread may wait.
 void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
              const ServingOptions& options, bool onPool) {
-    ConnectionActivity& activity = *connection.activity;
-    const uint32_t number = activity.connectionNumber;
+    ConnectionRecord& record = *connection.record;
     // The row shows the code from the moment the head is composed.
-    PrepareHooks hooks{
-        [&](std::string_view code) { context.list.SetCell(number, kColumnResponseCode, code); },
-        context.listingMachine, [&activity] { return ClientGone(activity); }};
+    PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
+                       context.listingMachine, [&record] { return ClientGone(record); }};
     Response response = PrepareResponse(request, options, context.authenticator, hooks);
+    record.SetResponseCode(response.responseCode);
     // From here a termination is carried out by the sending, which knows what went out.
-    activity.away.store(false);
+    record.Enter(ConnectionState::Sending);
     if (response.clientGone) {
-        Finish(context, connection, Outcome{response.responseCode, 0}, onPool);
+        Finish(context, connection, 0, onPool);
         return;
     }
     if (response.allocationFailed) {
         // The row keeps its allocation status and is never finished; the client waits until
         // the message is dismissed.
-        context.list.SetCell(number, kColumnStatus, ListingAllocationStatus(options.language));
+        context.list.SetCell(record.connectionNumber, kColumnStatus,
+                             ListingAllocationStatus(options.language));
         context.notifier.Show(ListingAllocationNotice(options.language));
-        activity.CloseSocket();
-        activity.finished.store(true);
-        context.connectionEnded(activity);
-        connection.waiter->Ended();
+        Finish(context, connection, 0, onPool, true);
         return;
     }
     OutgoingResponse outgoing{std::move(response)};
-    if (SendResponse(activity.socket, outgoing, activity) == SendState::Done) {
+    if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
         FinishSent(context, connection, outgoing, onPool);
         return;
     }
@@ -192,9 +153,10 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
     if (onPool) {
         SpillUnsentText(outgoing);
     }
+    record.Enter(ConnectionState::WaitingToSend);
     auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
-    connection.waiter->WaitToSend(activity.socket, [&context, connection, rest] {
-        ConnectionActivity& sending = *connection.activity;
+    connection.waiter->WaitToSend(record.socket, [&context, connection, rest] {
+        ConnectionRecord& sending = *connection.record;
         if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
             return false;
         }
@@ -208,14 +170,15 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
 bool OfferToPool(const WorkerContext& context, const Connection& connection,
                  const std::shared_ptr<const Request>& request,
                  const std::shared_ptr<const ServingOptions>& options) {
-    if (ClientGone(*connection.activity)) {
-        Finish(context, connection, Outcome{}, false);
+    if (ClientGone(*connection.record)) {
+        Finish(context, connection, 0, false);
         return true;
     }
-    return context.offerToPool(connection.clientAddress, [&context, connection, request, options] {
+    return context.offerToPool(connection.record->clientAddress, [&context, connection, request,
+                                                                  options] {
         // It may have waited in the queue for long.
-        if (ClientGone(*connection.activity)) {
-            Finish(context, connection, Outcome{}, true);
+        if (ClientGone(*connection.record)) {
+            Finish(context, connection, 0, true);
             return;
         }
         Respond(context, connection, *request, *options, true);
@@ -224,51 +187,43 @@ bool OfferToPool(const WorkerContext& context, const Connection& connection,
 
 }  // namespace
 
-void EndTerminatedAway(const WorkerContext& context, ConnectionActivity& activity) {
-    const uint32_t number = activity.connectionNumber;
-    Outcome outcome{context.list.Cell(number, kColumnResponseCode).value_or(""), 0};
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record) {
     if (std::optional<FinishedConnection> finished =
-            FinishConnectionRow(context, *options, activity, activity.clientAddress, outcome)) {
-        Report(context, std::move(options), std::move(*finished), true, [] {});
+            record.Finish(0, platform::ProcessMillis())) {
+        Conclude(context, std::move(*finished), true, [] {});
     }
 }
 
-void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received,
-                         std::shared_ptr<SendWaiter> waiter) {
-    activity->waitingForRequest.store(false);
-    const uint32_t number = activity->connectionNumber;
-    Connection connection{std::move(activity), clientAddress, std::move(waiter)};
-    ConnectionActivity& current = *connection.activity;
+void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                         ReceivedRequest received, std::shared_ptr<SendWaiter> waiter) {
+    Connection connection{std::move(record), std::move(waiter)};
+    ConnectionRecord& current = *connection.record;
+    // Read: the request time limit no longer applies.
+    current.Enter(ConnectionState::Sending);
 
-    Request request = ParseRequest(received.bytes, clientAddress);
+    Request request = ParseRequest(received.bytes, current.clientAddress);
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
     const bool clientClosed =
         received.clientClosed && current.termination.load() == TerminationKind::None;
-    if (request.method != Request::Method::Other && !clientClosed) {
-        context.list.SetCells(number, {{kColumnUserAgent, ClientCellText(request.userAgent)},
-                                       {kColumnReferrer, ClientCellText(request.referer)},
-                                       {kColumnFileRequested, ClientCellText(request.target)}});
-    } else {
-        context.list.SetCells(number, {{kColumnUserAgent, ClientCellText(request.userAgent)},
-                                       {kColumnReferrer, ClientCellText(request.referer)}});
-    }
+    const bool requestRead = request.method != Request::Method::Other && !clientClosed;
+    current.SetRequestTexts(requestRead ? ClientCellText(request.target) : std::string(),
+                            ClientCellText(request.userAgent), ClientCellText(request.referer));
     if (clientClosed) {
-        Finish(context, connection, Outcome{}, false);
+        Finish(context, connection, 0, false);
         return;
     }
     if (request.method == Request::Method::Other &&
         current.termination.load() != TerminationKind::None) {
-        Finish(context, connection, Outcome{"None", 0}, false);
+        current.SetResponseCode("None");
+        Finish(context, connection, 0, false);
         return;
     }
     std::shared_ptr<const ServingOptions> options = context.controls.Current();
     // A listing takes long for a big folder: it is made on the pool. While the pool's queue
     // is full, the request waits with its reception thread.
     if (request.method != Request::Method::Other && MayNameAFolder(request.decoded.path)) {
-        current.away.store(true);
+        current.Enter(ConnectionState::Preparing);
         std::function<bool()> offer =
             [&context, connection, shared = std::make_shared<const Request>(std::move(request)),
              options] { return OfferToPool(context, connection, shared, options); };

@@ -1,6 +1,6 @@
 #pragma once
 // ConnectionWorker: answers one admitted client whose request has been read, and finishes its
-// row. It starts on the reception thread that read the request; what may take long (building a
+// record. It starts on the reception thread that read the request; what may take long (building a
 // listing, a name look-up for the log) goes on on a pool thread, and a client slower than its
 // response is fed by the reception thread whenever its socket takes more, so that no thread
 // ever waits for a client. Work for a client that has gone is dropped, and a big response
@@ -11,10 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "connlog/connection_activity.h"
 #include "connlog/connection_list.h"
+#include "connlog/connection_record.h"
 #include "connlog/log_client_name.h"
-#include "server/finished_connection.h"
 #include "server/request.h"
 #include "server/response_sender.h"
 #include "server/send_waiter.h"
@@ -47,18 +46,17 @@ struct WorkerContext {
     std::function<bool(uint32_t clientAddress, std::function<void()>)> offerToPool;
     // Called once the connection is over (socket closed, row finished), on the thread that
     // ended it.
-    std::function<void(const ConnectionActivity&)> connectionEnded;
+    std::function<void(const ConnectionRecord&)> connectionEnded;
 };
 
-// The helper ticker, for a terminated connection away on the pool: finishes its row now, since
-// the pool may be slow to come back to it (a big folder, a busy pool). Must not wait.
-void EndTerminatedAway(const WorkerContext& context, ConnectionActivity& activity);
+// The helper ticker, for a terminated connection away on the pool: finishes it now, since the
+// pool may be slow to come back to it (a big folder, a busy pool). Must not wait.
+void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record);
 
 // A reception thread: answers the request (or the connection that ended while it was read),
-// sends the response, closes the socket and finishes the connection's row. What the client does
-// not take at once waits with the waiter, which is told when the connection is over.
-void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionActivity> activity,
-                         uint32_t clientAddress, ReceivedRequest received,
-                         std::shared_ptr<SendWaiter> waiter);
+// sends the response, closes the socket and finishes the connection. What the client does not
+// take at once waits with the waiter, which is told when the connection is over.
+void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                         ReceivedRequest received, std::shared_ptr<SendWaiter> waiter);
 
 }  // namespace lf

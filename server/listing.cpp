@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/notice.h"
+#include "platform/paths.h"
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
 #include "server/generated_pages.h"
@@ -127,29 +128,51 @@ private:
     bool gone_ = false;
 };
 
-// Enumerates folder + pattern as one search would: a pattern holding a separator searches the
-// folder it names.
-std::vector<ListingEntry> FolderEntries(const std::optional<std::string>& folder,
-                                        std::string_view pattern, GoneClientCheck& check) {
+// The names and kinds of a native folder matching a pattern, in the file system's order.
+std::vector<platform::DirectoryEntry> ReadNames(const std::string& native,
+                                                std::string_view pattern) {
+    std::vector<platform::DirectoryEntry> names;
+    platform::EnumerateFolder(
+        native, pattern,
+        [&](const platform::DirectoryEntry& found) {
+            names.push_back(found);
+            return true;
+        },
+        platform::EntryDetails::NameAndKind);
+    return names;
+}
+
+// The entries of folder + pattern as one search would give them: a pattern holding a separator
+// searches the folder it names. The folder itself is read only when the request has not read it
+// yet; sizes are read here, for the entries listed.
+std::vector<ListingEntry> FolderEntries(ListingRequest& request, std::string_view pattern,
+                                        GoneClientCheck& check) {
     std::vector<ListingEntry> entries;
+    const std::optional<std::string> folder = request.path.NativeFolder();
     if (!folder) {
         return entries;
     }
-    const std::string search = *folder + std::string(pattern);
-    const size_t split = search.find_last_of("\\/");
-    std::string native = search.substr(0, split + 1);
-    std::replace(native.begin(), native.end(), '\\', '/');
+    const std::string search = *folder + platform::WithSlashes(pattern);
+    const size_t split = search.find_last_of('/');
+    const std::string native = search.substr(0, split + 1);
+    const std::string_view namePattern = std::string_view(search).substr(split + 1);
+    std::vector<platform::DirectoryEntry> names = request.folderEntries && native == *folder
+                                                      ? std::move(*request.folderEntries)
+                                                      : ReadNames(native, namePattern);
+    request.folderEntries.reset();
+    const platform::FolderEntryDetails details(native);
     // A drive root lists neither "." nor "..".
     const bool driveRoot = native.find_first_not_of('/') == std::string::npos;
-    platform::EnumerateFolder(
-        native, std::string_view(search).substr(split + 1),
-        [&](const platform::DirectoryEntry& found) {
-            if (driveRoot && (found.name == "." || found.name == "..")) {
-                return true;
-            }
-            entries.push_back(ListingEntry{found.name, found.size, found.isFolder, false});
-            return !check.GoneAfterStep();
-        });
+    for (platform::DirectoryEntry& found : names) {
+        if (!platform::WildcardMatch(namePattern, found.name) ||
+            (driveRoot && (found.name == "." || found.name == "..")) || !details.Complete(found)) {
+            continue;
+        }
+        entries.push_back(ListingEntry{std::move(found.name), found.size, found.isFolder, false});
+        if (check.GoneAfterStep()) {
+            break;
+        }
+    }
     return entries;
 }
 
@@ -210,7 +233,7 @@ RowsOutcome AppendRows(std::string& text, std::vector<ListingEntry>& entries,
     return RowsOutcome::Appended;
 }
 
-Response Build(const ListingRequest& request, const ServingOptions& options,
+Response Build(ListingRequest& request, const ServingOptions& options,
                const ListingMachine& machine) {
     const ListingQuery query = ReadListingQuery(request.queryText, options.noPathHacking);
     std::optional<ColumnLinkQueries> links;
@@ -223,8 +246,7 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
     response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = kListingResponseCode;
     if (!request.isHead) {
-        response.text.append(ListingPageHead(options.language,
-                                             DisplayedPath(request.path.FolderText()),
+        response.text.append(ListingPageHead(options.language, DisplayedPath(request.path),
                                              options.serverName, links ? &*links : nullptr));
     }
     if (request.headComposed) {
@@ -236,10 +258,9 @@ Response Build(const ListingRequest& request, const ServingOptions& options,
 
     const uint32_t start = machine.millis();
     GoneClientCheck check(request.clientGone);
-    std::vector<ListingEntry> entries =
-        request.path.IsVirtualTop()
-            ? DriveEntries(machine.drives())
-            : FolderEntries(request.path.NativeFolder(), query.pattern, check);
+    std::vector<ListingEntry> entries = request.path.IsVirtualTop()
+                                            ? DriveEntries(machine.drives())
+                                            : FolderEntries(request, query.pattern, check);
     if (check.Gone()) {
         return ClientGone();
     }
@@ -269,11 +290,11 @@ ListingMachine ListingMachine::Real() {
                           [](void* block, size_t bytes) { return std::realloc(block, bytes); }};
 }
 
-Response BuildListing(const ListingRequest& request, const ServingOptions& options) {
-    return BuildListing(request, options, ListingMachine::Real());
+Response BuildListing(ListingRequest request, const ServingOptions& options) {
+    return BuildListing(std::move(request), options, ListingMachine::Real());
 }
 
-Response BuildListing(const ListingRequest& request, const ServingOptions& options,
+Response BuildListing(ListingRequest request, const ServingOptions& options,
                       const ListingMachine& machine) {
     try {
         return Build(request, options, machine);
@@ -290,9 +311,8 @@ std::string_view ListingAllocationStatus(UiLanguage language) {
     return server_texts::kListingAllocationStatus.In(language);
 }
 
-std::string DisplayedPath(std::string_view folderText) {
-    std::string path(folderText);
-    std::replace(path.begin(), path.end(), '\\', '/');
+std::string DisplayedPath(const ServedPath& folder) {
+    std::string path = folder.FolderText();
     for (size_t at = path.find("./"); at != std::string::npos; at = path.find("./", at)) {
         path.erase(at, 2);
     }
@@ -310,8 +330,7 @@ std::string FilterPattern(std::string_view queryText, bool noPathHacking) {
     }
     std::string_view rest = queryText.substr(at + key.size());
     std::string pattern(rest.substr(0, rest.find('?')));
-    if (noPathHacking && (pattern.find("..") != std::string::npos ||
-                          pattern.find_first_of(":\"<>|") != std::string::npos)) {
+    if (noPathHacking && IsRefusedPath(pattern, RefusalOf::FilterPattern)) {
         return "*.txt";
     }
     return pattern;

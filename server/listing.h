@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/ui_language.h"
 #include "server/http_response.h"
 #include "server/listing_order.h"
@@ -36,6 +37,9 @@ struct ListingRequest {
     // Asked now and then while the listing is made: true when its client has gone, and the
     // listing ends at once with clientGone set. May be empty.
     std::function<bool()> clientGone{};
+    // The folder's names and kinds as already read for this request (the default-document
+    // search); nothing: the listing reads the folder itself.
+    std::optional<std::vector<platform::DirectoryEntry>> folderEntries{};
 };
 
 // What a listing takes from the machine besides the folder itself; tests replace parts.
@@ -51,8 +55,8 @@ struct ListingMachine {
 // the connection's worker thread. When the rows run out of memory the response has
 // allocationFailed set and no text: nothing is to be sent, the user is to be told with
 // ListingAllocationNotice and the row's Status set to ListingAllocationStatus.
-Response BuildListing(const ListingRequest& request, const ServingOptions& options);
-Response BuildListing(const ListingRequest& request, const ServingOptions& options,
+Response BuildListing(ListingRequest request, const ServingOptions& options);
+Response BuildListing(ListingRequest request, const ServingOptions& options,
                       const ListingMachine& machine);
 
 Notice ListingAllocationNotice(UiLanguage language);
@@ -62,11 +66,12 @@ std::string_view ListingAllocationStatus(UiLanguage language);
 
 inline constexpr std::string_view kAllNamesPattern = "*.*";
 
-// "docs/sub/" reads "docs/sub": backslashes turned, every "./" removed, trailing "/" dropped.
-std::string DisplayedPath(std::string_view folderText);
+// The folder as its page shows it: "docs/sub" for docs/sub/, every "./" of its folder text
+// removed, trailing "/" dropped.
+std::string DisplayedPath(const ServedPath& folder);
 
 // The text after the first "?Filter=" up to the next "?", or "*.*"; with path hacking refused,
-// a pattern holding ".." or any of :"<>| becomes "*.txt".
+// a pattern IsRefusedPath refuses becomes "*.txt".
 std::string FilterPattern(std::string_view queryText, bool noPathHacking);
 
 // The sort keys of the query in their order. "N=A" is always taken, "N=D" only while no name

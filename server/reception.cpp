@@ -26,8 +26,7 @@ constexpr std::chrono::milliseconds kOutOfResourcesPause{100};
 constexpr std::chrono::milliseconds kPlaceRetry{10};
 
 struct Reading {
-    std::shared_ptr<ConnectionActivity> activity;
-    uint32_t clientAddress = 0;
+    std::shared_ptr<ConnectionRecord> record;
     RequestReader reader;
 };
 
@@ -165,12 +164,12 @@ private:
                     break;
             }
             const platform::SocketHandle socket = client.socket.Handle();
-            std::shared_ptr<ConnectionActivity> activity = handlers_.admit(client);
-            if (!activity) {
+            std::shared_ptr<ConnectionRecord> record = handlers_.admit(client);
+            if (!record) {
                 continue;  // its socket closes with `client`
             }
             outstanding_.fetch_add(1);
-            Reading entry{std::move(activity), client.clientAddress, {}};
+            Reading entry{std::move(record), {}};
             // The request is often there already; otherwise wait for it with the others.
             if (entry.reader.ReceiveAvailable(socket, scratch_.get()) || !poll_.WatchOnce(socket)) {
                 Answer(entry);
@@ -198,8 +197,7 @@ private:
     }
 
     void Answer(Reading& entry) {
-        handlers_.answer(std::move(entry.activity), entry.clientAddress, entry.reader.Take(),
-                         shared_from_this());
+        handlers_.answer(std::move(entry.record), entry.reader.Take(), shared_from_this());
     }
 
     void TakeHandedOver() {

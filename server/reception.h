@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "connlog/connection_activity.h"
+#include "connlog/connection_record.h"
 #include "server/listener.h"
 #include "server/request.h"
 #include "server/send_waiter.h"
@@ -15,13 +15,13 @@
 namespace lf {
 
 struct ReceptionHandlers {
-    // Registers an admitted client at once (its number, its row, its helpers); the activity
+    // Registers an admitted client at once (its number, its row, its helpers); the record
     // takes over the client's socket. Nothing: the client may not come in now, and its socket
     // closes with it.
-    std::function<std::shared_ptr<ConnectionActivity>(AcceptedConnection&)> admit;
+    std::function<std::shared_ptr<ConnectionRecord>(AcceptedConnection&)> admit;
     // Answers a connection whose reading is over; must not wait. The waiter is the reception
     // thread's: where the response waits for a slow client, and told when the connection ends.
-    std::function<void(std::shared_ptr<ConnectionActivity>, uint32_t clientAddress, ReceivedRequest,
+    std::function<void(std::shared_ptr<ConnectionRecord>, ReceivedRequest,
                        std::shared_ptr<SendWaiter>)>
         answer;
     // Descriptors ran out while clients wait: a connection that holds one for nothing may give

@@ -1,6 +1,7 @@
 #include "server/request.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ascii.h"
 
@@ -27,6 +28,36 @@ bool FindHeaderValue(std::string_view key, std::string_view text, std::string_vi
     size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
     value.assign(text.substr(start, end == std::string_view::npos ? end : end - start));
     return true;
+}
+
+// The value after "name:" when the line starts with that name, in any case.
+std::optional<std::string> NamedLineValue(std::string_view line, std::string_view lowerName) {
+    if (line.size() > lowerName.size() && line[lowerName.size()] == ':' &&
+        EqualsIgnoringCase(line.substr(0, lowerName.size()), lowerName)) {
+        return std::string(TrimmedBlanks(line.substr(lowerName.size() + 1)));
+    }
+    return std::nullopt;
+}
+
+// Range and If-Range by whole header lines, the first of each, up to the blank line.
+void ReadRangeLines(std::string_view text, Request& request) {
+    size_t lineStart = text.find('\n');
+    while (lineStart != std::string_view::npos && !(request.range && request.ifRange)) {
+        ++lineStart;
+        size_t lineEnd = text.find_first_of("\r\n", lineStart);
+        std::string_view line = text.substr(
+            lineStart, lineEnd == std::string_view::npos ? lineEnd : lineEnd - lineStart);
+        if (line.empty()) {
+            break;  // the end of the header lines
+        }
+        if (!request.range) {
+            request.range = NamedLineValue(line, "range");
+        }
+        if (!request.ifRange) {
+            request.ifRange = NamedLineValue(line, "if-range");
+        }
+        lineStart = text.find('\n', lineStart);
+    }
 }
 
 std::string_view ExtractTarget(std::string_view text, size_t afterMethod) {
@@ -88,6 +119,7 @@ Request ParseRequest(std::string_view received, uint32_t clientAddress) {
     FindHeaderValue("referer:", text, lower, request.referer);
     FindHeaderValue("host:", text, lower, request.host);
     FindHeaderValue("authorization:", text, lower, request.authorization);
+    ReadRangeLines(text, request);
     if (text.starts_with("HEAD ")) {
         request.method = Request::Method::Head;
         request.target = ExtractTarget(text, 5);

@@ -3,6 +3,7 @@
 // request line and headers, and decoding the target.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,15 +51,19 @@ struct Request {
     std::string target;     // raw, before any decoding; may be empty
     DecodedTarget decoded;  // the target of a GET or HEAD, decoded once
     std::string userAgent, referer, host, authorization;
+    // Range and If-Range, when a header line bears exactly that name; empty otherwise.
+    std::optional<std::string> range, ifRange;
     uint32_t clientAddress = 0;  // host byte order
 
     bool IsHead() const { return method == Method::Head; }
 };
 
-// Extracts every value of a request from the received text (up to its first 0 byte). A
-// header's value follows the first occurrence of its key, in any case, anywhere in the header
-// lines after the request line ("X-Referer:" counts for "Referer:"), blanks after it skipped,
-// up to CR or LF. Any thread.
+// Extracts every value of a request from the received text (up to its first 0 byte); the one
+// place that reads header lines. A header's value follows the first occurrence of its key, in
+// any case, anywhere in the header lines after the request line ("X-Referer:" counts for
+// "Referer:"), blanks after it skipped, up to CR or LF. Range and If-Range are stricter: the
+// first line before the blank one whose name is exactly that (in any case; "If-Range:" never
+// counts for "Range:"), its value trimmed of blanks. Any thread.
 Request ParseRequest(std::string_view received, uint32_t clientAddress);
 
 // True when the text is empty or holds only spaces and tabs.

@@ -6,7 +6,6 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
-#include "server/byte_range.h"
 #include "server/digest_auth.h"
 #include "server/file_response.h"
 #include "server/listing.h"
@@ -18,11 +17,6 @@ enum class Found { Missing, File, Folder };
 
 constexpr std::array<std::string_view, 3> kDefaultDocumentNames = {"index.html", "index.htm",
                                                                    "default.asp"};
-
-// True when the path's third character is a drive colon ("/C:/data").
-bool HasDriveColon(std::string_view path) {
-    return path.size() > 2 && path[2] == ':';
-}
 
 // What a native path names. A regular file is kept open in `keep`.
 Found LookUpNative(const std::string& native, platform::OpenedFile& keep) {
@@ -55,26 +49,39 @@ Found LookUp(MappedPath& mapped) {
     return found;
 }
 
-// The first file of the folder, in the file system's order, named like a default document.
-std::optional<std::string> FindDefaultDocument(const ServedPath& folder) {
-    std::optional<std::string> native = folder.NativeFolder();
+bool IsDefaultDocument(const platform::DirectoryEntry& entry) {
+    return !entry.isFolder &&
+           std::any_of(kDefaultDocumentNames.begin(), kDefaultDocumentNames.end(),
+                       [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
+}
+
+// Reads the folder's names and kinds in the file system's order, up to the first file named like
+// a default document, which becomes the mapped file. Without one, the names read are kept: the
+// listing takes them rather than read the folder again.
+void FindDefaultDocument(MappedPath& mapped) {
+    std::optional<std::string> native = mapped.path.NativeFolder();
     if (!native) {
-        return std::nullopt;
+        return;
     }
+    std::vector<platform::DirectoryEntry> entries;
     std::optional<std::string> document;
     platform::EnumerateFolder(
-        *native, "*.*",
+        *native, kAllNamesPattern,
         [&](const platform::DirectoryEntry& entry) {
-            bool isDefault = std::any_of(
-                kDefaultDocumentNames.begin(), kDefaultDocumentNames.end(),
-                [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
-            if (!entry.isFolder && isDefault) {
+            if (IsDefaultDocument(entry)) {
                 document = entry.name;
+                return false;
             }
-            return !document;
+            entries.push_back(entry);
+            return true;
         },
         platform::EntryDetails::NameAndKind);
-    return document;
+    if (document) {
+        mapped.path = mapped.path.Joined(*document);
+        mapped.kind = MappedPath::Kind::File;
+    } else {
+        mapped.folderEntries = std::move(entries);
+    }
 }
 
 MappedPath Answer(Response response) {
@@ -111,13 +118,9 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
             FileRequest file{std::move(mapped.path), request.IsHead(),
                              std::move(authenticationInfo)};
             if (options.byteRanges) {
-                // Read only here: with ranges off no request pays for the look-up.
                 file.rangesAllowed = true;
-                auto text = [](std::optional<std::string_view> value) {
-                    return value ? std::optional<std::string>(*value) : std::nullopt;
-                };
-                file.range = text(HeaderLineValue(request.text, "range"));
-                file.ifRange = text(HeaderLineValue(request.text, "if-range"));
+                file.range = request.range;
+                file.ifRange = request.ifRange;
             }
             // A folder's default document is opened here; any other file by the look-up.
             Response response =
@@ -130,30 +133,16 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
             return response;
         }
         case MappedPath::Kind::Folder: {
-            ListingRequest listing{std::move(mapped.path), std::move(mapped.queryText),
-                                   request.IsHead(),       std::move(authenticationInfo),
-                                   hooks.headComposed,     hooks.clientGone};
+            ListingRequest listing{
+                std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
+                std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
+                std::move(mapped.folderEntries)};
             return hooks.listingMachine != nullptr
-                       ? BuildListing(listing, options, *hooks.listingMachine)
-                       : BuildListing(listing, options);
+                       ? BuildListing(std::move(listing), options, *hooks.listingMachine)
+                       : BuildListing(std::move(listing), options);
         }
     }
     return std::move(mapped.answer);
-}
-
-bool IsRefusedPath(std::string_view path) {
-    if (path.find("..") != std::string_view::npos) {
-        return true;
-    }
-    for (size_t i = 0; i < path.size(); ++i) {
-        char c = path[i];
-        bool exemptColon = i == 2 && HasDriveColon(path);
-        if ((c == ':' && !exemptColon) || c == '*' || c == '"' || c == '<' || c == '>' ||
-            c == '|') {
-            return true;
-        }
-    }
-    return false;
 }
 
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
@@ -173,11 +162,10 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
         return mapped;
     }
     if (!EndsInSeparator(target.path)) {
-        return Answer(RedirectResponse(FolderLocation(host, mapped.path.relative), isHead));
+        return Answer(RedirectResponse(FolderLocation(host, mapped.path), isHead));
     }
-    if (auto document = FindDefaultDocument(mapped.path)) {
-        mapped.path = mapped.path.Joined(*document);
-        mapped.kind = MappedPath::Kind::File;
+    FindDefaultDocument(mapped);
+    if (mapped.kind == MappedPath::Kind::File) {
         return mapped;
     }
     if (options.noFolderContents) {
@@ -188,16 +176,8 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     return mapped;
 }
 
-std::string FolderLocation(std::string_view host, std::string_view relativePath) {
-    std::string path(relativePath);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    size_t first = path.find_first_not_of('/');
-    path = first == std::string::npos ? std::string() : path.substr(first);
-    path.erase(path.find_last_not_of('/') + 1);
-    std::string location = "http://" + std::string(host) + "/";
-    if (!path.empty()) {
-        location += path + "/";
-    }
+std::string FolderLocation(std::string_view host, const ServedPath& folder) {
+    const std::string location = "http://" + std::string(host) + "/" + folder.FolderText();
     std::string encoded;
     encoded.reserve(location.size());
     for (char c : location) {

@@ -4,9 +4,12 @@
 // checks, then a redirect, refusal, file or listing.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/directory.h"
 #include "platform/file.h"
 #include "server/http_response.h"
 #include "server/request.h"
@@ -48,11 +51,10 @@ struct MappedPath {
     // The file as the look-up opened it, when it is the file the response sends: a file request
     // walks its path and stats the file once.
     platform::OpenedFile lookedUpFile;
+    // Folder: the names and kinds the default-document search read, in the file system's order
+    // (none when the folder could not be opened); nothing when no search ran.
+    std::optional<std::vector<platform::DirectoryEntry>> folderEntries;
 };
-
-// True when a path (query removed) must be refused while path hacking is not allowed: it holds
-// "..", ":" (except a drive colon as third character), "*", '"', "<", ">" or "|".
-bool IsRefusedPath(std::string_view path);
 
 // Maps a decoded target. host: the request's Host value for a redirect. Any thread; reads the
 // file system, never writes it.
@@ -60,9 +62,9 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
                           const ServingOptions& options);
 
 // Where a folder requested without its trailing slash is redirected to: "http://host/path/"
-// (or "http://host/" for an empty path) for a folder's relative path; the path is not encoded
-// again, but bytes that cannot stand in a header value (controls, space, 0x7F, 0x80 and above)
-// are percent-encoded. Any thread.
-std::string FolderLocation(std::string_view host, std::string_view relativePath);
+// (or "http://host/" for the served folder itself); the path is not encoded again, but bytes
+// that cannot stand in a header value (controls, space, 0x7F, 0x80 and above) are
+// percent-encoded. Any thread.
+std::string FolderLocation(std::string_view host, const ServedPath& folder);
 
 }  // namespace lf

@@ -18,21 +18,23 @@ constexpr uint64_t kFileStep = 2 << 20;
 // after which the thread's other connections get their turn.
 constexpr int kStepsPerTurn = 4;
 
-bool Terminated(const ConnectionActivity& activity) {
-    return activity.termination.load() != TerminationKind::None;
+bool Terminated(const ConnectionRecord& record) {
+    return record.termination.load() != TerminationKind::None;
 }
 
 // Sends the file from bodySent on until it is all out, the socket is full or the turn is over
 // (WouldWait), the file ends early or the connection fails (failed set).
 // The spilled rest of a text shows no progress, as the text never does.
 SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t& bodySent,
-                   bool& failed, ConnectionActivity& activity, bool showsProgress) {
-    activity.sendingFile.store(showsProgress);
+                   bool& failed, ConnectionRecord& record, bool showsProgress) {
+    if (showsProgress) {
+        record.transferSize.store(body.size);
+    }
     for (int step = 0; bodySent < body.size; ++step) {
         if (step == kStepsPerTurn) {
             return SendState::WouldWait;
         }
-        if (Terminated(activity)) {
+        if (Terminated(record)) {
             failed = true;
             break;
         }
@@ -51,22 +53,20 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
         }
         bodySent = offset - body.start;
         if (showsProgress) {
-            activity.bytesSent.store(bodySent);
-            activity.percent.store(PercentSent(bodySent, body.size));
+            record.transferred.store(bodySent);
         }
     }
-    activity.sendingFile.store(false);
     return SendState::Done;
 }
 
 // Sends the head and the body until all is out, the socket is full or the turn is over.
 SendState SendWhatFits(platform::SocketHandle socket, OutgoingResponse& outgoing,
-                       ConnectionActivity& activity) {
+                       ConnectionRecord& record) {
     const std::string& text = outgoing.response.text;
     const FileBody& file = outgoing.response.body;
     const bool hasBody = file.file.IsOpen() && file.size > 0;
     while (outgoing.textSent < text.size() && !outgoing.failed) {
-        long count = Terminated(activity)
+        long count = Terminated(record)
                          ? -1
                          : platform::SendSome(socket, text.data() + outgoing.textSent,
                                               text.size() - outgoing.textSent, hasBody);
@@ -79,18 +79,18 @@ SendState SendWhatFits(platform::SocketHandle socket, OutgoingResponse& outgoing
     if (!hasBody || outgoing.failed) {
         return SendState::Done;
     }
-    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, activity,
+    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, record,
                     !outgoing.spilledAt);
 }
 
 }  // namespace
 
 SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
-                       ConnectionActivity& activity) {
+                       ConnectionRecord& record) {
     const uint64_t before = outgoing.textSent + outgoing.bodySent;
-    const SendState state = SendWhatFits(socket, outgoing, activity);
+    const SendState state = SendWhatFits(socket, outgoing, record);
     if (outgoing.textSent + outgoing.bodySent != before) {
-        activity.lastProgressTicks.store(platform::ProcessMillis());
+        record.lastProgressTicks.store(platform::ProcessMillis());
     }
     return state;
 }
@@ -108,10 +108,6 @@ void SpillUnsentText(OutgoingResponse& outgoing) {
     response.body = FileBody{std::move(spilled), unsent.size(), 0};
     outgoing.spilledAt = outgoing.textSent;
     std::string().swap(response.text);
-}
-
-uint32_t PercentSent(uint64_t sent, uint64_t size) {
-    return size == 0 ? 0 : static_cast<uint32_t>(sent * 100 / size);
 }
 
 uint64_t TransferredBytes(const OutgoingResponse& outgoing) {

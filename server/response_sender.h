@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "connlog/connection_activity.h"
+#include "connlog/connection_record.h"
 #include "platform/socket.h"
 #include "server/http_response.h"
 
@@ -30,7 +30,7 @@ enum class SendState { Done, WouldWait };
 // thread from the others). Done: all sent, the file ended early, or the connection failed or
 // was terminated (outgoing.failed). Any thread, one at a time per response.
 SendState SendResponse(platform::SocketHandle socket, OutgoingResponse& outgoing,
-                       ConnectionActivity& activity);
+                       ConnectionRecord& record);
 
 // The most unsent text a response keeps in memory while its client is slow.
 inline constexpr size_t kMostTextHeld = 256 * 1024;
@@ -40,10 +40,6 @@ inline constexpr size_t kMostTextHeld = 256 * 1024;
 // that reads slowly or never holds a descriptor rather than the page. Left in memory when no
 // such file can be written. A thread that may wait for the disk.
 void SpillUnsentText(OutgoingResponse& outgoing);
-
-// The share of a file sent, in whole percent, truncated: 64-bit integers, so that no rounding
-// shows 28 where 29 is due.
-uint32_t PercentSent(uint64_t sent, uint64_t size);
 
 // Bytes for the Transferred column once sending is over: what followed the head (a page, or a
 // file's bytes sent); nothing when the text did not go out whole.

@@ -1,7 +1,5 @@
 #include "server/served_path.h"
 
-#include <algorithm>
-
 #include "platform/paths.h"
 
 namespace lf {
@@ -9,17 +7,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-// True when the text's second character is a drive colon ("C:", "d:/x").
-bool HasDriveLetter(std::string_view text) {
-    return text.size() >= 2 && text[1] == ':';
-}
-
-std::string WithSlashes(std::string_view text) {
-    std::string path(text);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 void DropTrailingSlashes(std::string& path) {
@@ -32,11 +19,12 @@ void SetRoot(ServedPath& path, std::string_view typed) {
     if (typed.empty()) {
         return;
     }
+    std::string slashed = platform::WithSlashes(typed);
     // After a leading separator a colon names no drive ("/:x" is a folder of C:).
     std::optional<std::string> folder =
-        IsSeparator(typed[0]) ? WithSlashes(typed) : platform::NativePath(typed);
+        IsSeparator(typed[0]) ? slashed : platform::NativeOfSlashedPath(slashed);
     if (!folder) {
-        std::string drive = WithSlashes(typed);
+        std::string drive = std::move(slashed);
         DropTrailingSlashes(drive);
         path.under = ServedPath::Under::MissingDrive;
         path.rootIsDrive = drive.size() == 2;
@@ -59,7 +47,7 @@ std::optional<std::string> ServedPath::Native() const {
             native = root + relative;
             break;
         case Under::VirtualRoot:
-            native = platform::NativePath(relative);
+            native = platform::NativeOfSlashedPath(relative);
             break;
     }
     if (native && native->find('\0') != std::string::npos) {
@@ -78,7 +66,7 @@ std::optional<std::string> ServedPath::NativeFolder() const {
 
 bool ServedPath::IsDriveRoot() const {
     if (under == Under::VirtualRoot) {
-        return relative.size() == 2 && HasDriveLetter(relative);
+        return relative.size() == 2 && platform::StartsWithDrive(relative);
     }
     return relative.empty() && rootIsDrive;
 }
@@ -97,7 +85,7 @@ ServedPath ServedPath::Joined(std::string_view name) const {
 ServedPath MapServedPath(std::string_view servedFolder, std::string_view decodedPath) {
     ServedPath path;
     SetRoot(path, servedFolder);
-    std::string relative = WithSlashes(decodedPath);
+    std::string relative = platform::WithSlashes(decodedPath);
     DropTrailingSlashes(relative);
     relative.erase(0, relative.find_first_not_of('/'));
     path.relative = std::move(relative);
@@ -114,6 +102,26 @@ bool MayNameAFolder(std::string_view decodedPath) {
     }
     std::string_view last = decodedPath.substr(decodedPath.find_last_of("/\\") + 1);
     return last == "." || last == "..";
+}
+
+bool IsRefusedPath(std::string_view text, RefusalOf kind) {
+    if (text.find("..") != std::string_view::npos) {
+        return true;
+    }
+    const bool requestPath = kind == RefusalOf::RequestPath;
+    // "/C:/data": the colon of a drive as the path's first part.
+    const size_t driveColon =
+        requestPath && !text.empty() && platform::StartsWithDrive(text.substr(1)) ? 2 : text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool refused =
+            c == ':' ? i != driveColon
+                     : c == '"' || c == '<' || c == '>' || c == '|' || (requestPath && c == '*');
+        if (refused) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace lf

@@ -49,4 +49,10 @@ bool EndsInSeparator(std::string_view path);
 // empty, ending in a separator, or ending in "." or "..".
 bool MayNameAFolder(std::string_view decodedPath);
 
+// What a request may not name while path hacking is not allowed: a path, or a listing's filter
+// pattern, holding "..", ":", '"', "<", ">" or "|". A path's "*" is refused too (a pattern's is
+// its wildcard), and its drive colon as third character ("/C:/data") is not. Any thread.
+enum class RefusalOf { RequestPath, FilterPattern };
+bool IsRefusedPath(std::string_view text, RefusalOf kind = RefusalOf::RequestPath);
+
 }  // namespace lf

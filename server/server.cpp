@@ -25,8 +25,8 @@ struct Server::Impl {
     explicit Impl(EngineParts engineParts)
         : parts(std::move(engineParts)),
           ticker(parts.list, parts.seams.requestTimeout,
-                 [this](const std::shared_ptr<ConnectionActivity>& activity) {
-                     EndTerminatedAway(workerContext, *activity);
+                 [this](const std::shared_ptr<ConnectionRecord>& record) {
+                     EndTerminatedAway(workerContext, *record);
                  }),
           resolver(parts.list, parts.seams.lookUpName),
           workerContext{
@@ -45,12 +45,12 @@ struct Server::Impl {
                       return pool.Offer(clientAddress, std::move(job));
                   },
               .connectionEnded =
-                  [this](const ConnectionActivity& activity) { Unregister(activity); }},
+                  [this](const ConnectionRecord& record) { Unregister(record); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
                     .answer =
-                        [this](std::shared_ptr<ConnectionActivity> activity, uint32_t clientAddress,
-                               ReceivedRequest received, std::shared_ptr<SendWaiter> waiter) {
-                            RunConnectionWorker(workerContext, std::move(activity), clientAddress,
+                        [this](std::shared_ptr<ConnectionRecord> record, ReceivedRequest received,
+                               std::shared_ptr<SendWaiter> waiter) {
+                            RunConnectionWorker(workerContext, std::move(record),
                                                 std::move(received), std::move(waiter));
                         },
                     .descriptorsRanOut = [this] { GiveWay(); }},
@@ -62,11 +62,11 @@ struct Server::Impl {
         }
     }
 
-    // A reception thread that took a client: its number, row and helpers; the activity takes
-    // over the client's socket. Nothing when the client's address may not have another
+    // A reception thread that took a client: its number, record, row and helpers; the record
+    // takes over the client's socket. Nothing when the client's address may not have another
     // connection now (its socket closes with the client).
-    std::shared_ptr<ConnectionActivity> Register(AcceptedConnection& client);
-    void Unregister(const ConnectionActivity& activity);
+    std::shared_ptr<ConnectionRecord> Register(AcceptedConnection& client);
+    void Unregister(const ConnectionRecord& record);
     // Descriptors run short: ends the connection of the address holding the most that has made
     // no progress for longest, if it has made none for a while.
     void GiveWay();
@@ -89,7 +89,7 @@ struct Server::Impl {
     std::atomic<bool> connectSoundPending{false};
     std::mutex admissionMutex;
     uint32_t nextConnectionNumber = 1;  // under admissionMutex
-    std::unordered_map<uint32_t, std::shared_ptr<ConnectionActivity>> active;  // likewise
+    std::unordered_map<uint32_t, std::shared_ptr<ConnectionRecord>> active;  // likewise
     AddressShares shares;                                                      // likewise
     std::unordered_set<uint32_t> givingWay;  // likewise: asked to end for others, not yet ended
     bool cuttingOff = false;                 // likewise
@@ -118,13 +118,13 @@ struct Server::Impl {
     static constexpr size_t kPoolQueuePerAddress = 16;
 };
 
-std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& client) {
+std::shared_ptr<ConnectionRecord> Server::Impl::Register(AcceptedConnection& client) {
     const bool descriptorsShort =
         DescriptorsRunShort(client.socket.Handle(), platform::DescriptorLimit());
     const ServingOptions& options = *client.options;
     std::string address = platform::FormatDottedIPv4(client.clientAddress);
     std::string date = FormatDateTimeNow(options.dateTimeFormat);
-    std::shared_ptr<ConnectionActivity> activity;
+    std::shared_ptr<ConnectionRecord> record;
     std::optional<uint32_t> givingWayNow;
     {
         // Numbers are handed out, and rows appended, in the order clients were taken.
@@ -139,11 +139,12 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
         shares.Taken(client.clientAddress);
         uint32_t number = nextConnectionNumber++;
         parts.list.InsertRow(address, number, date);
-        activity = std::make_shared<ConnectionActivity>(
-            number, platform::ProcessMillis(), std::move(client.socket), client.clientAddress);
-        active.emplace(number, activity);
+        record = std::make_shared<ConnectionRecord>(number, platform::ProcessMillis(),
+                                                    std::move(client.socket),
+                                                    client.clientAddress, std::move(date));
+        active.emplace(number, record);
         if (cuttingOff) {
-            activity->ShutDownSocket();
+            record->ShutDownSocket();
         }
     }
     if (givingWayNow) {
@@ -152,19 +153,19 @@ std::shared_ptr<ConnectionActivity> Server::Impl::Register(AcceptedConnection& c
     if (options.connectSound) {
         connectSoundPending.store(true);
     }
-    ticker.Watch(activity);
+    ticker.Watch(record);
     if (!options.noReverseResolve) {
-        resolver.Resolve(activity->connectionNumber, client.clientAddress, options.language);
+        resolver.Resolve(record->connectionNumber, client.clientAddress, options.language);
     }
-    return activity;
+    return record;
 }
 
-void Server::Impl::Unregister(const ConnectionActivity& activity) {
+void Server::Impl::Unregister(const ConnectionRecord& record) {
     std::lock_guard lock(admissionMutex);
-    if (active.erase(activity.connectionNumber) > 0) {
-        shares.Ended(activity.clientAddress);
+    if (active.erase(record.connectionNumber) > 0) {
+        shares.Ended(record.clientAddress);
     }
-    givingWay.erase(activity.connectionNumber);
+    givingWay.erase(record.connectionNumber);
 }
 
 void Server::Impl::GiveWay() {
@@ -189,9 +190,9 @@ std::optional<uint32_t> Server::Impl::TakeConnectionToGiveWay() {
     const uint32_t now = platform::ProcessMillis();
     std::optional<uint32_t> chosen;
     uint32_t longest = 0;
-    for (const auto& [number, activity] : active) {
-        const uint32_t still = now - activity->lastProgressTicks.load();
-        if (activity->clientAddress == *largest && still >= kNoProgressMillis &&
+    for (const auto& [number, record] : active) {
+        const uint32_t still = now - record->lastProgressTicks.load();
+        if (record->clientAddress == *largest && still >= kNoProgressMillis &&
             (!chosen || still > longest) && !givingWay.contains(number)) {
             chosen = number;
             longest = still;
@@ -221,8 +222,8 @@ bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
 void Server::Impl::CutOffConnections() {
     std::lock_guard lock(admissionMutex);
     cuttingOff = true;
-    for (auto& [number, activity] : active) {
-        activity->ShutDownSocket();
+    for (auto& [number, record] : active) {
+        record->ShutDownSocket();
     }
 }
 

@@ -14,7 +14,7 @@
 #include "connlog/connection_list.h"
 #include "connlog/log_format.h"
 #include "platform/socket.h"
-#include "server/finished_connection.h"
+#include "connlog/connection_record.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -26,7 +26,7 @@ class LogQueue;
 // Where tests reach into the engine; the defaults are what the programs run with.
 struct EngineSeams {
     // How long a client may take to send its request.
-    std::chrono::milliseconds requestTimeout{60000};
+    std::chrono::milliseconds requestTimeout{kRequestTimeout};
     // How long a pool thread with nothing to do stays for the next job.
     std::chrono::milliseconds idleWorkerLifetime{30000};
     // Starts a detached pool thread, or throws std::system_error when the system has none to

@@ -36,17 +36,17 @@ TEST(ConnectionListTest, InsertSetAndFinish) {
     list.SetCell(99, kColumnUserAgent, "nobody");  // no such row: nothing happens
     EXPECT_TRUE(list.SetCellWhileRunning(7, kColumnElapsed, ".110"));
 
-    FinishedRow finished = list.FinishRow(7, ".200", "12 Bytes", "200 OK", "Done", false);
-    EXPECT_TRUE(finished.found);
-    EXPECT_EQ(finished.address, "1.2.3.4");
-    EXPECT_EQ(finished.userAgent, "agent");
+    list.FinishRow(7, ".200", "12 Bytes", "200 OK", "Done", false);
+    EXPECT_EQ(list.Cell(7, kColumnAddress), "1.2.3.4");
+    EXPECT_EQ(list.Cell(7, kColumnUserAgent), "agent");
     EXPECT_EQ(list.Cell(7, kColumnStatus), "Done");
     EXPECT_EQ(list.Cell(7, kColumnTransferred), "12 Bytes");
     // A finished row is no longer updated by the helpers.
     EXPECT_FALSE(list.SetCellWhileRunning(7, kColumnStatus, "50%"));
     EXPECT_EQ(list.Cell(7, kColumnStatus), "Done");
 
-    EXPECT_FALSE(list.FinishRow(8, "", "", "", "Done", false).found);
+    list.FinishRow(8, "", "", "", "Done", false);  // no such row: nothing happens
+    EXPECT_EQ(list.RowCount(), 1u);
 }
 
 TEST(ConnectionListTest, AutoClearAndClearFinishedRemoveOnlyFinishedRows) {
@@ -57,7 +57,7 @@ TEST(ConnectionListTest, AutoClearAndClearFinishedRemoveOnlyFinishedRows) {
     list.FinishRow(2, "", "", "", "Terminated", false);
     list.FinishRow(3, "", "", "", "Done", true);
     EXPECT_EQ(Order(list), (std::vector<uint32_t>{1, 2, 4}));
-    list.SetCell(4, kColumnStatus, "done");  // not a finished status: case matters
+    list.SetCell(4, kColumnStatus, "Done");  // only the connection's finish finishes a row
     list.ClearFinished();
     EXPECT_EQ(Order(list), (std::vector<uint32_t>{1, 4}));
 }

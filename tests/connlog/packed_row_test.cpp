@@ -53,16 +53,17 @@ TEST(PackedRowTest, CellsComeBackAndOneCellChangesAlone) {
     }
 }
 
-TEST(PackedRowTest, FinishedFollowsTheStatusExactly) {
+// Only the connection's finish finishes a row, whatever its Status says; later copies keep it.
+TEST(PackedRowTest, FinishedOnlyByTheFinish) {
     TextInterner interner;
-    const std::pair<const char*, bool> cases[] = {
-        {"Done", true},       {"Terminated", true}, {"Timed out", true}, {"done", false},
-        {"Connected", false}, {"50%", false},       {"Done ", false},    {"", false},
-    };
     RowRef row = PackedRow::Make(1, {}, interner);
-    for (const auto& [status, finished] : cases) {
+    for (const char* status : {"Done", "Terminated", "Timed out", "50%", ""}) {
         SCOPED_TRACE(status);
-        EXPECT_EQ(row->With({{kColumnStatus, status}}, interner)->Finished(), finished);
+        EXPECT_FALSE(row->With({{kColumnStatus, status}}, interner)->Finished());
+        RowRef finished = row->Finishing({{kColumnStatus, status}}, interner);
+        EXPECT_TRUE(finished->Finished());
+        EXPECT_EQ(finished->Cell(kColumnStatus), status);
+        EXPECT_TRUE(finished->With({{kColumnReverseResolved, "late.test"}}, interner)->Finished());
     }
 }
 

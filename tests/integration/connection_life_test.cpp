@@ -95,7 +95,7 @@ protected:
         if (done.empty()) {
             return {};
         }
-        EXPECT_EQ(done[0].status, "Terminated");
+        EXPECT_EQ(StatusText(done[0].end), "Terminated");
         EXPECT_EQ(list.Cell(number, kColumnStatus), "Terminated");
         EXPECT_LT(took, kTickWithSlack);
         return done[0];
@@ -144,7 +144,7 @@ TEST_F(ConnectionLifeTest, SilentClientsAreRowsAtOnceInAcceptOrder) {
     auto done = WaitForFinished(4);
     ASSERT_EQ(done.size(), 4u);
     for (const auto& connection : done) {
-        EXPECT_EQ(connection.row.fileRequested, "/" + std::to_string(connection.connectionNumber));
+        EXPECT_EQ(connection.fileRequested, "/" + std::to_string(connection.connectionNumber));
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(ConnectionLifeTest, TimeLimitCountsFromTheRowAndEndsAConnectionThatSendsN
     auto took = Clock::now() - rowSeen;
     ::close(fd);
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].status, "Timed out");
+    EXPECT_EQ(StatusText(done[0].end), "Timed out");
     EXPECT_EQ(done[0].responseCode, "None");
     // Not before the limit, and soon after it (a tick, stretched by sanitizers and load).
     EXPECT_GE(took, limit - milliseconds(50));
@@ -217,7 +217,7 @@ TEST_F(ConnectionLifeTest, TerminateEndsASlowDownloadWithinAboutATick) {
     WaitForTransferred(1);
     FinishedConnection ended = ExpectTerminatedWithinATick(1);
     EXPECT_EQ(ended.responseCode, "200 OK");
-    EXPECT_NE(ended.transferred, FormatByteSize(64 * 1024 * 1024));
+    EXPECT_NE(FormatByteSize(ended.transferred), FormatByteSize(64 * 1024 * 1024));
 }
 
 TEST_F(ConnectionLifeTest, TerminateEndsAConnectionStillSendingItsRequest) {
@@ -241,7 +241,7 @@ TEST_F(ConnectionLifeTest, TerminateEndsAFastDownload) {
     WaitForTransferred(1);
     FinishedConnection ended = ExpectTerminatedWithinATick(1);
     EXPECT_EQ(ended.responseCode, "200 OK");
-    EXPECT_NE(ended.transferred, FormatByteSize(size));
+    EXPECT_NE(FormatByteSize(ended.transferred), FormatByteSize(size));
 }
 
 TEST_F(ConnectionLifeTest, TerminateEndsADownloadWaitingForAReaderThatStopped) {

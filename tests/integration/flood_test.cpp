@@ -207,7 +207,7 @@ TEST_F(FloodTest, ThousandIdleConnectionsAreCutAtTheLimitWhileOthersAreServed) {
     auto done = WaitForFinishedCount(2 + kIdle, 30s);
     ASSERT_EQ(done.size(), 2u + kIdle);
     int timedOut = std::count_if(done.begin(), done.end(), [](const FinishedConnection& c) {
-        return c.status == "Timed out" && c.responseCode == "None";
+        return StatusText(c.end) == "Timed out" && c.responseCode == "None";
     });
     EXPECT_EQ(timedOut, kIdle);
     for (int fd : idle) {
@@ -322,7 +322,7 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
         std::optional<FinishedConnection> ended = WaitForConnection(number, 5s);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
         ASSERT_TRUE(ended.has_value());
-        EXPECT_EQ(ended->status, "Terminated");
+        EXPECT_EQ(StatusText(ended->end), "Terminated");
         EXPECT_LT(took, 500ms);
         std::printf("[figures] connection %u terminated after %lld ms\n", number,
                     static_cast<long long>(took.count()));
@@ -441,7 +441,7 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
     EXPECT_EQ(identical.load(), kClients);
     auto done = WaitForFinishedCount(kClients, 10s);
     EXPECT_EQ(std::count_if(done.begin(), done.end(),
-                            [](const FinishedConnection& c) { return c.status == "Done"; }),
+                            [](const FinishedConnection& c) { return StatusText(c.end) == "Done"; }),
               kClients);
 }
 
@@ -645,7 +645,7 @@ TEST_F(FloodTest, ThreadCreationFailureSlowsServingButNeverEndsIt) {
     EXPECT_EQ(done.size(), 24u);
     EXPECT_EQ(std::count_if(done.begin(), done.end(),
                             [](const FinishedConnection& c) {
-                                return c.status == "Timed out" && c.responseCode == "None";
+                                return StatusText(c.end) == "Timed out" && c.responseCode == "None";
                             }),
               3);
     ProcessFigures after = MeasureProcess();

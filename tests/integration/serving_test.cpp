@@ -45,13 +45,13 @@ TEST_F(ServingTest, FileGoesOutWithItsHeaderAndTheRowEndsDone) {
     auto done = WaitForFinished(1);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].connectionNumber, 1u);
-    EXPECT_EQ(done[0].status, "Done");
+    EXPECT_EQ(StatusText(done[0].end), "Done");
     EXPECT_EQ(done[0].responseCode, "200 OK");
-    EXPECT_EQ(done[0].transferred, FormatByteSize(10000));
-    EXPECT_EQ(done[0].row.fileRequested, "/page.html");
-    EXPECT_EQ(done[0].row.userAgent, "probe/1");
-    EXPECT_EQ(done[0].row.referrer, "http://a/");
-    EXPECT_EQ(done[0].row.address, "127.0.0.1");
+    EXPECT_EQ(FormatByteSize(done[0].transferred), FormatByteSize(10000));
+    EXPECT_EQ(done[0].fileRequested, "/page.html");
+    EXPECT_EQ(done[0].userAgent, "probe/1");
+    EXPECT_EQ(done[0].referrer, "http://a/");
+    EXPECT_EQ(platform::FormatDottedIPv4(done[0].clientAddress), "127.0.0.1");
     EXPECT_EQ(list.Cell(1, kColumnStatus), "Done");
 }
 
@@ -80,7 +80,7 @@ TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
         ASSERT_EQ(done.size(), count);
         EXPECT_EQ(done.back().responseCode, c.code);
         // The real date is 29 characters where the expectation has "<date>".
-        EXPECT_EQ(done.back().transferred, FormatByteSize(c.expected.size() + 29 - 6));
+        EXPECT_EQ(FormatByteSize(done.back().transferred), FormatByteSize(c.expected.size() + 29 - 6));
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(ServingTest, ClientClosingEarlyGetsNothingAndAnEmptyCode) {
         auto done = WaitForFinished(++count);
         ASSERT_EQ(done.size(), count);
         EXPECT_EQ(done.back().responseCode, "");
-        EXPECT_EQ(done.back().status, "Done");
+        EXPECT_EQ(StatusText(done.back().end), "Done");
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(ServingTest, OversizedRequestIsCutAtTheBufferAndAnswered) {
     EXPECT_EQ(response.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
     auto done = WaitForFinished(1);
     // The row keeps only the start of the target.
-    EXPECT_EQ(done.back().row.fileRequested, "/" + std::string(kMaxClientCellBytes - 1, 'a'));
+    EXPECT_EQ(done.back().fileRequested, "/" + std::string(kMaxClientCellBytes - 1, 'a'));
 }
 
 TEST_F(ServingTest, SilentClientTimesOut) {
@@ -189,7 +189,7 @@ TEST_F(ServingTest, SilentClientTimesOut) {
     EXPECT_EQ(response, "");
     auto done = WaitForFinished(1);
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].status, "Timed out");
+    EXPECT_EQ(StatusText(done[0].end), "Timed out");
     EXPECT_EQ(done[0].responseCode, "None");
 }
 
@@ -208,7 +208,7 @@ TEST_F(ServingTest, TwoTerminationsAtOnceBothTakeEffect) {
     ::close(second);
     ASSERT_EQ(done.size(), 2u);
     for (const auto& connection : done) {
-        EXPECT_EQ(connection.status, "Terminated");
+        EXPECT_EQ(StatusText(connection.end), "Terminated");
         EXPECT_EQ(connection.responseCode, "None");
     }
 }
@@ -230,9 +230,9 @@ TEST_F(ServingTest, TerminatingARunningDownloadEndsItWithFewerBytes) {
     auto took = std::chrono::steady_clock::now() - asked;
     ::close(fd);
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].status, "Terminated");
+    EXPECT_EQ(StatusText(done[0].end), "Terminated");
     EXPECT_EQ(done[0].responseCode, "200 OK");
-    EXPECT_NE(done[0].transferred, FormatByteSize(size));
+    EXPECT_NE(FormatByteSize(done[0].transferred), FormatByteSize(size));
     EXPECT_LT(took, std::chrono::seconds(2));
 }
 
@@ -351,8 +351,8 @@ TEST_F(ProgressTest, SlowDownloadShowsRisingPercentagesThenDone) {
     ::close(fd);
     auto done = WaitForFinished(1);
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].status, "Done");
-    EXPECT_EQ(done[0].transferred, FormatByteSize(size));
+    EXPECT_EQ(StatusText(done[0].end), "Done");
+    EXPECT_EQ(FormatByteSize(done[0].transferred), FormatByteSize(size));
     EXPECT_GE(percentages.size(), 3u);
     EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
     EXPECT_FALSE(transferredSeen.empty());

@@ -108,16 +108,5 @@ TEST(IfRangeNamesVersionTest, TagsMatchStronglyAndDatesOnlyForFilesASecondOld) {
     }
 }
 
-TEST(HeaderLineValueTest, FindsOnlyAWholeHeaderName) {
-    const std::string_view request =
-        "GET /range:x HTTP/1.1\r\nIf-Range: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
-        "X-Range: bytes=7-8\r\nrAnGe:  bytes=1-2 \r\nRange: bytes=3-4\r\n\r\nRange: late";
-    EXPECT_EQ(HeaderLineValue(request, "range"), "bytes=1-2");
-    EXPECT_EQ(HeaderLineValue(request, "if-range"), "Sun, 06 Nov 1994 08:49:37 GMT");
-    EXPECT_FALSE(HeaderLineValue("GET / HTTP/1.1\r\nIf-Range: x\r\n\r\n", "range"));
-    EXPECT_FALSE(HeaderLineValue("GET /\r\n\r\nRange: bytes=0-1\r\n", "range"));
-    EXPECT_FALSE(HeaderLineValue("Range: bytes=0-1", "range"));  // the request line is no header
-}
-
 }  // namespace
 }  // namespace lf

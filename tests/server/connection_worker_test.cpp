@@ -53,7 +53,7 @@ struct SocketPair {
 // Sends the rest of the response to a reader that starts now, resuming whenever the socket
 // takes more, as the reception thread does; returns what the reader got.
 std::string SendToLateReader(SocketPair& pair, OutgoingResponse& outgoing,
-                             ConnectionActivity& activity) {
+                             ConnectionRecord& record) {
     std::string received;
     std::thread reader([&] {
         char block[8192];
@@ -67,7 +67,7 @@ std::string SendToLateReader(SocketPair& pair, OutgoingResponse& outgoing,
             received.append(block, static_cast<size_t>(std::max(got, 0L)));
         }
     });
-    while (SendResponse(pair.sending.Handle(), outgoing, activity) == SendState::WouldWait) {
+    while (SendResponse(pair.sending.Handle(), outgoing, record) == SendState::WouldWait) {
         pollfd writable{pair.sending.Handle(), POLLOUT, 0};
         if (::poll(&writable, 1, 5000) != 1) {
             ADD_FAILURE() << "the reader stopped taking bytes";
@@ -95,20 +95,19 @@ TEST(SendResponseTest, ResumedUntilTheLastStepPublishesOneHundredPercent) {
     platform::OpenedFile opened = platform::OpenRegularFile(sandbox.WriteFile("big.bin", contents));
     ASSERT_EQ(opened.outcome, platform::OpenedFile::Outcome::Opened);
     SocketPair pair;
-    ConnectionActivity activity(1, 0, platform::Socket());
+    ConnectionRecord record(1, 0, platform::Socket());
     Response response;
     response.text = "head";
     response.headLength = 4;
     response.body = FileBody{std::move(opened.file), opened.status.size};
     OutgoingResponse outgoing{std::move(response)};
     // Nobody reads yet: the socket fills and the call returns.
-    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
+    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, record), SendState::WouldWait);
     EXPECT_LT(outgoing.bodySent, contents.size());
-    EXPECT_EQ(SendToLateReader(pair, outgoing, activity), "head" + contents);
+    EXPECT_EQ(SendToLateReader(pair, outgoing, record), "head" + contents);
     EXPECT_EQ(TransferredBytes(outgoing), contents.size());
-    EXPECT_EQ(activity.bytesSent.load(), contents.size());
-    EXPECT_EQ(activity.percent.load(), 100u);
-    EXPECT_FALSE(activity.sendingFile.load());
+    EXPECT_EQ(record.transferred.load(), contents.size());
+    EXPECT_EQ(PercentSent(record.transferred.load(), record.transferSize.load()), 100u);
 }
 
 // A page that waits for its reader goes to a file beyond the first 256 KiB: the reader gets
@@ -119,20 +118,20 @@ TEST(SendResponseTest, SpilledPageArrivesAsItWas) {
         page += "<TR><TD>row " + std::to_string(i) + "</TD></TR>";
     }
     SocketPair pair;
-    ConnectionActivity activity(1, 0, platform::Socket());
+    ConnectionRecord record(1, 0, platform::Socket());
     OutgoingResponse outgoing = PageResponse(page);
-    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
+    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, record), SendState::WouldWait);
     SpillUnsentText(outgoing);
     ASSERT_TRUE(outgoing.spilledAt.has_value());
     EXPECT_LT(outgoing.response.text.capacity(), kMostTextHeld);
-    EXPECT_EQ(SendToLateReader(pair, outgoing, activity), "head" + page);
+    EXPECT_EQ(SendToLateReader(pair, outgoing, record), "head" + page);
     EXPECT_EQ(TransferredBytes(outgoing), page.size());
-    EXPECT_EQ(activity.bytesSent.load(), 0u);
-    EXPECT_EQ(activity.percent.load(), 0u);
+    EXPECT_EQ(record.transferred.load(), 0u);
+    EXPECT_EQ(record.transferSize.load(), 0u);
 
     SocketPair small;
     OutgoingResponse kept = PageResponse(std::string(kMostTextHeld, 'p'));
-    ASSERT_EQ(SendResponse(small.sending.Handle(), kept, activity), SendState::WouldWait);
+    ASSERT_EQ(SendResponse(small.sending.Handle(), kept, record), SendState::WouldWait);
     SpillUnsentText(kept);
     EXPECT_FALSE(kept.spilledAt.has_value());
 }
@@ -142,13 +141,13 @@ TEST(SendResponseTest, SpilledPageArrivesAsItWas) {
 TEST(SendResponseTest, SpilledPageCutShortCountsNothing) {
     std::signal(SIGPIPE, SIG_IGN);  // as the programs do
     SocketPair pair;
-    ConnectionActivity activity(1, 0, platform::Socket());
+    ConnectionRecord record(1, 0, platform::Socket());
     OutgoingResponse outgoing = PageResponse(std::string(2 * 1024 * 1024, 'p'));
-    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::WouldWait);
+    ASSERT_EQ(SendResponse(pair.sending.Handle(), outgoing, record), SendState::WouldWait);
     SpillUnsentText(outgoing);
     ASSERT_TRUE(outgoing.spilledAt.has_value());
     pair.receiving.Close();
-    EXPECT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::Done);
+    EXPECT_EQ(SendResponse(pair.sending.Handle(), outgoing, record), SendState::Done);
     EXPECT_TRUE(outgoing.failed);
     EXPECT_EQ(TransferredBytes(outgoing), 0u);
 }
@@ -156,12 +155,12 @@ TEST(SendResponseTest, SpilledPageCutShortCountsNothing) {
 // A terminated connection sends nothing more, even to a client that takes everything.
 TEST(SendResponseTest, StopsAtOnceWhenTerminated) {
     SocketPair pair;
-    ConnectionActivity activity(1, 0, platform::Socket());
-    activity.termination.store(TerminationKind::Terminated);
+    ConnectionRecord record(1, 0, platform::Socket());
+    record.termination.store(TerminationKind::Terminated);
     Response response;
     response.text = "page";
     OutgoingResponse outgoing{std::move(response)};
-    EXPECT_EQ(SendResponse(pair.sending.Handle(), outgoing, activity), SendState::Done);
+    EXPECT_EQ(SendResponse(pair.sending.Handle(), outgoing, record), SendState::Done);
     EXPECT_TRUE(outgoing.failed);
     EXPECT_EQ(TransferredBytes(outgoing), 0u);
 }

@@ -21,7 +21,7 @@ TEST(ListingQueryTest, DisplayedPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relativePath);
-        EXPECT_EQ(DisplayedPath(c.relativePath), c.expected);
+        EXPECT_EQ(DisplayedPath(MapServedPath("/srv/www", c.relativePath)), c.expected);
     }
 }
 

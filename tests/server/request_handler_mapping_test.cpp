@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/directory.h"
+#include "server/listing.h"
 #include "server/request.h"
 #include "support/response_text.h"
 #include "support/test_support.h"
@@ -166,6 +168,35 @@ TEST_F(PathMappingTest, MissingPathsAreNotFound) {
     MappedPath german = Map("/missing.txt", "example.test", true);
     EXPECT_EQ(test::WithDateNormalised(german.answer.text), GeneratedHeader("404 Nicht gefunden"));
     EXPECT_EQ(german.answer.responseCode, "404 Nicht gefunden");
+}
+
+// The listing takes the folder as the default-document search read it: a file made after that
+// read is not listed, one removed after it is left out (as a read that cannot stat it does), and
+// a filter naming another folder reads that one.
+TEST_F(PathMappingTest, TheListingTakesTheFolderTheSearchRead) {
+    options_.noPathHacking = false;
+    MappedPath mapped = Map("/docs/");
+    ASSERT_EQ(mapped.kind, Kind::Folder);
+    ASSERT_TRUE(mapped.folderEntries);
+    sandbox_.WriteFile("www/docs/late.txt", "late");
+    ASSERT_EQ(std::remove((www() + "/docs/a.txt").c_str()), 0);
+    struct Case {
+        const char* query;
+        bool late, what;
+    };
+    const Case cases[] = {
+        {"", false, true},
+        {"?Filter=*.txt", false, true},
+        {"?Filter=..\\docs\\l*", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        ListingRequest listing{mapped.path, c.query, false, "", {}, {}, mapped.folderEntries};
+        const std::string page = BuildListing(listing, options_).text;
+        EXPECT_EQ(page.find(">late.txt<") != std::string::npos, c.late);
+        EXPECT_EQ(page.find(">what?.txt<") != std::string::npos, c.what);
+        EXPECT_EQ(page.find(">a.txt<"), std::string::npos);
+    }
 }
 
 TEST(PathCheckTest, RefusesClimbingAndReservedCharacters) {

@@ -110,6 +110,18 @@ TEST(ParseRequestTest, HeaderValuesComeFromTheHeaderLinesOnly) {
     }
 }
 
+// Range and If-Range come from whole header lines, unlike the other headers.
+TEST(ParseRequestTest, RangeHeadersNeedTheirWholeName) {
+    const std::string_view request =
+        "GET /range:x HTTP/1.1\r\nIf-Range: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+        "X-Range: bytes=7-8\r\nrAnGe:  bytes=1-2 \r\nRange: bytes=3-4\r\n\r\nRange: late";
+    EXPECT_EQ(ParseRequest(request, 0).range, "bytes=1-2");
+    EXPECT_EQ(ParseRequest(request, 0).ifRange, "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_FALSE(ParseRequest("GET / HTTP/1.1\r\nIf-Range: x\r\n\r\n", 0).range);
+    EXPECT_FALSE(ParseRequest("GET /\r\n\r\nRange: bytes=0-1\r\n", 0).range);
+    EXPECT_FALSE(ParseRequest("Range: bytes=0-1", 0).range);  // the request line is no header
+}
+
 // A request that comes in many pieces, up to the limit, never holds more than the limit.
 TEST(RequestReaderTest, RequestInPiecesHoldsNoMoreThanTheLimit) {
     int pair[2];
