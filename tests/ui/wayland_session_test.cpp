@@ -31,6 +31,36 @@ bool Exposed(QWidget* widget) {
            widget->windowHandle()->isExposed();
 }
 
+// Whether the compositor draws the window: it answers a new frame's callback only for a surface
+// it shows, and Qt delivers an update requested after that frame only with the answer. An answer
+// that comes late (a busy machine) makes Qt drop the window's exposure and the requested update
+// with it, so a new frame is asked for while none is answered.
+bool CompositorShows(QWidget& window) {
+    class UpdateCounter : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateRequest) {
+                ++updates;
+            }
+            return false;
+        }
+        int updates = 0;
+    } counter;
+    QWindow* handle = window.windowHandle();
+    handle->installEventFilter(&counter);
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        // To an unexposed window Qt may deliver the update at once, without a frame.
+        if (handle->isExposed()) {
+            window.repaint();
+            handle->requestUpdate();
+        }
+        answered = QTest::qWaitFor([&counter] { return counter.updates > 0; }, 500);
+    }
+    handle->removeEventFilter(&counter);
+    return answered;
+}
+
 }  // namespace
 
 class WaylandSessionTest : public QObject {
@@ -85,28 +115,38 @@ void WaylandSessionTest::windowMapsWithItsTitleAndDialogsOpenAndClose() {
     QVERIFY(Exposed(&window));
 }
 
-// Weston has no tray: a minimised window stays mapped for the compositor to bring back, and the
-// program's own restore shows it again.
+// Wayland tells the program nothing of minimising and has no request that brings a minimised
+// window back: the program's own restore (tray, menu) maps the window anew. The compositor draws
+// a restored window, seen as its answer to a new frame; a window it keeps minimised gets none.
 void WaylandSessionTest::minimiseAndRestoreKeepAWayBack() {
-#if defined(__SANITIZE_ADDRESS__)
-    // Once under AddressSanitizer on a busy machine the restored window stayed unexposed for
-    // 10 s; the cause is not yet found, and the normal build keeps checking the way back.
-    QSKIP("restore under a sanitizer is not yet reliable");
-#endif
-    test::BoxRecorder boxes;
-    SettingsRecord settings = test::TestSettings();
-    settings.trayIcon = 1;
-    settings.hideWhenMinimized = 1;
-    auto session = test::OpenSession(settings);
-    MainWindow& window = session->Window();
-    QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady(), 10000);
-    window.Minimise();
-    QVERIFY(window.Minimised());
-    QTest::qWait(500);  // well past the hiding delay
-    QVERIFY(window.isVisible());
-    window.Restore();
-    QVERIFY(!window.Minimised());
-    QTRY_VERIFY_WITH_TIMEOUT(Exposed(&window) && !window.isMinimized(), 10000);
+    struct Case {
+        const char* description;
+        bool tray;
+    };
+    const Case cases[] = {
+        {"no tray: minimised by the compositor", false},
+        {"a tray: hidden into it", true},
+    };
+    for (const Case& c : cases) {
+        test::BoxRecorder boxes;
+        SettingsRecord settings = test::TestSettings();
+        settings.trayIcon = 1;
+        settings.hideWhenMinimized = 1;
+        SessionOptions options;
+        options.trayAvailable = [tray = c.tray] { return tray; };
+        auto session = test::OpenSession(settings, std::move(options));
+        MainWindow& window = session->Window();
+        QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady() && Exposed(&window), 10000);
+        QVERIFY2(CompositorShows(window), c.description);
+        window.Minimise();
+        QTest::qWait(500);  // well past the hiding delay
+        QVERIFY2(window.Minimised(), c.description);
+        QCOMPARE(window.isVisible(), !c.tray);
+        window.Restore();
+        QVERIFY2(!window.Minimised(), c.description);
+        QTRY_VERIFY_WITH_TIMEOUT(Exposed(&window) && !window.isMinimized(), 10000);
+        QVERIFY2(CompositorShows(window), c.description);
+    }
 }
 
 // Wayland keeps a window's place from it: the window takes the stored size, and the place that

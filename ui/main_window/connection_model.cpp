@@ -51,7 +51,8 @@ QVariant ConnectionModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
         return {};
     }
-    if (role == Qt::DisplayRole) {
+    // The whole title as a tip too, as for the cells: the stored widths may cut it.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         return Text(texts::kColumnHeaders[section], language_);
     }
     if (role == Qt::TextAlignmentRole) {

@@ -1,6 +1,7 @@
 // The main window's minimising and restoring, its tray icon, and Preferences.
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -15,6 +16,12 @@ namespace {
 
 constexpr int kTrayRefreshMs = 10000;
 constexpr int kHideDelayMs = 10;
+
+// Wayland tells a client nothing of minimising: Qt reports a window it has just asked to minimise
+// as not minimised, and no request brings a minimised window back.
+bool SystemHidesMinimising() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
 
 }  // namespace
 
@@ -94,6 +101,10 @@ void MainWindow::Restore() {
     tray_->RemoveUnlessAlwaysShown();
     // A window minimised while maximised keeps that state underneath and comes back with it.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (SystemHidesMinimising() && isVisible()) {
+        // The compositor maps a window shown anew as a new one, not minimised.
+        hide();
+    }
     show();
     raise();
     activateWindow();
@@ -109,16 +120,22 @@ void MainWindow::TrayClicked() {
     tray_->RemoveUnlessAlwaysShown();
 }
 
-// The title bar's minimise button and the taskbar reach the window only as state changes.
+// The title bar's minimise button and the taskbar reach the window only as state changes. Where
+// the system does not report minimising, the window the desktop brings back is activated.
 void MainWindow::changeEvent(QEvent* event) {
+    bool restoredByDesktop = false;
     if (event->type() == QEvent::WindowStateChange) {
         const bool platformMinimised = (windowState() & Qt::WindowMinimized) != 0;
         if (platformMinimised && !minimised_) {
             NoteMinimised();
-        } else if (!platformMinimised && minimised_ && isVisible()) {
-            minimised_ = false;
-            tray_->RemoveUnlessAlwaysShown();
         }
+        restoredByDesktop = !platformMinimised && isVisible() && !SystemHidesMinimising();
+    } else if (event->type() == QEvent::ActivationChange) {
+        restoredByDesktop = isActiveWindow() && SystemHidesMinimising();
+    }
+    if (restoredByDesktop && minimised_) {
+        minimised_ = false;
+        tray_->RemoveUnlessAlwaysShown();
     }
     QDialog::changeEvent(event);
 }
