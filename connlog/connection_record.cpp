@@ -52,8 +52,8 @@ std::optional<ConnectionRecord::RunningTexts> ConnectionRecord::TakeChangedTexts
     return RunningTexts{fileRequested_, userAgent_, referrer_, responseCode_};
 }
 
-std::optional<FinishedConnection> ConnectionRecord::Finish(uint64_t transferredBytes,
-                                                           uint32_t now, bool allocationFailed) {
+std::optional<FinishedConnection> ConnectionRecord::Finish(uint64_t transferredBytes, uint32_t now,
+                                                           bool allocationFailed) {
     if (state.exchange(ConnectionState::Finished) == ConnectionState::Finished) {
         return std::nullopt;
     }

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "connlog/connection_record.h"
 #include "connlog/connection_list.h"
+#include "connlog/connection_record.h"
 
 namespace lf {
 

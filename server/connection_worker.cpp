@@ -88,8 +88,8 @@ void Conclude(const WorkerContext& context, FinishedConnection finished, bool mu
 // Every end of a connection comes here: closes the socket and finishes the record, unless it
 // was finished already (a termination while it was away on the pool); onPool: the thread may
 // wait.
-void Finish(const WorkerContext& context, const Connection& connection,
-            uint64_t transferredBytes, bool onPool, bool allocationFailed = false) {
+void Finish(const WorkerContext& context, const Connection& connection, uint64_t transferredBytes,
+            bool onPool, bool allocationFailed = false) {
     ConnectionRecord& record = *connection.record;
     record.CloseSocket();
     std::optional<FinishedConnection> finished =
@@ -174,22 +174,21 @@ bool OfferToPool(const WorkerContext& context, const Connection& connection,
         Finish(context, connection, 0, false);
         return true;
     }
-    return context.offerToPool(connection.record->clientAddress, [&context, connection, request,
-                                                                  options] {
-        // It may have waited in the queue for long.
-        if (ClientGone(*connection.record)) {
-            Finish(context, connection, 0, true);
-            return;
-        }
-        Respond(context, connection, *request, *options, true);
-    });
+    return context.offerToPool(connection.record->clientAddress,
+                               [&context, connection, request, options] {
+                                   // It may have waited in the queue for long.
+                                   if (ClientGone(*connection.record)) {
+                                       Finish(context, connection, 0, true);
+                                       return;
+                                   }
+                                   Respond(context, connection, *request, *options, true);
+                               });
 }
 
 }  // namespace
 
 void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record) {
-    if (std::optional<FinishedConnection> finished =
-            record.Finish(0, platform::ProcessMillis())) {
+    if (std::optional<FinishedConnection> finished = record.Finish(0, platform::ProcessMillis())) {
         Conclude(context, std::move(*finished), true, [] {});
     }
 }

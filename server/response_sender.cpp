@@ -79,8 +79,7 @@ SendState SendWhatFits(platform::SocketHandle socket, OutgoingResponse& outgoing
     if (!hasBody || outgoing.failed) {
         return SendState::Done;
     }
-    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, record,
-                    !outgoing.spilledAt);
+    return SendBody(socket, file, outgoing.bodySent, outgoing.failed, record, !outgoing.spilledAt);
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ struct Server::Impl {
                   [this](uint32_t clientAddress, std::function<void()> job) {
                       return pool.Offer(clientAddress, std::move(job));
                   },
-              .connectionEnded =
-                  [this](const ConnectionRecord& record) { Unregister(record); }},
+              .connectionEnded = [this](const ConnectionRecord& record) { Unregister(record); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
                     .answer =
                         [this](std::shared_ptr<ConnectionRecord> record, ReceivedRequest received,
@@ -88,9 +87,9 @@ struct Server::Impl {
     std::atomic<bool> serverRunning{false};
     std::atomic<bool> connectSoundPending{false};
     std::mutex admissionMutex;
-    uint32_t nextConnectionNumber = 1;  // under admissionMutex
+    uint32_t nextConnectionNumber = 1;                                       // under admissionMutex
     std::unordered_map<uint32_t, std::shared_ptr<ConnectionRecord>> active;  // likewise
-    AddressShares shares;                                                      // likewise
+    AddressShares shares;                                                    // likewise
     std::unordered_set<uint32_t> givingWay;  // likewise: asked to end for others, not yet ended
     bool cuttingOff = false;                 // likewise
 
@@ -140,8 +139,8 @@ std::shared_ptr<ConnectionRecord> Server::Impl::Register(AcceptedConnection& cli
         uint32_t number = nextConnectionNumber++;
         parts.list.InsertRow(address, number, date);
         record = std::make_shared<ConnectionRecord>(number, platform::ProcessMillis(),
-                                                    std::move(client.socket),
-                                                    client.clientAddress, std::move(date));
+                                                    std::move(client.socket), client.clientAddress,
+                                                    std::move(date));
         active.emplace(number, record);
         if (cuttingOff) {
             record->ShutDownSocket();

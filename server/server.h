@@ -12,9 +12,9 @@
 #include <string>
 
 #include "connlog/connection_list.h"
+#include "connlog/connection_record.h"
 #include "connlog/log_format.h"
 #include "platform/socket.h"
-#include "connlog/connection_record.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 

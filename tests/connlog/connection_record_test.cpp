@@ -36,8 +36,8 @@ TEST(ConnectionRecordTest, EveryEndFinishesOnceWithItsStatusAndCounts) {
          false, 0, ConnectionEnd::Terminated, "Terminated"},
         {"request time limit", TerminationKind::TimedOut, ConnectionState::Reading, false, 0,
          ConnectionEnd::TimedOut, "Timed out"},
-        {"gave way for others", TerminationKind::TimedOut, ConnectionState::WaitingToSend, false,
-         0, ConnectionEnd::TimedOut, "Timed out"},
+        {"gave way for others", TerminationKind::TimedOut, ConnectionState::WaitingToSend, false, 0,
+         ConnectionEnd::TimedOut, "Timed out"},
         {"listing out of memory", TerminationKind::None, ConnectionState::Preparing, true, 0,
          ConnectionEnd::ListingAllocationFailed, "Done"},
     };
@@ -49,8 +49,8 @@ TEST(ConnectionRecordTest, EveryEndFinishesOnceWithItsStatusAndCounts) {
         record.SetRequestTexts("/file", "agent", "http://a/");
         record.SetResponseCode("200 OK");
 
-        std::optional<FinishedConnection> finished = record.Finish(c.transferred, 1250,
-                                                                   c.allocationFailed);
+        std::optional<FinishedConnection> finished =
+            record.Finish(c.transferred, 1250, c.allocationFailed);
         ASSERT_TRUE(finished.has_value());
         EXPECT_TRUE(record.Finished());
         EXPECT_EQ(finished->end, c.end);

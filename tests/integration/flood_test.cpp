@@ -440,9 +440,10 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
                 static_cast<long long>(took.count()));
     EXPECT_EQ(identical.load(), kClients);
     auto done = WaitForFinishedCount(kClients, 10s);
-    EXPECT_EQ(std::count_if(done.begin(), done.end(),
-                            [](const FinishedConnection& c) { return StatusText(c.end) == "Done"; }),
-              kClients);
+    EXPECT_EQ(
+        std::count_if(done.begin(), done.end(),
+                      [](const FinishedConnection& c) { return StatusText(c.end) == "Done"; }),
+        kClients);
 }
 
 // One address holds at most its share of connections: those beyond it are closed at once, with

@@ -80,7 +80,8 @@ TEST_F(ServingTest, GeneratedResponsesAreExactAndCountedInFull) {
         ASSERT_EQ(done.size(), count);
         EXPECT_EQ(done.back().responseCode, c.code);
         // The real date is 29 characters where the expectation has "<date>".
-        EXPECT_EQ(FormatByteSize(done.back().transferred), FormatByteSize(c.expected.size() + 29 - 6));
+        EXPECT_EQ(FormatByteSize(done.back().transferred),
+                  FormatByteSize(c.expected.size() + 29 - 6));
     }
 }
 
