@@ -11,6 +11,12 @@ namespace lf {
 struct OwnOptions {
     // File responses honour one byte range (resumed downloads, seeking in media).
     bool byteRanges = false;
+    // The folder clients may send files into; empty: receiving is off.
+    std::string receiveFolder;
+    // Generated pages fit a phone's screen.
+    bool phonePages = false;
+    // Each listing offers its folder as one .zip download.
+    bool folderArchives = false;
 };
 
 // $XDG_CONFIG_HOME/Lanternfield/options (or under ~/.config).

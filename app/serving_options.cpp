@@ -24,6 +24,9 @@ ServingOptions ServingOptionsFrom(const SettingsRecord& record, const OwnOptions
     options.logLineFormat = record.logLineFormat;
     options.logFilePath = record.logFilePath;
     options.byteRanges = own.byteRanges;
+    options.receiveFolder = own.receiveFolder;
+    options.phonePages = own.phonePages;
+    options.folderArchives = own.folderArchives;
     options.productPageUrl = ProductPageUrl();
     return options;
 }

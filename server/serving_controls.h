@@ -38,6 +38,10 @@ struct ServingOptions {
 
     // Our own options file.
     bool byteRanges = false;  // file responses honour one Range (off: "Accept-Ranges: none")
+    std::string
+        receiveFolder;        // where clients may send files (PUT, the listing's form); empty: off
+    bool phonePages = false;  // generated pages declare a viewport and fit a phone's screen
+    bool folderArchives = false;  // each listing links its folder as one .zip download
 
     // Read once when the program starts.
     std::string productPageUrl = std::string(kProductPageUrl);  // linked from every listing
