@@ -1,6 +1,6 @@
 #include "server/folder_archive.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <memory>
@@ -172,7 +172,7 @@ private:
         }
         file_ = std::move(opened.file);
         left_ = entry.size;
-        crc_ = crc32(0, nullptr, 0);
+        crc_ = 0;
         step_ = Step::Data;
     }
 
@@ -192,14 +192,14 @@ private:
             step_ = Step::Failed;
             return;
         }
-        crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(piece_.data()), static_cast<uInt>(count));
+        crc_ = libdeflate_crc32(crc_, piece_.data(), static_cast<size_t>(count));
         left_ -= static_cast<uint64_t>(count);
         pending_ = std::string_view(piece_.data(), static_cast<size_t>(count));
     }
 
     void MakeDescriptor() {
         ZipEntry& entry = entries_[index_++];
-        entry.crc = static_cast<uint32_t>(crc_);
+        entry.crc = crc_;
         text_.clear();
         AppendDataDescriptor(text_, entry, limits_);
         pending_ = text_;
@@ -233,7 +233,7 @@ private:
     std::string_view pending_;
     platform::File file_;
     uint64_t left_ = 0;
-    unsigned long crc_ = 0;
+    uint32_t crc_ = 0;
 };
 
 bool IsPlainFileNameChar(unsigned char c) {
