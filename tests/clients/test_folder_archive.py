@@ -71,17 +71,19 @@ def fetch_to(port, target, path):
     return head.decode("latin-1"), length
 
 
-def tools_accept(results, label, path, every_byte=True):
-    """Each tool opens the archive; with every_byte they read all of it and check every CRC,
-    else unzip alone does, and the others read the directory (a 5 GiB read each is slow)."""
-    tools = [["unzip", "-tqq"], ["bsdtar", "-tf"], ["7z", "t" if every_byte else "l"]]
+def tools_accept(results, label, path, every_tool_reads_all=True):
+    """unzip, bsdtar, 7z and Python's zipfile open the archive; zipfile reads every byte and
+    checks every CRC, and so do unzip and 7z unless told only to list (each takes from seconds
+    to a minute for 5 GiB on a busy machine)."""
+    tools = [["unzip", "-tqq"], ["bsdtar", "-tf"], ["7z", "t"]]
+    if not every_tool_reads_all:
+        tools = [["unzip", "-l"], ["bsdtar", "-tf"], ["7z", "l"]]
     for tool in tools:
         done = subprocess.run(tool + [path], capture_output=True, timeout=240)
         results.check("%s: %s accepts the archive" % (label, tool[0]), done.returncode == 0,
                       done.stdout[-500:] + done.stderr[-500:])
     with zipfile.ZipFile(path) as archive:
-        if every_byte:
-            results.check("%s: zipfile checks every CRC" % label, archive.testzip() is None)
+        results.check("%s: zipfile checks every CRC" % label, archive.testzip() is None)
         return {info.filename: info for info in archive.infolist()}
 
 
@@ -114,7 +116,7 @@ def check_sparse(results, server, served, folder):
     head, length = fetch_to(server.port, b"/big/?zip", path)
     results.check("the 5 GiB archive's length is announced and sent",
                   content_length(head) == length > 5 << 30, (head, length))
-    entries = tools_accept(results, "over 4 GiB", path, every_byte=False)
+    entries = tools_accept(results, "over 4 GiB", path, every_tool_reads_all=False)
     results.check("the file over 4 GiB keeps its size", entries["big/huge.bin"].file_size == 5 << 30)
     with zipfile.ZipFile(path) as archive:
         results.check("the file behind it reads back", archive.read("big/after.txt") ==
