@@ -14,12 +14,7 @@
 namespace lf {
 namespace {
 
-constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
-
-void SetLastWrite(const std::string& path, int64_t seconds) {
-    timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+using test::kSunday1994;
 
 // Everything the body makes until it ends or cannot go on, taken in uneven bites.
 std::string Drain(MadeBody& body) {
@@ -69,12 +64,13 @@ protected:
                  {"Ünïcødé 日本.txt", "unicode"},
                  {"zero.bin", ""},
                  {"sub/deep/file.txt", "deep"}}) {
-            SetLastWrite(sandbox_.WriteFile("Fotos 2024/" + name, contents), kSunday1994);
+            ASSERT_TRUE(test::SetLastWrite(sandbox_.WriteFile("Fotos 2024/" + name, contents),
+                                           kSunday1994));
         }
         sandbox_.MakeFolder("Fotos 2024/empty");
         for (const char* folder :
              {"Fotos 2024/empty", "Fotos 2024/sub/deep", "Fotos 2024/sub", "Fotos 2024"}) {
-            SetLastWrite(sandbox_.path() + "/" + folder, kSunday1994);
+            ASSERT_TRUE(test::SetLastWrite(sandbox_.path() + "/" + folder, kSunday1994));
         }
         folder_ = MapServedPath(sandbox_.path() + "/", "/Fotos 2024/");
     }
