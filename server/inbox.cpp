@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/text_template.h"
 #include "server/server_texts.h"
 
@@ -23,10 +24,6 @@ constexpr uint64_t kMinimumReserve = uint64_t{1} << 30;
 constexpr uint64_t kRoomCheckBytes = uint64_t{8} << 20;
 // Names tried before a file is given up: "name", "name (2)" ... "name (9999)".
 constexpr int kMaxNameNumber = 9999;
-
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
 void CutToBytes(std::string& text, size_t limit) {
@@ -133,11 +130,11 @@ std::string CleanReceivedName(std::string_view clientName) {
         }
     }
     size_t first = 0;
-    while (first < name.size() && (name[first] == '.' || IsBlankByte(name[first]))) {
+    while (first < name.size() && (name[first] == '.' || IsBlankChar(name[first]))) {
         ++first;
     }
     name.erase(0, first);
-    while (!name.empty() && IsBlankByte(name.back())) {
+    while (!name.empty() && IsBlankChar(name.back())) {
         name.pop_back();
     }
     CutToBytes(name, kMaxNameBytes);
