@@ -18,26 +18,12 @@ import tempfile
 import threading
 import time
 
+from bench import free_port, wait_for_port
+
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
 UPLOAD_MIB = int(os.environ.get("UPLOAD_MIB", "1024"))
 TRICKLERS = int(os.environ.get("TRICKLERS", "200"))
 TRICKLE_SECONDS = int(os.environ.get("TRICKLE_SECONDS", "30"))
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def wait_for_port(port):
-    for _ in range(200):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            return
-        except OSError:
-            time.sleep(0.05)
-    sys.exit("nothing listens on port %d" % port)
 
 
 def status_value(pid, key):
