@@ -107,8 +107,10 @@ def measure_upload(port, pid, work, inbox):
 def measure_tricklers(port, pid):
     before = status_value(pid, "Threads")
     senders = []
-    for _ in range(TRICKLERS):
-        sender = socket.create_connection(("127.0.0.1", port))
+    for number in range(TRICKLERS):
+        # Each client address may hold only so many connections: a hundred per address.
+        source = f"127.0.0.{2 + number // 100}"
+        sender = socket.create_connection(("127.0.0.1", port), source_address=(source, 0))
         sender.sendall(b"PUT /trickle.bin HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n")
         senders.append(sender)
     highest = before
