@@ -1,6 +1,7 @@
 #include "ui/options/preferences_dialog.h"
 
 #include <climits>
+#include <functional>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -175,32 +176,28 @@ void PreferencesDialog::ApplyColours() {
 }
 
 void PreferencesDialog::ConnectControls() {
-    connect(dateFormat_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        EnableApplyIf(text.toStdString() != settings_.dateTimeFormat);
-    });
-    connect(soundFile_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        EnableApplyIf(text.toStdString() != settings_.soundFile);
-    });
-    const std::pair<QCheckBox*, uint8_t SettingsRecord::*> boxes[] = {
-        {useWindowsColors_, &SettingsRecord::useWindowsColors},
-        {autoStart_, &SettingsRecord::autoStart},
-        {noClientSorting_, &SettingsRecord::noClientSorting},
+    // Each control against what is stored, read when it changes.
+    const std::pair<QLineEdit*, std::function<const std::string&()>> fields[] = {
+        {dateFormat_, [this]() -> const std::string& { return settings_.dateTimeFormat; }},
+        {soundFile_, [this]() -> const std::string& { return settings_.soundFile; }},
+        {receiveFolder_, [this]() -> const std::string& { return ownOptions_.receiveFolder; }},
     };
-    for (const auto& [box, setting] : boxes) {
-        connect(box, &QCheckBox::clicked, this,
-                [this, box, setting] { EnableApplyIf(Ticked(box) != (settings_.*setting != 0)); });
+    for (const auto& [field, stored] : fields) {
+        connect(field, &QLineEdit::textChanged, this, [this, stored](const QString& text) {
+            EnableApplyIf(text.toStdString() != stored());
+        });
     }
-    connect(receiveFolder_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        EnableApplyIf(text.toStdString() != ownOptions_.receiveFolder);
-    });
-    const std::pair<QCheckBox*, bool OwnOptions::*> ownBoxes[] = {
-        {byteRanges_, &OwnOptions::byteRanges},
-        {phonePages_, &OwnOptions::phonePages},
-        {folderArchives_, &OwnOptions::folderArchives},
+    const std::pair<QCheckBox*, std::function<bool()>> boxes[] = {
+        {useWindowsColors_, [this] { return settings_.useWindowsColors != 0; }},
+        {autoStart_, [this] { return settings_.autoStart != 0; }},
+        {noClientSorting_, [this] { return settings_.noClientSorting != 0; }},
+        {byteRanges_, [this] { return ownOptions_.byteRanges; }},
+        {phonePages_, [this] { return ownOptions_.phonePages; }},
+        {folderArchives_, [this] { return ownOptions_.folderArchives; }},
     };
-    for (const auto& [box, option] : ownBoxes) {
+    for (const auto& [box, stored] : boxes) {
         connect(box, &QCheckBox::clicked, this,
-                [this, box, option] { EnableApplyIf(Ticked(box) != ownOptions_.*option); });
+                [this, box, stored] { EnableApplyIf(Ticked(box) != stored()); });
     }
     connect(browseReceiveFolder_, &QPushButton::clicked, this,
             &PreferencesDialog::ChooseReceiveFolder);
