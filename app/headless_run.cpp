@@ -131,16 +131,13 @@ OwnOptions WithFlags(OwnOptions own, const HeadlessOptions& options) {
 }
 
 // Why the files clients send cannot be received; empty when they can or receiving is off.
-std::string ReceiveFolderProblem(const OwnOptions& own) {
+std::string ReceiveFolderProblem(const OwnOptions& own, UiLanguage language) {
     if (own.receiveFolder.empty()) {
         return {};
     }
-    std::optional<std::string> problem = InboxFolderProblem(own.receiveFolder);
-    if (!problem) {
-        return {};
-    }
-    return "cannot receive files into " + own.receiveFolder + ": " + *problem +
-           " (name an existing, writable folder with --receive)";
+    std::optional<std::string> problem = InboxFolderProblem(own.receiveFolder, language);
+    return problem ? *problem + " (name an existing, writable folder with --receive)"
+                   : std::string();
 }
 
 std::string MissingProfileProblem() {
@@ -180,7 +177,8 @@ namespace {
 int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNotifier& notifier,
           const std::function<void()>& waitForStop) {
     const OwnOptions own = WithFlags(LoadOwnOptions(OwnOptionsPath()), options);
-    if (std::string problem = ReceiveFolderProblem(own); !problem.empty()) {
+    if (std::string problem = ReceiveFolderProblem(own, record.interfaceLanguage);
+        !problem.empty()) {
         std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
         return 1;
     }

@@ -91,9 +91,10 @@ def main(binary):
         ("a log file that cannot be opened", ["--folder", folder, "--log", work + "/no/log.txt"],
          1, "cannot open the log file %s/no/log.txt: No such file or directory" % work),
         ("--receive into a missing folder", ["--folder", folder, "--receive", work + "/none"], 1,
-         "cannot receive files into %s/none: " % work),
+         "The folder for received files does not exist: %s/none (name an existing, "
+         "writable folder with --receive)" % work),
         ("--receive into a file", ["--folder", folder, "--receive", files["plain"]], 1,
-         "cannot receive files into %s: " % files["plain"]),
+         "as it is not a folder: %s" % files["plain"]),
         ("a good start with receiving, phone pages and archives",
          ["--folder", folder, "--receive", folder + "/", "--phone-pages", "--zip",
           "--interface", "127.0.0.1", "--port", port], 0, "serving %s on port" % folder),

@@ -90,12 +90,11 @@ void MainWindow::PressStart() {
 bool MainWindow::ReceiveFolderUsable() {
     const std::string& folder = ownOptions_.receiveFolder;
     const std::optional<std::string> problem =
-        folder.empty() ? std::nullopt : InboxFolderProblem(folder);
+        folder.empty() ? std::nullopt : InboxFolderProblem(folder, Language());
     if (!problem) {
         return true;
     }
-    const std::string text =
-        FillTemplate(texts::kReceiveFolderProblem.In(Language()), {folder, *problem});
+    const std::string text = FillTemplate(texts::kReceiveFolderProblem.In(Language()), {*problem});
     ShowBox(this, {QMessageBox::Critical, Text(texts::kReceiveFolderTitle, Language()),
                    PlainText(text), QMessageBox::Ok});
     return false;
