@@ -109,6 +109,7 @@ void FinishSent(const WorkerContext& context, const Connection& connection,
                 OutgoingResponse& outgoing, bool onPool) {
     const uint64_t transferred = TransferredBytes(outgoing);
     outgoing.response.body.file.Close();
+    outgoing.response.made.reset();
     Finish(context, connection, transferred, onPool);
 }
 

@@ -86,4 +86,10 @@ inline constexpr Bilingual kListingEmpty{
     R"html(<TR><TD COLSPAN=3><FONT SIZE=3>The specified path is either empty or does not exist.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html",
     R"html(<TR><TD COLSPAN=3><FONT SIZE=3>Der spezifizierte Weg ist entweder sich leeren oder bestehen nicht.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html"};
 
+// While folder archives are offered: the row under the column headers that downloads the folder
+// with its subfolders as one .zip file.
+inline constexpr Bilingual kListingArchiveRow{
+    R"html(<TR><TD COLSPAN=3><A HREF="?zip" DOWNLOAD>Download this folder as one .zip file</A></TD></TR>)html",
+    R"html(<TR><TD COLSPAN=3><A HREF="?zip" DOWNLOAD>Diesen Ordner als eine .zip-Datei herunterladen</A></TD></TR>)html"};
+
 }  // namespace lf::generated_pages
