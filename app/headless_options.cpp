@@ -41,6 +41,14 @@ std::string ApplyLanguage(HeadlessOptions& options, const std::string& text) {
     return {};
 }
 
+std::string ApplyReceiveFolder(HeadlessOptions& options, const std::string& text) {
+    if (text.empty()) {
+        return "--receive needs a folder";
+    }
+    options.receiveFolder = text;
+    return {};
+}
+
 std::string ApplyFolder(HeadlessOptions& options, const std::string& text) {
     if (text.empty()) {
         return "--folder needs a path (--folder / serves the whole machine)";
@@ -78,6 +86,11 @@ constexpr HeadlessFlag kFlags[] = {
     {"--log", "FILE", "append the connection log to FILE", Store<&HeadlessOptions::logFile>},
     {"--ranges", "", "honour byte ranges (resumed downloads, seeking in media)",
      Set<&HeadlessOptions::byteRanges>},
+    {"--receive", "DIR", "let clients send files into DIR (an existing, writable folder)",
+     ApplyReceiveFolder},
+    {"--phone-pages", "", "make pages that fit phone screens", Set<&HeadlessOptions::phonePages>},
+    {"--zip", "", "offer each listed folder as one .zip download",
+     Set<&HeadlessOptions::folderArchives>},
     {"--qr", "", "print a QR code of the address to open beside the addresses",
      Set<&HeadlessOptions::showQrCode>},
     {"--language", "en|de", "language of pages and messages", ApplyLanguage},

@@ -19,11 +19,14 @@ struct HeadlessOptions {
     std::optional<std::string> passwordFile;
     std::optional<UiLanguage> language;
     std::optional<std::string> logFile;
+    std::optional<std::string> receiveFolder;  // --receive
     bool noFolderContents = false;
     bool allowPathHacking = false;
     bool filter = false;
-    bool byteRanges = false;  // --ranges
-    bool showQrCode = false;  // --qr
+    bool byteRanges = false;      // --ranges
+    bool phonePages = false;      // --phone-pages
+    bool folderArchives = false;  // --zip
+    bool showQrCode = false;      // --qr
     bool showHelp = false;
     bool showVersion = false;
 };

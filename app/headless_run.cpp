@@ -21,6 +21,7 @@
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "server/digest_auth.h"
+#include "server/inbox.h"
 #include "server/server_texts.h"
 
 namespace lf {
@@ -58,18 +59,22 @@ public:
     }
 };
 
+// A folder named on the command line, absolute and without a trailing "/".
+std::string AbsoluteFolder(const std::string& named) {
+    std::error_code ignored;
+    std::string folder = std::filesystem::absolute(named, ignored).lexically_normal().string();
+    if (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder.empty() ? named : folder;
+}
+
 void ApplyFlags(const HeadlessOptions& options, SettingsRecord& record) {
     if (options.language) {
         record.interfaceLanguage = *options.language;
     }
     if (options.folder) {
-        std::error_code ignored;
-        std::string folder =
-            std::filesystem::absolute(*options.folder, ignored).lexically_normal().string();
-        if (folder.size() > 1 && folder.back() == '/') {
-            folder.pop_back();
-        }
-        record.servedFolder = folder.empty() ? *options.folder : folder;
+        record.servedFolder = AbsoluteFolder(*options.folder);
     }
     if (options.port) {
         record.port = *options.port;
@@ -115,6 +120,26 @@ std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& reco
     return problem;
 }
 
+OwnOptions WithFlags(OwnOptions own, const HeadlessOptions& options) {
+    own.byteRanges = own.byteRanges || options.byteRanges;
+    own.phonePages = own.phonePages || options.phonePages;
+    own.folderArchives = own.folderArchives || options.folderArchives;
+    if (options.receiveFolder) {
+        own.receiveFolder = AbsoluteFolder(*options.receiveFolder);
+    }
+    return own;
+}
+
+// Why the files clients send cannot be received; empty when they can or receiving is off.
+std::string ReceiveFolderProblem(const OwnOptions& own, UiLanguage language) {
+    if (own.receiveFolder.empty()) {
+        return {};
+    }
+    std::optional<std::string> problem = InboxFolderProblem(own.receiveFolder, language);
+    return problem ? *problem + " (name an existing, writable folder with --receive)"
+                   : std::string();
+}
+
 std::string MissingProfileProblem() {
     return "--filter needs a filter profile: set one up in the desktop program (Set "
            "filters), which keeps it in " +
@@ -151,8 +176,12 @@ namespace {
 // engine needs from the start cannot be had.
 int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNotifier& notifier,
           const std::function<void()>& waitForStop) {
-    OwnOptions own = LoadOwnOptions(OwnOptionsPath());
-    own.byteRanges = own.byteRanges || options.byteRanges;
+    const OwnOptions own = WithFlags(LoadOwnOptions(OwnOptionsPath()), options);
+    if (std::string problem = ReceiveFolderProblem(own, record.interfaceLanguage);
+        !problem.empty()) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
+        return 1;
+    }
     ServingEngineSetup setup{.options = ServingOptionsFrom(record, own),
                              .logIntervalSeconds = record.logInterval,
                              .keepJournal = false,

@@ -12,7 +12,7 @@ struct OwnOptions {
     // File responses honour one byte range (resumed downloads, seeking in media).
     bool byteRanges = false;
     // The folder clients may send files into; empty: receiving is off.
-    std::string receiveFolder;
+    std::string receiveFolder{};
     // Generated pages fit a phone's screen.
     bool phonePages = false;
     // Each listing offers its folder as one .zip download.

@@ -10,6 +10,7 @@
 #include "server/file_response.h"
 #include "server/folder_archive.h"
 #include "server/listing.h"
+#include "server/phone_page.h"
 
 namespace lf {
 namespace {
@@ -96,9 +97,8 @@ bool NeedsHeaderEncoding(unsigned char c) {
     return c < 0x21 || c >= 0x7F;
 }
 
-}  // namespace
-
-Response PrepareResponse(const Request& request, const ServingOptions& options,
+// The response as every default page has it.
+Response PrepareUnfitted(const Request& request, const ServingOptions& options,
                          const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
     if (request.method == Request::Method::Other) {
         return GeneratedResponse(ResponseKind::NotImplemented, options.language, false);
@@ -153,6 +153,17 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
         }
     }
     return std::move(mapped.answer);
+}
+
+}  // namespace
+
+Response PrepareResponse(const Request& request, const ServingOptions& options,
+                         const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
+    Response response = PrepareUnfitted(request, options, authenticator, hooks);
+    if (options.phonePages) {
+        FitResponseForPhones(response);
+    }
+    return response;
 }
 
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,

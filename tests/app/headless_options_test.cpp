@@ -9,7 +9,7 @@ TEST(HeadlessOptionsTest, ValuesComeAfterABlankOrAnEqualsSign) {
     HeadlessParse parse = ParseHeadlessArguments(
         {"--folder", "/srv/www", "--port=8080", "--interface=127.0.0.1", "--name", "a=b",
          "--password-file=/p", "--log", "/l", "--language=de", "--no-folder-contents",
-         "--allow-path-hacking", "--filter"});
+         "--allow-path-hacking", "--filter", "--receive=/in box", "--phone-pages", "--zip"});
     ASSERT_EQ(parse.error, "");
     const HeadlessOptions& options = parse.options;
     EXPECT_EQ(options.folder, "/srv/www");
@@ -20,6 +20,9 @@ TEST(HeadlessOptionsTest, ValuesComeAfterABlankOrAnEqualsSign) {
     EXPECT_EQ(options.logFile, "/l");
     EXPECT_EQ(options.language, UiLanguage::German);
     EXPECT_TRUE(options.noFolderContents && options.allowPathHacking && options.filter);
+    EXPECT_EQ(options.receiveFolder, "/in box");
+    EXPECT_TRUE(options.phonePages && options.folderArchives);
+    EXPECT_FALSE(options.byteRanges);
     EXPECT_FALSE(options.showHelp || options.showVersion);
 }
 
@@ -36,6 +39,9 @@ TEST(HeadlessOptionsTest, MistakesAreNamed) {
         {{"--language", "fr"}, "--language takes en or de, not \"fr\""},
         {{"--folder="}, "--folder needs a path (--folder / serves the whole machine)"},
         {{"--filter=yes"}, "--filter takes no value"},
+        {{"--receive"}, "--receive needs a value"},
+        {{"--receive="}, "--receive needs a folder"},
+        {{"--zip=1"}, "--zip takes no value"},
         {{"--colour"}, "unknown argument \"--colour\" (see --help)"},
         {{"/srv/www"}, "unknown argument \"/srv/www\" (see --help)"},
         {{"--folder", "/a", "-x", "--port", "nine"}, "unknown argument \"-x\" (see --help)"},
@@ -50,9 +56,10 @@ TEST(HeadlessOptionsTest, HelpListsEveryFlagAndVersionNamesTheProgram) {
     EXPECT_TRUE(ParseHeadlessArguments({"-h"}).options.showHelp);
     EXPECT_TRUE(ParseHeadlessArguments({"--version"}).options.showVersion);
     std::string usage = HeadlessUsage();
-    for (const char* flag : {"--folder PATH", "--port N", "--interface ADDR", "--name TEXT",
-                             "--password-file FILE", "--no-folder-contents", "--allow-path-hacking",
-                             "--filter", "--log FILE", "--language en|de", "--version", "--help"}) {
+    for (const char* flag :
+         {"--folder PATH", "--port N", "--interface ADDR", "--name TEXT", "--password-file FILE",
+          "--no-folder-contents", "--allow-path-hacking", "--filter", "--log FILE", "--receive DIR",
+          "--phone-pages", "--zip", "--language en|de", "--version", "--help"}) {
         EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
     }
     // The default port is said, since a first start's depends on this user's privileges.

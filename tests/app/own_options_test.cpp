@@ -23,13 +23,38 @@ TEST(OwnOptionsTest, MissingOrDamagedFilesGiveTheDefaults) {
     EXPECT_FALSE(LoadOwnOptions(sandbox.MakeFolder("a folder")).byteRanges);
 }
 
+bool SameOptions(const OwnOptions& a, const OwnOptions& b) {
+    return a.byteRanges == b.byteRanges && a.receiveFolder == b.receiveFolder &&
+           a.phonePages == b.phonePages && a.folderArchives == b.folderArchives;
+}
+
+TEST(OwnOptionsTest, MissingValuesKeepTheirDefaults) {
+    test::TempFolder sandbox;
+    const OwnOptions defaults;
+    EXPECT_TRUE(SameOptions(LoadOwnOptions(sandbox.path() + "/none/options"), defaults));
+    // A file written before the newer options existed.
+    const OwnOptions old = LoadOwnOptions(sandbox.WriteFile("old", "[Options]\nByteRanges=1\n"));
+    EXPECT_TRUE(SameOptions(old, {.byteRanges = true}));
+    const OwnOptions one =
+        LoadOwnOptions(sandbox.WriteFile("one", "[Options]\nPhonePages=1\nFolderArchives=2\n"));
+    EXPECT_TRUE(SameOptions(one, {.phonePages = true}));
+}
+
 TEST(OwnOptionsTest, SavedOptionsLoadAgain) {
     test::TempFolder sandbox;
     const std::string path = sandbox.path() + "/config/Lanternfield/options";
-    ASSERT_TRUE(SaveOwnOptions({.byteRanges = true}, path));
-    EXPECT_TRUE(LoadOwnOptions(path).byteRanges);
-    ASSERT_TRUE(SaveOwnOptions({.byteRanges = false}, path));
-    EXPECT_FALSE(LoadOwnOptions(path).byteRanges);
+    const OwnOptions cases[] = {
+        {.byteRanges = true},
+        {.receiveFolder = "/home/a b/In=box [x]\\y"},
+        {.phonePages = true},
+        {.folderArchives = true},
+        {.byteRanges = true, .receiveFolder = "/tmp", .phonePages = true, .folderArchives = true},
+        {},
+    };
+    for (const OwnOptions& options : cases) {
+        ASSERT_TRUE(SaveOwnOptions(options, path));
+        EXPECT_TRUE(SameOptions(LoadOwnOptions(path), options)) << options.receiveFolder;
+    }
     EXPECT_FALSE(SaveOwnOptions({}, sandbox.WriteFile("file", "x") + "/options"));
 }
 

@@ -83,6 +83,9 @@ constexpr OptionsField kOptionsFields[] = {
     {"logLineFormat", Same<&ServingOptions::logLineFormat>},
     {"logFilePath", Same<&ServingOptions::logFilePath>},
     {"byteRanges", Same<&ServingOptions::byteRanges>},
+    {"receiveFolder", Same<&ServingOptions::receiveFolder>},
+    {"phonePages", Same<&ServingOptions::phonePages>},
+    {"folderArchives", Same<&ServingOptions::folderArchives>},
     {"productPageUrl", Same<&ServingOptions::productPageUrl>},
 };
 
@@ -92,9 +95,10 @@ constexpr OptionsField kOptionsFields[] = {
                                   noPathHacking, restrictByFiltering, connectSound, localInterface,
                                   port, language, dateTimeFormat, noReverseResolve,
                                   autoClearFinished, noClientSorting, automaticLogging,
-                                  logLineFormat, logFilePath, byteRanges, productPageUrl] = options;
+                                  logLineFormat, logFilePath, byteRanges, receiveFolder, phonePages,
+                                  folderArchives, productPageUrl] = options;
 }
-static_assert(std::size(kOptionsFields) == 19);
+static_assert(std::size(kOptionsFields) == 22);
 
 std::set<std::string> ChangedFields(const ServingOptions& before, const ServingOptions& after) {
     std::set<std::string> changed;
@@ -133,6 +137,9 @@ TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
         {"logLineFormat", [](SettingsRecord& r, OwnOptions&) { r.logLineFormat = "%RC"; }},
         {"logFilePath", [](SettingsRecord& r, OwnOptions&) { r.logFilePath = "/tmp/lf.log"; }},
         {"byteRanges", [](SettingsRecord&, OwnOptions& own) { own.byteRanges = true; }},
+        {"receiveFolder", [](SettingsRecord&, OwnOptions& own) { own.receiveFolder = "/in"; }},
+        {"phonePages", [](SettingsRecord&, OwnOptions& own) { own.phonePages = true; }},
+        {"folderArchives", [](SettingsRecord&, OwnOptions& own) { own.folderArchives = true; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.soundFile = "/tmp/ding.wav"; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.trayIcon = 1; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.windowMaximized = 1; }},

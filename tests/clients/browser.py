@@ -107,6 +107,13 @@ class Browser:
         self._call("Page.navigate", {"url": url})
         self._wait_for_load(seen, LOAD_SECONDS)
 
+    def emulate_phone(self, width=390, height=844, scale=3):
+        """Lays pages out as a phone's browser does: a screen `width` CSS pixels wide that honours
+        a page's viewport, and a page without one laid out 980 pixels wide and shrunk to fit."""
+        self._call("Emulation.setDeviceMetricsOverride",
+                   {"width": width, "height": height, "deviceScaleFactor": scale,
+                    "mobile": True})
+
     def url(self):
         return self.execute("return location.href")
 

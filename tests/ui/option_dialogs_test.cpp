@@ -246,6 +246,14 @@ void OptionDialogsTest::preferencesApplyFollowsTheComparisons() {
         {"Use Windows colors ticked", {}, click("useWindowsColors"), true},
         {"auto start ticked", {}, click("autoStart"), true},
         {"no client sorting ticked", {}, click("noClientSorting"), true},
+        {"byte ranges ticked", {}, click("byteRanges"), true},
+        {"phone pages ticked", {}, click("phonePages"), true},
+        {"folder archives ticked", {}, click("folderArchives"), true},
+        {"a receive folder typed", {}, [](QWidget& d) { Type(d, "receiveFolder", "/in"); }, true},
+        {"the receive folder left empty",
+         {},
+         [](QWidget& d) { Type(d, "receiveFolder", ""); },
+         false},
         {"auto start ticked and cleared again",
          {},
          [](QWidget& d) {
@@ -427,6 +435,10 @@ void OptionDialogsTest::textsFollowTheLanguage() {
            "changes to take effect.)"},
           {"playSound", "Play sound"},
           {"loggingConfiguration", "Configuration for automatic logging"},
+          {"receiveFolderLabel", "Let clients send files into:"},
+          {"browseReceiveFolder", "Browse..."},
+          {"phonePages", "Pages that fit phone screens"},
+          {"folderArchives", "Download a folder as one .zip file"},
           {"apply", "Apply"}}},
         {UiLanguage::German,
          preferences,
@@ -435,6 +447,10 @@ void OptionDialogsTest::textsFollowTheLanguage() {
           {"soundPathLabel", "Gewählter stichhaltiger Akte Weg (freier Raum für PC-Sprecher Ton):"},
           {"minimizationOptions", "Minimiertewahlen"},
           {"defaultFormat", "Rückstellung"},
+          {"receiveFolderLabel", "Clients dürfen Dateien senden in:"},
+          {"browseReceiveFolder", "Durchsuchen..."},
+          {"phonePages", "Seiten für Telefonbildschirme"},
+          {"folderArchives", "Einen Ordner als eine .zip-Datei herunterladen"},
           {"cancel", "Abbrechen"},
           {"apply", "Übernehmen"}}},
         {UiLanguage::English,
@@ -518,8 +534,9 @@ void OptionDialogsTest::screenshots() {
         settings.logFilePath = "/home/user/Desktop/Lanternfield Web Server Connection Log.txt";
         settings.soundFile = kBuiltInSoundFile;
         std::vector<std::pair<QString, std::unique_ptr<QDialog>>> dialogs;
+        OwnOptions own{.receiveFolder = "/home/user/Received from the phone", .phonePages = true};
         dialogs.emplace_back("preferences",
-                             std::make_unique<PreferencesDialog>(settings, sound, nullptr));
+                             std::make_unique<PreferencesDialog>(settings, sound, nullptr, &own));
         dialogs.emplace_back("minimization-options",
                              std::make_unique<MinimisationDialog>(settings, nullptr));
         dialogs.emplace_back("logging-configuration",

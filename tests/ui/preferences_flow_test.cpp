@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "app/own_options.h"
 #include "integration/loopback_client.h"
 #include "ui/common/colours.h"
+#include "ui/common/file_chooser.h"
 #include "ui/main_window/connection_view.h"
 #include "ui/main_window/tray_icon.h"
 #include "ui/options/option_dialog.h"
@@ -75,6 +77,8 @@ private slots:
     void themeColoursRecolourTheListAndFieldsAtOnce();
     void formatAndSortingReachTheEngineAtOnce();
     void byteRangesAreKeptInOurOwnFileAndReachTheEngine();
+    void receivePhoneAndArchiveOptionsAreKeptAndReachTheEngine();
+    void startRefusesAReceiveFolderThatCannotTakeFiles();
     void loggingTurnedOnWhileRunningWritesNothingUntilRestart();
     void intervalZeroWritesAlmostAtOnce();
 
@@ -195,6 +199,72 @@ void PreferencesFlowTest::byteRangesAreKeptInOurOwnFileAndReachTheEngine() {
     damaged.write("\xff[Options\nByteRanges=1\n");
     damaged.close();
     QVERIFY(!test::OpenSession(settings)->Controls().Current()->byteRanges);
+}
+
+void PreferencesFlowTest::receivePhoneAndArchiveOptionsAreKeptAndReachTheEngine() {
+    test::BoxRecorder boxes;
+    const QString inbox = sandbox_.Path() + QStringLiteral("/in box");
+    QVERIFY(QDir().mkpath(inbox));
+    SetFileChooserAnswer([&](const FileChoice& choice) {
+        return choice.kind == FileChoice::Kind::Folder ? inbox : QString();
+    });
+    SettingsRecord settings = test::TestSettings();
+    settings.interfaceLanguage = UiLanguage::German;
+    {
+        auto session = test::OpenSession(settings);
+        WithModal(Find<QPushButton>(session->Window(), "preferences"), [&](QWidget& preferences) {
+            QCOMPARE(Find<QCheckBox>(preferences, "phonePages")->text(),
+                     QStringLiteral("Seiten für Telefonbildschirme"));
+            QCOMPARE(Find<QPushButton>(preferences, "browseReceiveFolder")->text(),
+                     QStringLiteral("Durchsuchen..."));
+            Click(preferences, "browseReceiveFolder");
+            QCOMPARE(Find<QLineEdit>(preferences, "receiveFolder")->text(), inbox);
+            QVERIFY(Find<QPushButton>(preferences, "apply")->isEnabled());
+            Click(preferences, "phonePages");
+            Click(preferences, "folderArchives");
+            Click(preferences, "apply");
+            QVERIFY(!Find<QPushButton>(preferences, "apply")->isEnabled());
+            Click(preferences, "cancel");
+        });
+        auto published = session->Controls().Current();
+        QCOMPARE(QString::fromStdString(published->receiveFolder), inbox);
+        QVERIFY(published->phonePages && published->folderArchives);
+        QVERIFY(!published->byteRanges);
+    }
+    SetFileChooserAnswer({});
+    const OwnOptions saved = LoadOwnOptions(OwnOptionsPath());
+    QCOMPARE(QString::fromStdString(saved.receiveFolder), inbox);
+    QVERIFY(saved.phonePages && saved.folderArchives);
+
+    // An emptied box turns receiving off again.
+    auto reopened = test::OpenSession(settings);
+    QCOMPARE(QString::fromStdString(reopened->Controls().Current()->receiveFolder), inbox);
+    WithModal(Find<QPushButton>(reopened->Window(), "preferences"), [&](QWidget& preferences) {
+        Find<QLineEdit>(preferences, "receiveFolder")->clear();
+        Click(preferences, "ok");
+    });
+    QVERIFY(reopened->Controls().Current()->receiveFolder.empty());
+    QVERIFY(LoadOwnOptions(OwnOptionsPath()).receiveFolder.empty());
+}
+
+void PreferencesFlowTest::startRefusesAReceiveFolderThatCannotTakeFiles() {
+    SettingsRecord settings = test::TestSettings();
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        QVERIFY(SaveOwnOptions({.receiveFolder = sandbox_.Path().toStdString() + "/gone"},
+                               OwnOptionsPath()));
+        settings.interfaceLanguage = language;
+        test::BoxRecorder boxes;
+        auto session = test::OpenSession(settings);
+        session->Window().PressStart();
+        QCOMPARE(boxes.Boxes().size(), size_t{1});
+        const QString title = language == UiLanguage::German
+                                  ? QStringLiteral("Dateien können nicht empfangen werden")
+                                  : QStringLiteral("Cannot receive files");
+        QVERIFY(boxes.Saw(title));
+        QVERIFY(boxes.Boxes().front().text.contains(QStringLiteral("/gone")));
+        QVERIFY(!session->Engine().Running());
+    }
+    QVERIFY(SaveOwnOptions({}, OwnOptionsPath()));
 }
 
 void PreferencesFlowTest::loggingTurnedOnWhileRunningWritesNothingUntilRestart() {

@@ -37,8 +37,18 @@ QString ChooseFile(QWidget* owner, const FileChoice& choice) {
     QFileDialog dialog(owner, choice.title, choice.startFolder, choice.filter);
     dialog.setAcceptMode(choice.kind == FileChoice::Kind::Save ? QFileDialog::AcceptSave
                                                                : QFileDialog::AcceptOpen);
-    dialog.setFileMode(choice.kind == FileChoice::Kind::Save ? QFileDialog::AnyFile
-                                                             : QFileDialog::ExistingFile);
+    switch (choice.kind) {
+        case FileChoice::Kind::Open:
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileChoice::Kind::Save:
+            dialog.setFileMode(QFileDialog::AnyFile);
+            break;
+        case FileChoice::Kind::Folder:
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            break;
+    }
     dialog.setDefaultSuffix(choice.defaultExtension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.confirmReplace);
     if (!choice.startName.isEmpty()) {

@@ -1,6 +1,6 @@
 #pragma once
-// The open and save choosers of the option dialogs, started in the folder and with the file name
-// of a field's current text. Tests put an answer of their own in place of the chooser.
+// The open, save and folder choosers of the option dialogs, started in the folder and with the file
+// name of a field's current text. Tests put an answer of their own in place of the chooser.
 
 #include <QString>
 #include <functional>
@@ -10,7 +10,7 @@ class QWidget;
 namespace lf::ui {
 
 struct FileChoice {
-    enum class Kind { Open, Save };
+    enum class Kind { Open, Save, Folder };
     Kind kind = Kind::Open;
     QString title;
     QString startFolder;  // empty: the chooser's own choice

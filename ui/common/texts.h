@@ -91,6 +91,14 @@ inline constexpr Bilingual kInsertFailed{
     "Error, unable to insert an item into the Log.",
     "Störung, nicht imstande, ein Einzelteil in das Maschinenbordbuch einzusetzen."};
 // Start with a port that cannot be listened on as typed.
+inline constexpr Bilingual kReceiveFolderTitle{"Cannot receive files",
+                                               "Dateien können nicht empfangen werden"};
+// Why the folder chosen in Preferences cannot take files, then what to do.
+inline constexpr Bilingual kReceiveFolderProblem{
+    "%s\r\n\r\nChoose an existing folder you may write to in Preferences, or clear the box to "
+    "receive nothing, and press Start again.",
+    "%s\r\n\r\nWählen Sie in den Präferenzen einen vorhandenen Ordner, in den Sie schreiben "
+    "dürfen, oder leeren Sie das Feld, und drücken Sie erneut auf Start."};
 inline constexpr Bilingual kBadPortTitle{"Invalid port", "Ungültiger Port"};
 inline constexpr Bilingual kBadPort{
     "The port must be a number from 1 to 65535.\r\n\r\nPlease correct it and press Start "

@@ -156,6 +156,7 @@ private:
     void RestoreWindow();
     void PlaceRestoredWindow();
     void ShowImportantNotice();
+    bool ReceiveFolderUsable();
     bool AgreedToServeWholeMachine();
     void SetUpSound();
     void PollConnectSound();

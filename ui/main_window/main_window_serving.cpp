@@ -15,6 +15,7 @@
 #include "app/serving_options.h"
 #include "platform/serving_urls.h"
 #include "platform/text_template.h"
+#include "server/inbox.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/message_box.h"
@@ -76,13 +77,27 @@ void MainWindow::PressStart() {
         FocusPortField();
         return;
     }
-    if (!AgreedToServeWholeMachine()) {
+    if (!ReceiveFolderUsable() || !AgreedToServeWholeMachine()) {
         return;
     }
     PublishControls();
     // Disabled at once, so a second press cannot start a second listener.
     start_->setEnabled(false);
     server_.Start();
+}
+
+// A receive folder that has gone or cannot be written is said at Start, not at the first upload.
+bool MainWindow::ReceiveFolderUsable() {
+    const std::string& folder = ownOptions_.receiveFolder;
+    const std::optional<std::string> problem =
+        folder.empty() ? std::nullopt : InboxFolderProblem(folder, Language());
+    if (!problem) {
+        return true;
+    }
+    const std::string text = FillTemplate(texts::kReceiveFolderProblem.In(Language()), {*problem});
+    ShowBox(this, {QMessageBox::Critical, Text(texts::kReceiveFolderTitle, Language()),
+                   PlainText(text), QMessageBox::Ok});
+    return false;
 }
 
 // An empty folder serves every file this user can read: asked before the first such Start of

@@ -34,6 +34,13 @@ inline constexpr Bilingual kNoClientSorting{
 inline constexpr Bilingual kByteRanges{
     "Allow resuming downloads and seeking in media (byte ranges)",
     "Fortsetzen von Downloads und Springen in Medien erlauben (Byte-Bereiche)"};
+inline constexpr Bilingual kReceiveFolder{"Let clients send files into:",
+                                          "Clients dürfen Dateien senden in:"};
+inline constexpr Bilingual kBrowse{"Browse...", "Durchsuchen..."};
+inline constexpr Bilingual kPhonePages{"Pages that fit phone screens",
+                                       "Seiten für Telefonbildschirme"};
+inline constexpr Bilingual kFolderArchives{"Download a folder as one .zip file",
+                                           "Einen Ordner als eine .zip-Datei herunterladen"};
 inline constexpr Bilingual kSoundGroup{"Sound to play when a client connects",
                                        "Klingen Sie zu spielen, wenn ein Klient anschließt"};
 inline constexpr Bilingual kSoundPathLabel{

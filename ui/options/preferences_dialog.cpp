@@ -1,6 +1,7 @@
 #include "ui/options/preferences_dialog.h"
 
 #include <climits>
+#include <functional>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -57,6 +58,11 @@ void PreferencesDialog::CreateControls() {
     autoStart_ = Named(new QCheckBox(this), "autoStart");
     noClientSorting_ = Named(new QCheckBox(this), "noClientSorting");
     byteRanges_ = Named(new QCheckBox(this), "byteRanges");
+    phonePages_ = Named(new QCheckBox(this), "phonePages");
+    folderArchives_ = Named(new QCheckBox(this), "folderArchives");
+    receiveLabel_ = Named(new QLabel(this), "receiveFolderLabel");
+    receiveFolder_ = Named(new QLineEdit(this), "receiveFolder");
+    browseReceiveFolder_ = Named(new QPushButton(this), "browseReceiveFolder");
     soundGroup_ = Named(new QGroupBox(this), "soundGroup");
     soundLabel_ = Named(new QLabel(soundGroup_), "soundPathLabel");
     soundLabel_->setWordWrap(true);
@@ -68,8 +74,8 @@ void PreferencesDialog::CreateControls() {
     soundNotice_->setWordWrap(true);
     minimisationOptions_ = Named(new QPushButton(this), "minimizationOptions");
     loggingConfiguration_ = Named(new QPushButton(this), "loggingConfiguration");
-    for (QPushButton* button :
-         {default_, locateSound_, playSound_, minimisationOptions_, loggingConfiguration_}) {
+    for (QPushButton* button : {default_, locateSound_, playSound_, minimisationOptions_,
+                                loggingConfiguration_, browseReceiveFolder_}) {
         button->setAutoDefault(false);
     }
 }
@@ -100,6 +106,13 @@ void PreferencesDialog::BuildLayout() {
     right->addWidget(autoStart_);
     right->addWidget(noClientSorting_);
     right->addWidget(byteRanges_);
+    right->addWidget(phonePages_);
+    right->addWidget(folderArchives_);
+    auto* receiveRow = new QHBoxLayout;
+    receiveRow->addWidget(receiveFolder_, 1);
+    receiveRow->addWidget(browseReceiveFolder_);
+    right->addWidget(receiveLabel_);
+    right->addLayout(receiveRow);
     right->addWidget(soundGroup_);
     right->addStretch(1);
     auto* optionButtons = new QHBoxLayout;
@@ -128,6 +141,10 @@ void PreferencesDialog::SetTexts() {
     autoStart_->setText(Text(texts::kAutoStart, language));
     noClientSorting_->setText(Text(texts::kNoClientSorting, language));
     byteRanges_->setText(Text(texts::kByteRanges, language));
+    phonePages_->setText(Text(texts::kPhonePages, language));
+    folderArchives_->setText(Text(texts::kFolderArchives, language));
+    receiveLabel_->setText(Text(texts::kReceiveFolder, language));
+    browseReceiveFolder_->setText(Text(texts::kBrowse, language));
     soundGroup_->setTitle(Text(texts::kSoundGroup, language));
     soundLabel_->setText(Text(texts::kSoundPathLabel, language));
     locateSound_->setText(Text(texts::kLocateSoundFile, language));
@@ -137,6 +154,7 @@ void PreferencesDialog::SetTexts() {
     loggingConfiguration_->setText(Text(texts::kLoggingConfiguration, language));
     dateFormat_->setAccessibleName(NameFromLabel(dateGroup_->title()));
     NameByLabel(soundFile_, soundLabel_);
+    NameByLabel(receiveFolder_, receiveLabel_);
 }
 
 void PreferencesDialog::LoadFromSettings() {
@@ -146,32 +164,43 @@ void PreferencesDialog::LoadFromSettings() {
     autoStart_->setChecked(settings_.autoStart != 0);
     noClientSorting_->setChecked(settings_.noClientSorting != 0);
     byteRanges_->setChecked(ownOptions_.byteRanges);
+    phonePages_->setChecked(ownOptions_.phonePages);
+    folderArchives_->setChecked(ownOptions_.folderArchives);
+    receiveFolder_->setText(QString::fromStdString(ownOptions_.receiveFolder));
 }
 
 void PreferencesDialog::ApplyColours() {
-    for (QLineEdit* field : {dateFormat_, soundFile_}) {
+    for (QLineEdit* field : {dateFormat_, soundFile_, receiveFolder_}) {
         ApplyFieldColours(field, !UseThemeColours(settings_));
     }
 }
 
 void PreferencesDialog::ConnectControls() {
-    connect(dateFormat_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        EnableApplyIf(text.toStdString() != settings_.dateTimeFormat);
-    });
-    connect(soundFile_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        EnableApplyIf(text.toStdString() != settings_.soundFile);
-    });
-    const std::pair<QCheckBox*, uint8_t SettingsRecord::*> boxes[] = {
-        {useWindowsColors_, &SettingsRecord::useWindowsColors},
-        {autoStart_, &SettingsRecord::autoStart},
-        {noClientSorting_, &SettingsRecord::noClientSorting},
+    // Each control against what is stored, read when it changes.
+    const std::pair<QLineEdit*, std::function<const std::string&()>> fields[] = {
+        {dateFormat_, [this]() -> const std::string& { return settings_.dateTimeFormat; }},
+        {soundFile_, [this]() -> const std::string& { return settings_.soundFile; }},
+        {receiveFolder_, [this]() -> const std::string& { return ownOptions_.receiveFolder; }},
     };
-    for (const auto& [box, setting] : boxes) {
-        connect(box, &QCheckBox::clicked, this,
-                [this, box, setting] { EnableApplyIf(Ticked(box) != (settings_.*setting != 0)); });
+    for (const auto& [field, stored] : fields) {
+        connect(field, &QLineEdit::textChanged, this, [this, stored](const QString& text) {
+            EnableApplyIf(text.toStdString() != stored());
+        });
     }
-    connect(byteRanges_, &QCheckBox::clicked, this,
-            [this] { EnableApplyIf(Ticked(byteRanges_) != ownOptions_.byteRanges); });
+    const std::pair<QCheckBox*, std::function<bool()>> boxes[] = {
+        {useWindowsColors_, [this] { return settings_.useWindowsColors != 0; }},
+        {autoStart_, [this] { return settings_.autoStart != 0; }},
+        {noClientSorting_, [this] { return settings_.noClientSorting != 0; }},
+        {byteRanges_, [this] { return ownOptions_.byteRanges; }},
+        {phonePages_, [this] { return ownOptions_.phonePages; }},
+        {folderArchives_, [this] { return ownOptions_.folderArchives; }},
+    };
+    for (const auto& [box, stored] : boxes) {
+        connect(box, &QCheckBox::clicked, this,
+                [this, box, stored] { EnableApplyIf(Ticked(box) != stored()); });
+    }
+    connect(browseReceiveFolder_, &QPushButton::clicked, this,
+            &PreferencesDialog::ChooseReceiveFolder);
     // setText reports through textChanged, which compares.
     connect(default_, &QPushButton::clicked, this,
             [this] { dateFormat_->setText(QString::fromLatin1(kDefaultDateTimeFormat)); });
@@ -197,6 +226,17 @@ void PreferencesDialog::LocateSoundFile() {
     }
 }
 
+void PreferencesDialog::ChooseReceiveFolder() {
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Folder;
+    choice.title = receiveLabel_->text();
+    choice.startFolder = receiveFolder_->text();
+    const QString chosen = ChooseFile(this, choice);
+    if (!chosen.isEmpty()) {
+        receiveFolder_->setText(chosen);
+    }
+}
+
 void PreferencesDialog::OpenMinimisationOptions() {
     MinimisationDialog child(settings_, this);
     RunChild(child);
@@ -217,6 +257,10 @@ void PreferencesDialog::Store() {
     settings_.autoStart = Ticked(autoStart_) ? 1 : 0;
     settings_.noClientSorting = Ticked(noClientSorting_) ? 1 : 0;
     ownOptions_.byteRanges = Ticked(byteRanges_);
+    ownOptions_.phonePages = Ticked(phonePages_);
+    ownOptions_.folderArchives = Ticked(folderArchives_);
+    // Checked at Start, where a folder that has gone since is caught too.
+    ownOptions_.receiveFolder = receiveFolder_->text().toStdString();
     settings_.dateTimeFormat = dateFormat_->text().toStdString();
     settings_.soundFile = soundFile_->text().toStdString();
     // The fields take the colours just stored.

@@ -1,6 +1,7 @@
 #pragma once
-// Preferences: the date/time format, the theme's colours, auto start, client sorting, byte
-// ranges (an option of our own file) and the connect sound; the way to the minimisation options and
+// Preferences: the date/time format, the theme's colours, auto start, client sorting, the
+// options of our own file (byte ranges, the receive folder, phone pages, folder archives) and the
+// connect sound; the way to the minimisation options and
 // the logging configuration, whose Apply it passes on as its own.
 
 #include "app/own_options.h"
@@ -38,6 +39,7 @@ private:
     void ConnectControls();
     void ApplyColours();
     void LocateSoundFile();
+    void ChooseReceiveFolder();
     void RunChild(OptionDialog& child);
 
     ConnectSound& sound_;
@@ -52,6 +54,11 @@ private:
     QCheckBox* autoStart_;
     QCheckBox* noClientSorting_;
     QCheckBox* byteRanges_;
+    QCheckBox* phonePages_;
+    QCheckBox* folderArchives_;
+    QLabel* receiveLabel_;
+    QLineEdit* receiveFolder_;
+    QPushButton* browseReceiveFolder_;
     QGroupBox* soundGroup_;
     QLabel* soundLabel_;
     QLineEdit* soundFile_;
