@@ -99,7 +99,7 @@ bool NeedsHeaderEncoding(unsigned char c) {
 
 Response PrepareResponse(const Request& request, const ServingOptions& options,
                          const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
-    if (request.method == Request::Method::Other) {
+    if (request.method != Request::Method::Get && request.method != Request::Method::Head) {
         return GeneratedResponse(ResponseKind::NotImplemented, options.language, false);
     }
     std::string authenticationInfo;
