@@ -9,6 +9,7 @@
 #include "server/digest_auth.h"
 #include "server/file_response.h"
 #include "server/listing.h"
+#include "server/send_files_form.h"
 
 namespace lf {
 namespace {
@@ -137,9 +138,16 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
                 std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
                 std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
                 std::move(mapped.folderEntries)};
-            return hooks.listingMachine != nullptr
-                       ? BuildListing(std::move(listing), options, *hooks.listingMachine)
-                       : BuildListing(std::move(listing), options);
+            Response response =
+                hooks.listingMachine != nullptr
+                    ? BuildListing(std::move(listing), options, *hooks.listingMachine)
+                    : BuildListing(std::move(listing), options);
+            if (!options.receiveFolder.empty() && !request.IsHead()) {
+                const std::string_view target = request.target;
+                AddSendFilesForm(response.text, target.substr(0, target.find('?')),
+                                 options.language);
+            }
+            return response;
         }
     }
     return std::move(mapped.answer);

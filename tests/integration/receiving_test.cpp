@@ -228,6 +228,25 @@ TEST_F(ReceivingTest, FormStoresEachFileAndNamesItOnThePage) {
     EXPECT_EQ(done[0].fileRequested.substr(0, 10), "/sub/?N=D ");
 }
 
+TEST_F(ReceivingTest, ListingsCarryTheFormInTheServersLanguage) {
+    folder.MakeFolder("my docs");
+    ServingOptions options = DefaultOptions();
+    StartReceiving(options);
+    std::string page = Get("/my%20docs/?N=D");
+    EXPECT_NE(page.find("<FORM ID=\"lf-send\" METHOD=\"POST\" ACTION=\"/my%20docs/\" "
+                        "ENCTYPE=\"multipart/form-data\"><B>Send files to this computer</B>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("</SCRIPT></BODY></HTML>"), std::string::npos);
+    options.language = UiLanguage::German;
+    options.receiveFolder = inbox;
+    controls.Publish(options);
+    EXPECT_NE(Get("/").find("<B>Dateien an diesen Computer senden</B>"), std::string::npos);
+    options.receiveFolder.clear();
+    controls.Publish(options);
+    EXPECT_EQ(Get("/").find("<FORM"), std::string::npos);
+}
+
 // An upload that ends before its last byte: the client leaves, is terminated, or falls silent.
 TEST_F(ReceivingTest, UnfinishedUploadsLeaveNothing) {
     enum class Ending { ClientCloses, Terminated, TimedOut };
