@@ -161,12 +161,11 @@ private:
                 return false;
             }
             if (count < 1) {
-                Abandon();
+                Abandon(false);
                 return true;
             }
             if (!Ingest(std::string_view(step.data(), static_cast<size_t>(count)))) {
-                context_.onPool(
-                    [self = shared_from_this()] { self->Refuse(UploadRefusal::BadBody, true); });
+                Refuse(UploadRefusal::BadBody, false);
                 return true;
             }
         }
@@ -177,7 +176,7 @@ private:
     // A pool thread: writes what is held, then answers or reads on.
     void Flush() {
         if (record_->termination.load() != TerminationKind::None) {
-            Abandon();
+            Abandon(true);
             return;
         }
         UploadSink::Outcome outcome =
@@ -216,17 +215,15 @@ private:
         Answer(std::move(response), true);
     }
 
-    // Any thread that has the upload: the body is not to be had (the client went, or it was
-    // terminated or cut off); what was written is removed.
-    void Abandon() {
+    // The body is not to be had (the client went, or it was terminated or cut off): what was
+    // written is removed, which is quick (a close and an unlink, no flush) and so done on
+    // whichever thread finds it, also while the server is being taken down.
+    void Abandon(bool onPool) {
         if (record_->termination.load() != TerminationKind::None) {
             record_->SetResponseCode("None");
         }
-        context_.onPool([self = shared_from_this()] {
-            self->sink_.reset();
-            FinishWithoutAnswer(self->context_, self->record_, self->waiter_, self->received_,
-                                true);
-        });
+        sink_.reset();
+        FinishWithoutAnswer(context_, record_, waiter_, received_, onPool);
     }
 
     void Refuse(UploadRefusal refusal, bool onPool) {

@@ -297,5 +297,17 @@ TEST_F(ReceivingTest, UnfinishedUploadsLeaveNothing) {
     }
 }
 
+TEST_F(ReceivingTest, AServerTakenDownMidBodyLeavesNothing) {
+    StartReceiving();
+    int socket = ConnectLoopback(port);
+    ASSERT_GE(socket, 0);
+    SendAll(socket, "PUT /part.bin HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n");
+    SendAll(socket, std::string(1000, 'p'));
+    WaitUntilReceived(1000);
+    server.reset();
+    ::close(socket);
+    EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+}
+
 }  // namespace
 }  // namespace lf::test
