@@ -21,6 +21,9 @@ namespace {
 
 // One receive's share of the buffer: a fast sender lets the other connections have a turn.
 constexpr size_t kReceiveStep = 64 * 1024;
+// Buffers a pool thread writes in a row while the sender keeps up (16 MiB), before it gives
+// the thread back to other work.
+constexpr int kRoundsOnPool = 64;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The last segment of the decoded path: the name a PUT gives its file.
@@ -147,9 +150,11 @@ private:
 
     bool BodyOver() const { return bodyOver_ || (!chunked_ && left_ == 0); }
 
-    // The reception thread, when the socket has bytes: true when it is not to be watched now
-    // (the buffer goes to the disk, or the upload is over).
-    bool Receive() {
+    enum class Filled { WouldWait, Ready, Gone, Broken };
+
+    // Receives what the socket has, up to a full buffer or the body's end (Ready); Gone: the
+    // client closed or the connection failed (also by a termination); Broken: bad framing.
+    Filled Fill() {
         static thread_local std::array<char, kReceiveStep> step;
         while (pending_.size() < kUploadBufferBytes && !BodyOver()) {
             size_t ask = std::min(kReceiveStep, kUploadBufferBytes - pending_.size());
@@ -158,43 +163,75 @@ private:
             }
             const long count = platform::ReceiveSome(record_->socket, step.data(), ask);
             if (count == platform::kWouldWait) {
-                return false;
+                return Filled::WouldWait;
             }
             if (count < 1) {
-                Abandon(false);
-                return true;
+                return Filled::Gone;
             }
             if (!Ingest(std::string_view(step.data(), static_cast<size_t>(count)))) {
-                Refuse(UploadRefusal::BadBody, false);
-                return true;
+                return Filled::Broken;
             }
         }
-        context_.onPool([self = shared_from_this()] { self->Flush(); });
+        return Filled::Ready;
+    }
+
+    // The reception thread, when the socket has bytes: true when it is not to be watched now
+    // (the buffer goes to the disk, or the upload is over).
+    bool Receive() {
+        switch (Fill()) {
+            case Filled::WouldWait:
+                return false;
+            case Filled::Gone:
+                Abandon(false);
+                break;
+            case Filled::Broken:
+                Refuse(UploadRefusal::BadBody, false);
+                break;
+            case Filled::Ready:
+                context_.onPool([self = shared_from_this()] { self->Flush(); });
+                break;
+        }
         return true;
     }
 
-    // A pool thread: writes what is held, then answers or reads on.
+    // A pool thread: writes what is held, then answers, or reads on while the socket has more
+    // at once (a fast sender costs no hand-over per buffer), for a while; then the reception
+    // thread watches the socket again.
     void Flush() {
-        if (record_->termination.load() != TerminationKind::None) {
-            Abandon(true);
-            return;
-        }
-        UploadSink::Outcome outcome =
-            pending_.empty() ? UploadSink::Outcome::Ok : sink_->Take(pending_);
-        pending_.clear();
-        if (outcome == UploadSink::Outcome::Ok && BodyOver()) {
-            outcome = sink_->End();
-            if (outcome == UploadSink::Outcome::Ok) {
-                Stored();
+        for (int round = 0;; ++round) {
+            if (record_->termination.load() != TerminationKind::None) {
+                Abandon(true);
+                return;
+            }
+            UploadSink::Outcome outcome =
+                pending_.empty() ? UploadSink::Outcome::Ok : sink_->Take(pending_);
+            pending_.clear();
+            if (outcome == UploadSink::Outcome::Ok && BodyOver()) {
+                outcome = sink_->End();
+                if (outcome == UploadSink::Outcome::Ok) {
+                    Stored();
+                    return;
+                }
+            }
+            if (outcome != UploadSink::Outcome::Ok) {
+                Refuse(RefusalOf(outcome), true);
+                return;
+            }
+            const Filled filled = round < kRoundsOnPool ? Fill() : Filled::WouldWait;
+            if (filled == Filled::Gone) {
+                Abandon(true);
+                return;
+            }
+            if (filled == Filled::Broken) {
+                Refuse(UploadRefusal::BadBody, true);
+                return;
+            }
+            if (filled == Filled::WouldWait) {
+                waiter_->WaitToReceive(record_->socket,
+                                       [self = shared_from_this()] { return self->Receive(); });
                 return;
             }
         }
-        if (outcome != UploadSink::Outcome::Ok) {
-            Refuse(RefusalOf(outcome), true);
-            return;
-        }
-        waiter_->WaitToReceive(record_->socket,
-                               [self = shared_from_this()] { return self->Receive(); });
     }
 
     // A pool thread: every file is in; the row names them after the target.

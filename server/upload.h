@@ -2,7 +2,8 @@
 // Receiving a file a client sends: a PUT whose body is the file, or the listing's form sent
 // with POST. Only while a receive folder is set. The password is checked before any byte of
 // the body is used, the body is read on the reception thread's poll like a request (no thread
-// waits for a slow sender) and written by a pool thread, a buffer at a time.
+// waits for a slow sender) and written by a pool thread, a buffer at a time; while the sender
+// keeps up, that thread reads the next buffer itself, for a while.
 
 #include <memory>
 
