@@ -18,4 +18,4 @@ fi
 cmake --build build-bench -j "$(nproc)" --target "${targets[@]}"
 LF_BINARY=build-bench/lanternfield-headless LF_DESKTOP="$desktop" \
     LF_BENCH_TOOLS=build-bench/bench python3 bench/bench.py
-LF_BINARY=build-bench/lanternfield-headless python3 bench/receive_bench.py
+LF_BINARY=build-bench/lanternfield-headless python3 bench/upload_bench.py

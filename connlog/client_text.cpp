@@ -46,6 +46,16 @@ size_t Utf8CharacterAt(std::string_view text, uint32_t& code) {
     return code < least || code > 0x10FFFF || surrogate ? 0 : length;
 }
 
+bool IsPrintableAscii(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ClientCellText(std::string_view sent) {
@@ -55,6 +65,10 @@ std::string ClientCellText(std::string_view sent) {
             --cut;
         }
         sent = sent.substr(0, cut);
+    }
+    // What nearly every client sends, taken whole.
+    if (IsPrintableAscii(sent)) {
+        return std::string(sent);
     }
     std::string text;
     text.reserve(sent.size());

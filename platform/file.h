@@ -1,6 +1,6 @@
 #pragma once
-// A file opened for reading, owned by one object: it is closed exactly once, when the owner
-// goes. Used by one thread at a time; it may be moved to another.
+// A file descriptor owned by one object (mostly a file opened for reading): it is closed exactly
+// once, when the owner goes. Used by one thread at a time; it may be moved to another.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,12 +5,14 @@
 // nothing behind. The file system keeps a reserve free: max(1 GiB, 5 %).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/ui_language.h"
 
 namespace lf {
 
@@ -19,14 +21,24 @@ namespace lf {
 // when nothing is left. Any thread.
 std::string CleanReceivedName(std::string_view clientName);
 
-// Why a folder cannot take received files; nothing when it can (exists, is a folder, writable).
-std::optional<std::string> InboxFolderProblem(const std::string& folder);
+// Why a folder cannot take received files, naming it; nothing when it can (it exists, is a
+// folder and may be written).
+std::optional<std::string> InboxFolderProblem(const std::string& folder, UiLanguage language);
+
+// A file system's room in bytes: what an ordinary user may still take, and its whole size.
+struct FolderSpace {
+    uint64_t available = 0;
+    uint64_t total = 0;
+};
+// Reads the room of the file system a folder is on; nothing when it cannot be read.
+using FolderSpaceReader = std::function<std::optional<FolderSpace>(const std::string& folder)>;
 
 class InboxFile;
 
 class Inbox {
 public:
-    explicit Inbox(std::string folder);
+    // spaceReader: where the room is read from; empty: the file system itself.
+    explicit Inbox(std::string folder, FolderSpaceReader spaceReader = {});
 
     const std::string& Folder() const { return folder_; }
     // Whether `bytes` more can be written and the reserve still be free.
@@ -37,6 +49,7 @@ public:
 
 private:
     std::string folder_;
+    FolderSpaceReader spaceReader_;
 };
 
 // One file being received. Used by one thread at a time; may move between threads. Destroyed
@@ -45,8 +58,7 @@ class InboxFile {
 public:
     enum class Written { Ok, NoRoom, Failed };
 
-    InboxFile(std::string folder, std::string cleanName, std::string temporaryName,
-              platform::File file);
+    InboxFile(Inbox inbox, std::string cleanName, std::string temporaryName, platform::File file);
     ~InboxFile();
     InboxFile(const InboxFile&) = delete;
     InboxFile& operator=(const InboxFile&) = delete;
@@ -62,7 +74,8 @@ public:
     void Discard();
 
 private:
-    std::string folder_, cleanName_, temporaryName_;
+    Inbox inbox_;
+    std::string cleanName_, temporaryName_;
     platform::File file_;
     uint64_t size_ = 0;
     uint64_t writtenSinceRoomCheck_ = 0;

@@ -41,11 +41,16 @@ public:
     Outcome Feed(std::string_view bytes, MultipartParts& parts);
 
 private:
-    enum class Phase { Preamble, PartHead, PartBody, Epilogue, Failed };
-    Outcome Take(MultipartParts& parts, bool& progressed);
+    enum class Phase { Preamble, AfterDelimiter, PartHead, PartBody };
+    // One step on from the pending bytes; false when they are not enough for one.
+    bool Step(MultipartParts& parts);
+    bool SkipPreamble();
+    bool ReadDelimiterEnd();
+    bool ReadPartHead(MultipartParts& parts);
+    bool ReadPartBody(MultipartParts& parts);
 
     std::string delimiter_;  // "\r\n--" + boundary
-    std::string pending_;    // bytes not yet handed on: a head, or a possible boundary's start
+    std::string pending_;    // bytes not yet handed on: a head, or a possible delimiter's start
     Phase phase_ = Phase::Preamble;
     Outcome outcome_ = Outcome::NeedMore;
 };

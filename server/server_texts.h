@@ -91,4 +91,19 @@ inline constexpr Bilingual kProgramFault{
     "Dies ist ein Fehler des Programms, nicht Ihrer Einstellungen; das System meldete: %s."};
 }  // namespace listen_reasons
 
+// Why a folder cannot take received files; "%s" is the folder.
+namespace inbox_problems {
+inline constexpr Bilingual kNotFullPath{
+    "The folder for received files must be given as a full path: %s",
+    "Der Ordner für empfangene Dateien muss als vollständiger Pfad angegeben werden: %s"};
+inline constexpr Bilingual kMissing{"The folder for received files does not exist: %s",
+                                    "Der Ordner für empfangene Dateien existiert nicht: %s"};
+inline constexpr Bilingual kNotAFolder{
+    "Files cannot be received into this, as it is not a folder: %s",
+    "Hierhin können keine Dateien empfangen werden, da es kein Ordner ist: %s"};
+inline constexpr Bilingual kNotWritable{
+    "The folder for received files may not be written to: %s",
+    "In den Ordner für empfangene Dateien darf nicht geschrieben werden: %s"};
+}  // namespace inbox_problems
+
 }  // namespace lf::server_texts
