@@ -15,6 +15,7 @@
 #include "connlog/connection_record.h"
 #include "connlog/log_client_name.h"
 #include "server/http_response.h"
+#include "server/inbox.h"
 #include "server/request.h"
 #include "server/response_sender.h"
 #include "server/send_waiter.h"
@@ -45,6 +46,8 @@ struct WorkerContext {
     // Likewise for a job made for a client (by address), within the pool queue's bounds: false
     // when there is no place for it now (the job is not taken).
     std::function<bool(uint32_t clientAddress, std::function<void()>)> offerToPool;
+    // Reads the room left where received files go; empty: the file system itself.
+    FolderSpaceReader inboxSpace;
     // Called once the connection is over (socket closed, row finished), on the thread that
     // ended it.
     std::function<void(const ConnectionRecord&)> connectionEnded;

@@ -89,9 +89,10 @@ public:
                 Refuse(UploadRefusal::BadBody, false);
                 return;
             }
-            sink_ = MakeFormSink(Inbox(options_->receiveFolder), std::move(*boundary));
+            sink_ = MakeFormSink(Inbox(options_->receiveFolder, context_.inboxSpace),
+                                 std::move(*boundary));
         } else {
-            sink_ = MakeFileSink(Inbox(options_->receiveFolder),
+            sink_ = MakeFileSink(Inbox(options_->receiveFolder, context_.inboxSpace),
                                  std::string(LastSegment(request_.decoded.path)));
         }
         if (!request_.chunked) {
@@ -105,7 +106,8 @@ public:
 private:
     // A pool thread: the room check, then the body.
     void Start() {
-        if (!request_.chunked && !Inbox(options_->receiveFolder).HasRoomFor(left_)) {
+        if (!request_.chunked &&
+            !Inbox(options_->receiveFolder, context_.inboxSpace).HasRoomFor(left_)) {
             Refuse(UploadRefusal::TooLarge, true);
             return;
         }

@@ -184,6 +184,35 @@ TEST_F(ReceivingTest, RefusalsComeBeforeTheBodyAndLeaveNothing) {
     }
 }
 
+// A body without a length that runs into the reserve is stopped and removed.
+TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
+    inboxSpace = [](const std::string&) {
+        return std::optional<FolderSpace>(FolderSpace{.available = 1 << 20, .total = 1ull << 40});
+    };
+    StartReceiving();
+    const std::string tooLarge =
+        "The file is larger than the free space this computer keeps for received files.\n";
+    const std::string expected = PlainHead("507 Insufficient Storage", tooLarge.size()) + tooLarge;
+    const std::string form =
+        "--b\r\nContent-Disposition: form-data; name=\"f\"; "
+        "filename=\"f.txt\"\r\n\r\nabc\r\n--b--\r\n";
+    const std::string requests[] = {
+        "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n4f\r\n" +
+            form + "\r\n0\r\n\r\n",
+    };
+    size_t count = 0;
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(WithDateNormalised(Exchange(port, request)), expected);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, "507 Insufficient Storage");
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+    }
+}
+
 TEST_F(ReceivingTest, WithAPasswordAnUnauthenticatedExpectGets401AndNoContinue) {
     ServingOptions options = DefaultOptions();
     options.serverName = "realm";
