@@ -14,7 +14,7 @@ memory per kept row are printed too, then the connection log's own figures (lf-l
 Environment: LF_BINARY (default build-bench/lanternfield-headless), LF_DESKTOP (the desktop
 program; empty leaves it out), LF_BENCH_TOOLS (folder of lf-bench-settings and lf-list-bench),
 ROUNDS (3), DURATION (wrk seconds per run, 4), BIG_MIB (size of the large file, 1024), FILES
-(listing entries, 10000), LISTING_RUNS (fetches per server and round, 7), IDLE_SECONDS (10),
+(listing entries, 10000; the archived folder holds BIG_MIB in 4 files), LISTING_RUNS (fetches per server and round, 7), IDLE_SECONDS (10),
 DESKTOP_ONLY (set: stop after the desktop program's figures).
 """
 
@@ -27,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
@@ -36,6 +37,8 @@ FILES = int(os.environ.get("FILES", "10000"))
 LISTING_RUNS = int(os.environ.get("LISTING_RUNS", "7"))
 IDLE_SECONDS = int(os.environ.get("IDLE_SECONDS", "10"))
 OURS, NGINX, PYTHON, DESKTOP = "lanternfield", "nginx", "python", "desktop"
+ARCHIVED = "lanternfield --zip"
+ARCHIVE_PARTS = 4
 
 
 def free_port():
@@ -72,14 +75,15 @@ class Peers:
         wait_for_port(port)
         return process
 
-    def start_lanternfield(self, work, folder, binary):
+    def start_lanternfield(self, work, folder, binary, name=OURS, flags=()):
         # The settings file lives beside the executable: a private link keeps it out of the tree.
-        os.makedirs(os.path.join(work, "lf"))
-        link = os.path.join(work, "lf", "lanternfield-headless")
+        private = os.path.join(work, "lf-" + name.split()[-1].strip("-"))
+        os.makedirs(private)
+        link = os.path.join(private, "lanternfield-headless")
         os.symlink(os.path.realpath(binary), link)
-        self.ports[OURS] = free_port()
-        return self.start(OURS, [link, "--folder", folder, "--port", str(self.ports[OURS]),
-                                 "--interface", "127.0.0.1"])
+        self.ports[name] = free_port()
+        return self.start(name, [link, "--folder", folder, "--port", str(self.ports[name]),
+                                 "--interface", "127.0.0.1", *flags])
 
     def start_nginx(self, work, folder):
         self.ports[NGINX] = free_port()
@@ -291,6 +295,13 @@ def make_folder(folder):
             entry.write(b"x" * random.choice([0, 10, 100, 1000, random.randrange(5000)]))
     for i in range(FILES // 100):
         os.mkdir(os.path.join(listing, f"folder-{i:03d}"))
+    # The same bytes as big.bin, in four files of a folder of their own.
+    album = os.path.join(folder, "album")
+    os.mkdir(album)
+    for part in range(ARCHIVE_PARTS):
+        with open(os.path.join(album, f"part-{part}.bin"), "wb") as file:
+            for _ in range(BIG_MIB // ARCHIVE_PARTS):
+                file.write(chunk)
 
 
 def figure(value):
@@ -369,6 +380,46 @@ def measure_download(peers, table):
     table.add(f"{BIG_MIB} MiB download", "MB/s", samples, True, 0.9)
 
 
+def measure_archive(peers, work, folder, binary, table):
+    """A folder downloaded as one .zip against the same bytes as one file, from the same server
+    in the same rounds, and the server's memory while it makes the archive."""
+    server = peers.start_lanternfield(work, folder, binary, ARCHIVED, ["--zip"])
+    port = peers.ports[ARCHIVED]
+    subprocess.run(["cat"] + [os.path.join(folder, "album", name)
+                              for name in os.listdir(os.path.join(folder, "album"))],
+                   stdout=subprocess.DEVNULL)
+    rss_before = rss_kib(server.pid)
+    peak = [rss_before]
+    sampling = [True]
+
+    def sample():
+        while sampling[0]:
+            peak[0] = max(peak[0], rss_kib(server.pid))
+            time.sleep(0.02)
+
+    samples = {"zip": [], "file": []}
+    for round_number in range(ROUNDS):
+        for kind in (["zip", "file"] if round_number % 2 == 0 else ["file", "zip"]):
+            sampler = threading.Thread(target=sample)
+            sampling[0] = kind == "zip"
+            sampler.start()
+            rate, total = download(port, "/album/?zip" if kind == "zip" else "/big.bin")
+            sampling[0] = False
+            sampler.join()
+            if total < BIG_MIB << 20:
+                print(f"  {kind}: the download ended after {total} bytes", file=sys.stderr)
+            samples[kind].append(rate / 1e6)
+    archive, whole = (statistics.median(samples[kind]) for kind in ("zip", "file"))
+    ratio = archive / whole if whole else 0.0
+    table.add(f"{ARCHIVE_PARTS} x {BIG_MIB // ARCHIVE_PARTS} MiB folder as .zip", "MB/s",
+              {OURS: samples["zip"]}, True)
+    table.add(f"  the same bytes as one file", "MB/s", {OURS: samples["file"]}, True)
+    table.rows.append(("  .zip / one file", "ratio", {OURS: ratio}, None, True, None,
+                       f"target >= 0.8 {'met' if ratio >= 0.8 else 'NOT met'}"))
+    table.rows.append(("  server RSS while zipping", "MiB", {OURS: peak[0] / 1024}, None, False,
+                       None, f"{(peak[0] - rss_before) / 1024:.1f} MiB above idle"))
+
+
 def measure_listing(peers, table):
     # nginx and http.server ignore the query; both always sort by name.
     for label, path, target in ((f"listing {FILES}, unsorted", "/listing/", 1.0),
@@ -420,6 +471,7 @@ def main():
         measure_context_switches(peers, table)
         measure_download(peers, table)
         measure_listing(peers, table)
+        measure_archive(peers, work, folder, binary, table)
         table.rows.append(("peak RSS of ours after c=64", "MiB", {OURS: rss}, None, False,
                            None, f"target <= 16 MiB {'met' if rss <= 16 else 'NOT met'}"))
         table.print()

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -39,6 +40,26 @@ int File::Release() {
     return descriptor;
 }
 
+namespace {
+
+FileStatus StatusFrom(const struct stat& info) {
+    return FileStatus{.size = static_cast<uint64_t>(std::max<off_t>(info.st_size, 0)),
+                      .lastWriteSeconds = info.st_mtim.tv_sec,
+                      .lastWriteNanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec),
+                      .device = static_cast<uint64_t>(info.st_dev),
+                      .inode = static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileStatus> StatusOf(const std::string& nativePath) {
+    struct stat info {};
+    if (nativePath.find('\0') != std::string::npos || ::stat(nativePath.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return StatusFrom(info);
+}
+
 OpenedFile OpenRegularFile(const std::string& nativePath) {
     OpenedFile opened;
     if (nativePath.empty() || nativePath.find('\0') != std::string::npos) {
@@ -61,11 +82,7 @@ OpenedFile OpenRegularFile(const std::string& nativePath) {
     }
     opened.outcome = OpenedFile::Outcome::Opened;
     opened.file = std::move(file);
-    opened.status = FileStatus{.size = static_cast<uint64_t>(info.st_size),
-                               .lastWriteSeconds = info.st_mtim.tv_sec,
-                               .lastWriteNanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec),
-                               .device = static_cast<uint64_t>(info.st_dev),
-                               .inode = static_cast<uint64_t>(info.st_ino)};
+    opened.status = StatusFrom(info);
     return opened;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,10 @@ struct OpenedFile {
 // open file. Anything else (a folder, a device or a pipe, which could block or never end) is
 // not opened. A path holding a 0 byte names nothing. Any thread.
 OpenedFile OpenRegularFile(const std::string& nativePath);
+
+// The status of whatever a native path names (a folder too), links followed; nothing when it
+// cannot be read. Any thread.
+std::optional<FileStatus> StatusOf(const std::string& nativePath);
 
 // A new file in the folder that no name leads to, holding the bytes, read from its start; it
 // is gone when closed. Not open when it cannot be made or written (no space). Any thread.

@@ -10,7 +10,7 @@
 #   bench     desktop + nginx, wrk, perf and Xvfb (the desktop program is measured too)
 set -euo pipefail
 
-headless=(cmake ninja-build g++ make pkg-config libqrencode-dev)
+headless=(cmake ninja-build g++ make pkg-config libqrencode-dev libdeflate-dev)
 desktop=("${headless[@]}" qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev fonts-dejavu-core)
 package=("${desktop[@]}" dpkg-dev file)
 case "${1:-}" in
@@ -23,7 +23,7 @@ case "${1:-}" in
                   trayer x11-utils openbox xdotool wmctrl pulseaudio pulseaudio-utils
                   desktop-file-utils lintian appstream man-db zbar-tools
                   dbus-daemon python3-dbus python3-gi python3-pyatspi at-spi2-core
-                  weston qt6-wayland iproute2)
+                  weston qt6-wayland iproute2 unzip libarchive-tools p7zip-full)
         ;;
     bench) packages=("${desktop[@]}" python3 wrk nginx-light linux-perf xvfb xauth) ;;
     *)

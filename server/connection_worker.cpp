@@ -110,6 +110,7 @@ void FinishSent(const WorkerContext& context, const Connection& connection,
                 OutgoingResponse& outgoing, bool onPool, std::optional<uint64_t> received) {
     const uint64_t transferred = received ? *received : TransferredBytes(outgoing);
     outgoing.response.body.file.Close();
+    outgoing.response.made.reset();
     Finish(context, connection, transferred, onPool);
 }
 

@@ -120,7 +120,7 @@ inline constexpr Bilingual kFormReceivedRow{
 inline constexpr Bilingual kFormReceivedNone{"<TR><TD>No file was chosen.</TD></TR>",
                                              "<TR><TD>Es wurde keine Datei gewählt.</TD></TR>"};
 
-// The listing's form for sending files, placed before the listing's table; "%s" is the form's
+// The listing's form for sending files, placed at the end of its body; "%s" is the form's
 // action (an attribute). It works without scripts; where they run, kSendFilesScript sends it
 // itself and shows the progress in the form's bar.
 inline constexpr Bilingual kSendFilesForm{
@@ -128,5 +128,11 @@ inline constexpr Bilingual kSendFilesForm{
     R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Dateien an diesen Computer senden</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Senden"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS></FORM>)html"};
 inline constexpr std::string_view kSendFilesScript =
     R"html(<SCRIPT>(function(){var f=document.getElementById("lf-send"),p=document.getElementById("lf-progress");if(!window.XMLHttpRequest||!window.FormData)return;f.addEventListener("submit",function(e){e.preventDefault();var x=new XMLHttpRequest();x.open("POST",f.action);p.hidden=false;x.upload.onprogress=function(ev){if(ev.lengthComputable)p.value=Math.floor(ev.loaded*100/ev.total);};x.onload=function(){document.open();document.write(x.responseText);document.close();};x.onerror=function(){f.submit();};x.send(new FormData(f));});})();</SCRIPT>)html";
+
+// While folder archives are offered: the row under the column headers that downloads the folder
+// with its subfolders as one .zip file.
+inline constexpr Bilingual kListingArchiveRow{
+    R"html(<TR><TD COLSPAN=3><A HREF="?zip" DOWNLOAD>Download this folder as one .zip file</A></TD></TR>)html",
+    R"html(<TR><TD COLSPAN=3><A HREF="?zip" DOWNLOAD>Diesen Ordner als eine .zip-Datei herunterladen</A></TD></TR>)html"};
 
 }  // namespace lf::generated_pages

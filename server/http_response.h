@@ -3,6 +3,7 @@
 // listings and files. Also the HTTP date they carry.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +20,28 @@ struct FileBody {
     uint64_t start = 0;  // where in the file they begin (a byte range)
 };
 
+// A body made while it is sent (a folder's archive), of a size known before its first byte.
+// Used by one thread at a time.
+class MadeBody {
+public:
+    virtual ~MadeBody() = default;
+    virtual uint64_t Size() const = 0;
+    // The next bytes to send, made when none are waiting; empty when the body cannot go on (a
+    // file changed meanwhile), and the connection is to end short of Size().
+    virtual std::string_view Pending() = 0;
+    // `count` bytes of Pending() went out.
+    virtual void Sent(size_t count) = 0;
+};
+
 struct Response {
     std::string text;          // status line, headers and, unless the body is omitted, the page
     std::string responseCode;  // text of the Response code column
     // The head's length: a listing or a file counts only what follows it as transferred.
     int64_t headLength = 0;
-    FileBody body;                  // open: stream this file after text
-    bool allocationFailed = false;  // a listing ran out of memory: the row keeps that status
-    bool clientGone = false;        // the client left while it was made: nothing to send
+    FileBody body;                   // open: stream this file after text
+    std::unique_ptr<MadeBody> made;  // or this body, made while it is sent
+    bool allocationFailed = false;   // a listing ran out of memory: the row keeps that status
+    bool clientGone = false;         // the client left while it was made: nothing to send
 };
 
 inline constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";

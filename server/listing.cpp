@@ -248,6 +248,9 @@ Response Build(ListingRequest& request, const ServingOptions& options,
     if (!request.isHead) {
         response.text.append(ListingPageHead(options.language, DisplayedPath(request.path),
                                              options.serverName, links ? &*links : nullptr));
+        if (options.folderArchives && !request.path.IsVirtualTop()) {
+            response.text.append(generated_pages::kListingArchiveRow.In(options.language));
+        }
     }
     if (request.headComposed) {
         request.headComposed(response.responseCode);

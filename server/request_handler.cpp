@@ -8,6 +8,7 @@
 #include "platform/directory.h"
 #include "server/digest_auth.h"
 #include "server/file_response.h"
+#include "server/folder_archive.h"
 #include "server/listing.h"
 #include "server/send_files_form.h"
 
@@ -134,6 +135,15 @@ Response PrepareResponse(const Request& request, const ServingOptions& options,
             return response;
         }
         case MappedPath::Kind::Folder: {
+            if (AsksForArchive(mapped.queryText, options) && !mapped.path.IsVirtualTop()) {
+                Response archive =
+                    BuildFolderArchive({std::move(mapped.path), request.IsHead(),
+                                        std::move(authenticationInfo), hooks.clientGone});
+                if (hooks.headComposed) {
+                    hooks.headComposed(archive.responseCode);
+                }
+                return archive;
+            }
             ListingRequest listing{
                 std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
                 std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,

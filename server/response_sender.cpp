@@ -59,12 +59,49 @@ SendState SendBody(platform::SocketHandle socket, const FileBody& body, uint64_t
     return SendState::Done;
 }
 
+// Sends a made body from where it stands, like SendBody; a body that cannot go on ends the
+// connection short of its length.
+SendState SendMadeBody(platform::SocketHandle socket, MadeBody& body, uint64_t& bodySent,
+                       bool& failed, ConnectionRecord& record) {
+    record.transferSize.store(body.Size());
+    uint64_t sentThisTurn = 0;
+    while (bodySent < body.Size()) {
+        if (sentThisTurn >= kStepsPerTurn * kFileStep) {
+            return SendState::WouldWait;
+        }
+        if (Terminated(record)) {
+            failed = true;
+            break;
+        }
+        const std::string_view pending = body.Pending();
+        if (pending.empty()) {
+            failed = true;
+            break;
+        }
+        const bool moreFollows = bodySent + pending.size() < body.Size();
+        long count = platform::SendSome(socket, pending.data(), pending.size(), moreFollows);
+        if (count == platform::kWouldWait) {
+            return SendState::WouldWait;
+        }
+        if (count < 0) {
+            failed = true;
+            break;
+        }
+        body.Sent(static_cast<size_t>(count));
+        bodySent += static_cast<uint64_t>(count);
+        sentThisTurn += static_cast<uint64_t>(count);
+        record.transferred.store(bodySent);
+    }
+    return SendState::Done;
+}
+
 // Sends the head and the body until all is out, the socket is full or the turn is over.
 SendState SendWhatFits(platform::SocketHandle socket, OutgoingResponse& outgoing,
                        ConnectionRecord& record) {
     const std::string& text = outgoing.response.text;
     const FileBody& file = outgoing.response.body;
-    const bool hasBody = file.file.IsOpen() && file.size > 0;
+    MadeBody* made = outgoing.response.made.get();
+    const bool hasBody = (file.file.IsOpen() && file.size > 0) || made != nullptr;
     while (outgoing.textSent < text.size() && !outgoing.failed) {
         long count = Terminated(record)
                          ? -1
@@ -78,6 +115,9 @@ SendState SendWhatFits(platform::SocketHandle socket, OutgoingResponse& outgoing
     }
     if (!hasBody || outgoing.failed) {
         return SendState::Done;
+    }
+    if (made != nullptr) {
+        return SendMadeBody(socket, *made, outgoing.bodySent, outgoing.failed, record);
     }
     return SendBody(socket, file, outgoing.bodySent, outgoing.failed, record, !outgoing.spilledAt);
 }

@@ -220,6 +220,26 @@ TEST_F(ConnectionLifeTest, TerminateEndsASlowDownloadWithinAboutATick) {
     EXPECT_NE(FormatByteSize(ended.transferred), FormatByteSize(64 * 1024 * 1024));
 }
 
+// A folder's archive is a download like a file's: its row shows a percentage and Terminate ends it.
+TEST_F(ConnectionLifeTest, TerminateEndsASlowArchiveDownload) {
+    folder.WriteFile("album/big.bin", std::string(64 * 1024 * 1024, 'z'));
+    ServingOptions options = DefaultOptions();
+    options.folderArchives = true;
+    StartServing(options);
+    StartSlowDownload("album/?zip");
+    WaitForTransferred(1);
+    auto start = Clock::now();
+    while (!list.Cell(1, kColumnStatus).value_or("").ends_with("%") &&
+           Clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    EXPECT_TRUE(list.Cell(1, kColumnStatus).value_or("").ends_with("%"));
+    FinishedConnection ended = ExpectTerminatedWithinATick(1);
+    EXPECT_EQ(ended.responseCode, "200 OK");
+    EXPECT_EQ(ended.fileRequested, "/album/?zip");
+    EXPECT_NE(FormatByteSize(ended.transferred), FormatByteSize(64 * 1024 * 1024));
+}
+
 TEST_F(ConnectionLifeTest, TerminateEndsAConnectionStillSendingItsRequest) {
     StartServing(DefaultOptions());
     int fd = ConnectLoopback(port);

@@ -13,11 +13,10 @@
 namespace lf {
 namespace {
 
-constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+using test::kSunday1994;
 
 void SetLastWrite(const std::string& path, int64_t seconds) {
-    timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::SetLastWrite(path, seconds));
 }
 
 std::string ReadAll(int fd) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small fixtures shared by the tests: a temporary folder sandbox.
 
+#include <cstdint>
 #include <string>
 
 namespace lf::test {
@@ -23,6 +24,11 @@ private:
 };
 
 std::string ReadWholeFile(const std::string& path);
+
+inline constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+
+// Sets a file's last-write (and access) time to whole seconds since 1970; false on failure.
+bool SetLastWrite(const std::string& path, int64_t seconds);
 
 // While it lives, no file of this process may grow beyond `bytes`: a write past it fails as on a
 // full disk (SIGXFSZ is ignored meanwhile).
