@@ -11,8 +11,8 @@ void AddSendFilesForm(std::string& page, std::string_view action, UiLanguage lan
     if (bodyEnd == std::string::npos) {
         return;
     }
-    std::string form = FillTemplate(generated_pages::kSendFilesForm.In(language),
-                                    {EscapeHtmlAttribute(action)});
+    std::string form =
+        FillTemplate(generated_pages::kSendFilesForm.In(language), {EscapeHtmlAttribute(action)});
     form.append(generated_pages::kSendFilesScript);
     page.insert(bodyEnd, form);
 }

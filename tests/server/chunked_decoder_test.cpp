@@ -47,8 +47,7 @@ TEST(ChunkedDecoderTest, DecodesTheFramingInPiecesOfAnySize) {
         {"missing line end after the data", "3\r\nabcd\r\n", Outcome::Malformed, "abc"},
         {"size over 64 bits", "11111111111111111\r\n", Outcome::Malformed, ""},
         {"overlong extension", "1;" + std::string(9000, 'x') + "\r\n", Outcome::Malformed, ""},
-        {"overlong trailer", "0\r\n" + std::string(9000, 'x') + "\r\n\r\n", Outcome::Malformed,
-         ""},
+        {"overlong trailer", "0\r\n" + std::string(9000, 'x') + "\r\n\r\n", Outcome::Malformed, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
