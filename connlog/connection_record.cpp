@@ -44,12 +44,20 @@ void ConnectionRecord::SetResponseCode(std::string_view code) {
     }
 }
 
+void ConnectionRecord::SetRunningStatus(std::string_view status) {
+    std::lock_guard lock(mutex_);
+    if (runningStatus_ != status) {
+        runningStatus_ = status;
+        textsChanged_.store(true);
+    }
+}
+
 std::optional<ConnectionRecord::RunningTexts> ConnectionRecord::TakeChangedTexts() {
     if (!textsChanged_.exchange(false)) {
         return std::nullopt;
     }
     std::lock_guard lock(mutex_);
-    return RunningTexts{fileRequested_, userAgent_, referrer_, responseCode_};
+    return RunningTexts{fileRequested_, userAgent_, referrer_, responseCode_, runningStatus_};
 }
 
 std::optional<FinishedConnection> ConnectionRecord::Finish(uint64_t transferredBytes, uint32_t now,

@@ -24,6 +24,7 @@ enum class ConnectionState : uint8_t {
     Preparing,      // away on the pool, where making the response may take long
     Sending,        // its response goes out
     WaitingToSend,  // the client has taken what its socket holds; the reception thread resumes
+    Receiving,      // its body is being received; the time limit applies to each silence
     Finished,
 };
 
@@ -85,12 +86,13 @@ public:
     // Kept per connection so that two requests at the same moment are both carried out.
     std::atomic<TerminationKind> termination{TerminationKind::None};
 
-    // The body whose progress the row shows (a file): its bytes moved so far, and its size;
-    // a size of 0 shows no progress.
+    // The body whose progress the row shows (a file sent or received): its bytes moved so far,
+    // and its size; a size of 0 shows no percentage.
     std::atomic<uint64_t> transferred{0};
     std::atomic<uint64_t> transferSize{0};
-    // platform::ProcessMillis() when the client last took bytes of its response (at first the
-    // start): a connection that makes no progress may give way when descriptors run short.
+    // platform::ProcessMillis() when the client last took bytes of its response or sent bytes of
+    // its body (at first the start): a connection that makes no progress may give way when
+    // descriptors run short, and a body that stops coming is cut off.
     std::atomic<uint32_t> lastProgressTicks;
 
     // Moves a running connection on; nothing once it has finished.
@@ -101,10 +103,13 @@ public:
     void SetRequestTexts(std::string fileRequested, std::string userAgent, std::string referrer);
     // The status line's text, once the response's head is made (or "None").
     void SetResponseCode(std::string_view code);
+    // The Status cell while it runs, in the interface language ("Receiving"); empty: the
+    // usual cells.
+    void SetRunningStatus(std::string_view status);
 
     // The texts the row shows while the connection runs.
     struct RunningTexts {
-        std::string fileRequested, userAgent, referrer, responseCode;
+        std::string fileRequested, userAgent, referrer, responseCode, status;
     };
     // The texts, when they changed since the last call; for the one helper that shows them.
     std::optional<RunningTexts> TakeChangedTexts();
@@ -123,7 +128,7 @@ public:
 
 private:
     mutable std::mutex mutex_;  // the texts and the socket's closing
-    std::string fileRequested_, userAgent_, referrer_, responseCode_;
+    std::string fileRequested_, userAgent_, referrer_, responseCode_, runningStatus_;
     std::atomic<bool> textsChanged_{false};
     bool socketClosed_ = false;
     platform::Socket socket_;

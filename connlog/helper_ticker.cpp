@@ -75,7 +75,7 @@ void HelperTicker::TakeArrivals() {
     }
     for (auto& record : arrived) {
         uint32_t number = record->connectionNumber;
-        watched_[number] = Watched{std::move(record)};
+        watched_[number].record = std::move(record);
     }
 }
 
@@ -128,7 +128,8 @@ bool HelperTicker::Visit(Watched& watched, uint32_t now) {
         TextsUpdator(watched);
         ElapsedUpdator(watched, now);
     }
-    if (watched.updatingProgress && record.transferSize.load() > 0) {
+    if (watched.updatingProgress &&
+        (record.transferSize.load() > 0 || record.state.load() == ConnectionState::Receiving)) {
         PercentDoneUpdator(watched);
     }
     return true;
@@ -140,6 +141,13 @@ void HelperTicker::RequestWatchdog(Watched& watched, uint32_t now) {
     if (record.state.load() == ConnectionState::Reading &&
         record.termination.load() == TerminationKind::None && !watched.timeLimitReached &&
         now - record.startTicks >= static_cast<uint32_t>(requestTimeout_.count())) {
+        watched.timeLimitReached = true;
+        RequestTermination(record.connectionNumber, true);
+    }
+    // A body is given the same time for every silence, however long it is.
+    if (record.state.load() == ConnectionState::Receiving &&
+        record.termination.load() == TerminationKind::None && !watched.timeLimitReached &&
+        now - record.lastProgressTicks.load() >= static_cast<uint32_t>(requestTimeout_.count())) {
         watched.timeLimitReached = true;
         RequestTermination(record.connectionNumber, true);
     }
@@ -170,6 +178,15 @@ void HelperTicker::TextsUpdator(Watched& watched) {
                                      {kColumnResponseCode, texts->responseCode}})) {
         watched.updatingElapsed = false;
         watched.updatingProgress = false;
+        return;
+    }
+    if (!texts->status.empty() && texts->status != watched.runningStatus) {
+        watched.runningStatus = std::move(texts->status);
+        if (!list_.SetCellWhileRunning(watched.record->connectionNumber, kColumnStatus,
+                                       watched.runningStatus)) {
+            watched.updatingElapsed = false;
+            watched.updatingProgress = false;
+        }
     }
 }
 
@@ -188,10 +205,12 @@ void HelperTicker::PercentDoneUpdator(Watched& watched) {
         return;
     }
     uint32_t number = record.connectionNumber;
-    if (percentChanged) {
+    if (percentChanged && record.transferSize.load() > 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%u%%", percent);
-        if (!list_.SetCellWhileRunning(number, kColumnStatus, text)) {
+        std::string status =
+            watched.runningStatus.empty() ? std::string(text) : watched.runningStatus + " " + text;
+        if (!list_.SetCellWhileRunning(number, kColumnStatus, status)) {
             watched.updatingProgress = false;
             return;
         }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -53,6 +54,7 @@ private:
         uint32_t shownElapsed = 0;
         uint64_t shownBytes = 0;
         uint32_t shownPercent = 0;
+        std::string runningStatus;  // what the Status cell says besides the percentage
         bool updatingElapsed = true;
         bool updatingProgress = true;
         bool timeLimitReached = false;

@@ -42,6 +42,11 @@ bool EventPoll::Rearm(SocketHandle socket) {
     return Control(fd_, EPOLL_CTL_MOD, socket, kOnce);
 }
 
+bool EventPoll::WatchReadable(SocketHandle socket) {
+    return Control(fd_, EPOLL_CTL_MOD, socket, kOnce) ||
+           (errno == ENOENT && Control(fd_, EPOLL_CTL_ADD, socket, kOnce));
+}
+
 bool EventPoll::WatchWritable(SocketHandle socket) {
     constexpr uint32_t kWritable = EPOLLOUT | EPOLLONESHOT;
     return Control(fd_, EPOLL_CTL_MOD, socket, kWritable) ||

@@ -25,6 +25,9 @@ public:
     // until Rearm. Closing the socket ends the watch.
     bool WatchOnce(SocketHandle socket);
     bool Rearm(SocketHandle socket);
+    // Reports the socket once when it has bytes, its peer closed or it failed; watched before
+    // or not.
+    bool WatchReadable(SocketHandle socket);
     // Reports the socket once when it can take more bytes, or failed; watched before or not.
     bool WatchWritable(SocketHandle socket);
     // Reports the handle for as long as it is readable (a WakeSignal's).

@@ -13,6 +13,7 @@
 #include "server/request_handler.h"
 #include "server/response_sender.h"
 #include "server/served_path.h"
+#include "server/upload.h"
 
 namespace lf {
 namespace {
@@ -106,11 +107,38 @@ void Finish(const WorkerContext& context, const Connection& connection, uint64_t
 }
 
 void FinishSent(const WorkerContext& context, const Connection& connection,
-                OutgoingResponse& outgoing, bool onPool) {
-    const uint64_t transferred = TransferredBytes(outgoing);
+                OutgoingResponse& outgoing, bool onPool, std::optional<uint64_t> received) {
+    const uint64_t transferred = received ? *received : TransferredBytes(outgoing);
     outgoing.response.body.file.Close();
     outgoing.response.made.reset();
     Finish(context, connection, transferred, onPool);
+}
+
+// Sends a prepared response and finishes the connection once it is out; received: the body's
+// bytes that count as transferred instead of the response's. onPool: the thread may wait.
+void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
+                  bool onPool, std::optional<uint64_t> received) {
+    ConnectionRecord& record = *connection.record;
+    OutgoingResponse outgoing{std::move(response)};
+    if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
+        FinishSent(context, connection, outgoing, onPool, received);
+        return;
+    }
+    // The client takes the response more slowly than it comes: the reception thread goes on
+    // whenever its socket takes more.
+    if (onPool) {
+        SpillUnsentText(outgoing);
+    }
+    record.Enter(ConnectionState::WaitingToSend);
+    auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
+    connection.waiter->WaitToSend(record.socket, [&context, connection, rest, received] {
+        ConnectionRecord& sending = *connection.record;
+        if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
+            return false;
+        }
+        FinishSent(context, connection, *rest, false, received);
+        return true;
+    });
 }
 
 // Nothing made for the client can reach it any more: it reset or closed the connection, or
@@ -144,26 +172,7 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
         Finish(context, connection, 0, onPool, true);
         return;
     }
-    OutgoingResponse outgoing{std::move(response)};
-    if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
-        FinishSent(context, connection, outgoing, onPool);
-        return;
-    }
-    // The client takes the response more slowly than it comes: the reception thread goes on
-    // whenever its socket takes more.
-    if (onPool) {
-        SpillUnsentText(outgoing);
-    }
-    record.Enter(ConnectionState::WaitingToSend);
-    auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
-    connection.waiter->WaitToSend(record.socket, [&context, connection, rest] {
-        ConnectionRecord& sending = *connection.record;
-        if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
-            return false;
-        }
-        FinishSent(context, connection, *rest, false);
-        return true;
-    });
+    SendPrepared(context, connection, std::move(response), onPool, std::nullopt);
 }
 
 // The reception thread: hands the making of the response to the pool, or drops it when the
@@ -188,6 +197,20 @@ bool OfferToPool(const WorkerContext& context, const Connection& connection,
 
 }  // namespace
 
+void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                   std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
+                   std::optional<uint64_t> received) {
+    record->SetResponseCode(response.responseCode);
+    record->Enter(ConnectionState::Sending);
+    SendPrepared(context, Connection{std::move(record), std::move(waiter)}, std::move(response),
+                 onPool, received);
+}
+
+void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool) {
+    Finish(context, Connection{std::move(record), std::move(waiter)}, received, onPool);
+}
+
 void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record) {
     if (std::optional<FinishedConnection> finished = record.Finish(0, platform::ProcessMillis())) {
         Conclude(context, std::move(*finished), true, [] {});
@@ -202,6 +225,11 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
     current.Enter(ConnectionState::Sending);
 
     Request request = ParseRequest(received.bytes, current.clientAddress);
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    // With receiving off, the methods that bring a body are as unknown as any other.
+    if (request.HasBody() && options->receiveFolder.empty()) {
+        request.method = Request::Method::Other;
+    }
     // A termination shuts the socket down, which ends the receive like a closing client; the
     // connection still counts as terminated, not as closed by its client.
     const bool clientClosed =
@@ -219,7 +247,11 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         Finish(context, connection, 0, false);
         return;
     }
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    if (request.HasBody()) {
+        ReceiveUpload(context, std::move(connection.record), std::move(connection.waiter),
+                      std::move(request), std::move(options));
+        return;
+    }
     // A listing takes long for a big folder: it is made on the pool. While the pool's queue
     // is full, the request waits with its reception thread.
     if (request.method != Request::Method::Other && MayNameAFolder(request.decoded.path)) {

@@ -14,6 +14,8 @@
 #include "connlog/connection_list.h"
 #include "connlog/connection_record.h"
 #include "connlog/log_client_name.h"
+#include "server/http_response.h"
+#include "server/inbox.h"
 #include "server/request.h"
 #include "server/response_sender.h"
 #include "server/send_waiter.h"
@@ -44,10 +46,22 @@ struct WorkerContext {
     // Likewise for a job made for a client (by address), within the pool queue's bounds: false
     // when there is no place for it now (the job is not taken).
     std::function<bool(uint32_t clientAddress, std::function<void()>)> offerToPool;
+    // Reads the room left where received files go; empty: the file system itself.
+    FolderSpaceReader inboxSpace;
     // Called once the connection is over (socket closed, row finished), on the thread that
     // ended it.
     std::function<void(const ConnectionRecord&)> connectionEnded;
 };
+
+// Any thread that holds the connection (an upload's): sends the response, closes the socket and
+// finishes the connection; received, when given, is what the Transferred column counts (a
+// body's bytes) instead of the response's page. onPool: the thread may wait.
+void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                   std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
+                   std::optional<uint64_t> received = std::nullopt);
+// Likewise with nothing to send: the client has gone, or was terminated or cut off.
+void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool);
 
 // The helper ticker, for a terminated connection away on the pool: finishes it now, since the
 // pool may be slow to come back to it (a big folder, a busy pool). Must not wait.

@@ -247,7 +247,7 @@ AuthCheck DigestAuthenticator::Authenticate(const Request& request,
         return Refuse(Challenge::Original, request, options);
     }
     DigestParams received = ExtractDigestParams(request.authorization);
-    std::string_view method = request.IsHead() ? "HEAD" : "GET";
+    std::string_view method = MethodName(request.method);
     std::string expected = DigestResponse(ha1, method, received.uri, received.nonce, received.nc,
                                           received.cnonce, received.qop);
     // A digest made for another resource is refused too, so that a captured answer cannot be

@@ -86,6 +86,49 @@ inline constexpr Bilingual kListingEmpty{
     R"html(<TR><TD COLSPAN=3><FONT SIZE=3>The specified path is either empty or does not exist.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html",
     R"html(<TR><TD COLSPAN=3><FONT SIZE=3>Der spezifizierte Weg ist entweder sich leeren oder bestehen nicht.</FONT></TD></TR></TABLE><TABLE BORDER=0><TR><TD><CENTER><A HREF=%s><FONT SIZE=3 COLOR="#000000"><I>%s</I></FONT></A></CENTER></TD></TR></TABLE></CENTER></BODY></HTML>)html"};
 
+// Receiving files (only while a receive folder is set). Statuses after "HTTP/1.1 ", also the
+// Response code cell; one variant each, like the other status lines.
+inline constexpr std::string_view kCreatedStatus = "201 Created";
+inline constexpr std::string_view kFormReceivedStatus = "200 OK";
+inline constexpr std::string_view kBadRequestStatus = "400 Bad Request";
+inline constexpr std::string_view kTooLargeStatus = "413 Request Entity Too Large";
+inline constexpr std::string_view kInsufficientStorageStatus = "507 Insufficient Storage";
+inline constexpr std::string_view kNotStoredStatus = "500 Internal Server Error";
+// The plain-text answer to a PUT: the name the file was stored under, then a line end.
+inline constexpr Bilingual kStoredAs{"Stored as: %s\n", "Gespeichert als: %s\n"};
+// Refusals of a body, as plain text with a line end.
+inline constexpr Bilingual kBadBodyText{
+    "The request's body could not be read: its length or framing is missing or broken.\n",
+    "Der Inhalt der Anfrage war nicht lesbar: Seine Länge oder Gliederung fehlt oder ist "
+    "fehlerhaft.\n"};
+inline constexpr Bilingual kTooLargeText{
+    "The file is larger than the free space this computer keeps for received files.\n",
+    "Die Datei ist größer als der freie Platz, den dieser Computer für empfangene Dateien "
+    "freihält.\n"};
+inline constexpr Bilingual kNotStoredText{
+    "The file could not be stored: the receive folder cannot be written.\n",
+    "Die Datei konnte nicht gespeichert werden: In den Empfangsordner kann nicht geschrieben "
+    "werden.\n"};
+// The page after a form was sent: the rows (one per file), then the link back (an attribute).
+inline constexpr Bilingual kFormReceivedPage{
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Files received</TITLE></HEAD><BODY><H1>Files received</H1><TABLE>%s</TABLE><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Dateien empfangen</TITLE></HEAD><BODY><H1>Dateien empfangen</H1><TABLE>%s</TABLE><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
+// One row: the name the client gave, the name it was stored under.
+inline constexpr Bilingual kFormReceivedRow{
+    "<TR><TD>%s</TD><TD>&rarr; stored as</TD><TD>%s</TD></TR>",
+    "<TR><TD>%s</TD><TD>&rarr; gespeichert als</TD><TD>%s</TD></TR>"};
+inline constexpr Bilingual kFormReceivedNone{"<TR><TD>No file was chosen.</TD></TR>",
+                                             "<TR><TD>Es wurde keine Datei gewählt.</TD></TR>"};
+
+// The listing's form for sending files, placed at the end of its body; "%s" is the form's
+// action (an attribute). It works without scripts; where they run, kSendFilesScript sends it
+// itself and shows the progress in the form's bar.
+inline constexpr Bilingual kSendFilesForm{
+    R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Send files to this computer</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Send"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS></FORM>)html",
+    R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Dateien an diesen Computer senden</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Senden"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS></FORM>)html"};
+inline constexpr std::string_view kSendFilesScript =
+    R"html(<SCRIPT>(function(){var f=document.getElementById("lf-send"),p=document.getElementById("lf-progress");if(!window.XMLHttpRequest||!window.FormData)return;f.addEventListener("submit",function(e){e.preventDefault();var x=new XMLHttpRequest();x.open("POST",f.action);p.hidden=false;x.upload.onprogress=function(ev){if(ev.lengthComputable)p.value=Math.floor(ev.loaded*100/ev.total);};x.onload=function(){document.open();document.write(x.responseText);document.close();};x.onerror=function(){f.submit();};x.send(new FormData(f));});})();</SCRIPT>)html";
+
 // While folder archives are offered: the row under the column headers that downloads the folder
 // with its subfolders as one .zip file.
 inline constexpr Bilingual kListingArchiveRow{

@@ -33,6 +33,7 @@ struct Reading {
 struct WaitingSend {
     platform::SocketHandle socket;
     std::function<bool()> resume;
+    bool toReceive = false;  // the socket is watched for bytes, not for room
 };
 
 class ReceptionLoop : public SendWaiter, public std::enable_shared_from_this<ReceptionLoop> {
@@ -71,7 +72,7 @@ public:
                     if (listening_ && listener_.Ending()) {
                         StopListening();
                     }
-                } else if (!ReadFrom(socket)) {
+                } else if (!ReadFrom(socket) && !ReceiveFrom(socket)) {
                     SendTo(socket);
                 }
             }
@@ -79,15 +80,11 @@ public:
     }
 
     void WaitToSend(platform::SocketHandle socket, std::function<bool()> resume) override {
-        if (std::this_thread::get_id() == thread_) {
-            StartWaiting(socket, std::move(resume));
-            return;
-        }
-        {
-            std::lock_guard lock(handOverMutex_);
-            handedOver_.push_back(WaitingSend{socket, std::move(resume)});
-        }
-        wake_.Signal();
+        HandOver(WaitingSend{socket, std::move(resume), false});
+    }
+
+    void WaitToReceive(platform::SocketHandle socket, std::function<bool()> resume) override {
+        HandOver(WaitingSend{socket, std::move(resume), true});
     }
 
     void WaitForPlace(std::function<bool()> offer) override {
@@ -105,6 +102,18 @@ public:
     }
 
 private:
+    void HandOver(WaitingSend waiting) {
+        if (std::this_thread::get_id() == thread_) {
+            StartWaiting(std::move(waiting));
+            return;
+        }
+        {
+            std::lock_guard lock(handOverMutex_);
+            handedOver_.push_back(std::move(waiting));
+        }
+        wake_.Signal();
+    }
+
     void StopListening() {
         if (!pausedUntil_) {
             poll_.Forget(*listening_);
@@ -207,19 +216,41 @@ private:
             std::lock_guard lock(handOverMutex_);
             handed.swap(handedOver_);
         }
-        for (WaitingSend& send : handed) {
-            StartWaiting(send.socket, std::move(send.resume));
+        for (WaitingSend& waiting : handed) {
+            StartWaiting(std::move(waiting));
         }
     }
 
-    void StartWaiting(platform::SocketHandle socket, std::function<bool()> resume) {
-        if (poll_.WatchWritable(socket)) {
-            sending_.emplace(socket, std::move(resume));
+    void StartWaiting(WaitingSend waiting) {
+        const platform::SocketHandle socket = waiting.socket;
+        if (waiting.toReceive ? poll_.WatchReadable(socket) : poll_.WatchWritable(socket)) {
+            (waiting.toReceive ? receiving_ : sending_).emplace(socket, std::move(waiting.resume));
             return;
         }
         // Cannot be watched (no memory): the connection fails now rather than wait for ever.
         platform::ShutdownSocket(socket);
-        resume();
+        waiting.resume();
+    }
+
+    // False when the socket is not one whose body is being received.
+    bool ReceiveFrom(platform::SocketHandle socket) {
+        auto found = receiving_.find(socket);
+        if (found == receiving_.end()) {
+            return false;
+        }
+        // Taken out first: resume may hand the socket back at once, from this thread.
+        std::function<bool()> resume = std::move(found->second);
+        receiving_.erase(found);
+        if (resume()) {
+            return true;
+        }
+        if (!poll_.WatchReadable(socket)) {
+            platform::ShutdownSocket(socket);
+            resume();
+            return true;
+        }
+        receiving_.emplace(socket, std::move(resume));
+        return true;
     }
 
     void SendTo(platform::SocketHandle socket) {
@@ -246,6 +277,7 @@ private:
     std::optional<SteadyClock::time_point> pausedUntil_;  // the listening socket rests until then
     std::unordered_map<platform::SocketHandle, Reading> reading_;
     std::unordered_map<platform::SocketHandle, std::function<bool()>> sending_;
+    std::unordered_map<platform::SocketHandle, std::function<bool()>> receiving_;
     std::vector<std::function<bool()>> waitingForPlace_;  // for the pool, oldest first
     SteadyClock::time_point nextOffer_;
     std::unique_ptr<char[]> scratch_;

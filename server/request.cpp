@@ -39,10 +39,52 @@ std::optional<std::string> NamedLineValue(std::string_view line, std::string_vie
     return std::nullopt;
 }
 
-// Range and If-Range by whole header lines, the first of each, up to the blank line.
-void ReadRangeLines(std::string_view text, Request& request) {
+// A Content-Length value: decimal digits only, no sign, no overflow.
+std::optional<uint64_t> ParseContentLength(std::string_view value) {
+    if (value.empty() || value.size() > 19) {
+        return std::nullopt;
+    }
+    uint64_t length = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        length = length * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return length;
+}
+
+// The lines that describe a body, each by its whole name, the first of each.
+void ReadBodyLine(std::string_view line, Request& request, bool& lengthSeen) {
+    if (std::optional<std::string> length = NamedLineValue(line, "content-length")) {
+        if (!lengthSeen) {
+            lengthSeen = true;
+            request.contentLength = ParseContentLength(*length);
+            request.badLength = !request.contentLength;
+        } else if (ParseContentLength(*length) != request.contentLength) {
+            // Two lengths that differ: nobody can tell where the body ends.
+            request.badLength = true;
+        }
+    } else if (std::optional<std::string> coding = NamedLineValue(line, "transfer-encoding")) {
+        if (EqualsIgnoringCase(*coding, "chunked")) {
+            request.chunked = true;
+        } else {
+            request.otherEncoding = true;
+        }
+    } else if (std::optional<std::string> expect = NamedLineValue(line, "expect")) {
+        request.expectContinue = EqualsIgnoringCase(*expect, "100-continue");
+    } else if (std::optional<std::string> type = NamedLineValue(line, "content-type")) {
+        if (request.contentType.empty()) {
+            request.contentType = std::move(*type);
+        }
+    }
+}
+
+// Range, If-Range and the body's lines by whole header lines, up to the blank line.
+void ReadNamedLines(std::string_view text, Request& request) {
+    bool lengthSeen = false;
     size_t lineStart = text.find('\n');
-    while (lineStart != std::string_view::npos && !(request.range && request.ifRange)) {
+    while (lineStart != std::string_view::npos) {
         ++lineStart;
         size_t lineEnd = text.find_first_of("\r\n", lineStart);
         std::string_view line = text.substr(
@@ -56,6 +98,7 @@ void ReadRangeLines(std::string_view text, Request& request) {
         if (!request.ifRange) {
             request.ifRange = NamedLineValue(line, "if-range");
         }
+        ReadBodyLine(line, request, lengthSeen);
         lineStart = text.find('\n', lineStart);
     }
 }
@@ -119,18 +162,41 @@ Request ParseRequest(std::string_view received, uint32_t clientAddress) {
     FindHeaderValue("referer:", text, lower, request.referer);
     FindHeaderValue("host:", text, lower, request.host);
     FindHeaderValue("authorization:", text, lower, request.authorization);
-    ReadRangeLines(text, request);
-    if (text.starts_with("HEAD ")) {
-        request.method = Request::Method::Head;
-        request.target = ExtractTarget(text, 5);
-    } else if (text.starts_with("GET ")) {
-        request.method = Request::Method::Get;
-        request.target = ExtractTarget(text, 4);
+    ReadNamedLines(text, request);
+    constexpr Request::Method kKnown[] = {Request::Method::Head, Request::Method::Get,
+                                          Request::Method::Put, Request::Method::Post};
+    for (Request::Method method : kKnown) {
+        std::string_view name = MethodName(method);
+        if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == ' ') {
+            request.method = method;
+            request.target = ExtractTarget(text, name.size() + 1);
+            request.decoded = DecodeTarget(request.target);
+            break;
+        }
     }
-    if (request.method != Request::Method::Other) {
-        request.decoded = DecodeTarget(request.target);
+    if (request.HasBody()) {
+        // The body may hold 0 bytes: its start is found in the bytes as received.
+        if (size_t end = received.find(kHeaderEnd); end != std::string_view::npos) {
+            request.bodyStart.assign(received.substr(end + kHeaderEnd.size()));
+        }
     }
     return request;
+}
+
+std::string_view MethodName(Request::Method method) {
+    switch (method) {
+        case Request::Method::Get:
+            return "GET";
+        case Request::Method::Head:
+            return "HEAD";
+        case Request::Method::Put:
+            return "PUT";
+        case Request::Method::Post:
+            return "POST";
+        case Request::Method::Other:
+            break;
+    }
+    return {};
 }
 
 std::string PercentDecode(std::string_view text) {

@@ -47,16 +47,32 @@ struct DecodedTarget {
 
 struct Request {
     std::string text;  // the received bytes up to the first 0 byte
-    enum class Method { Get, Head, Other } method = Method::Other;
+    // Put and Post are told apart for receiving files; with receiving off they count as Other.
+    enum class Method { Get, Head, Put, Post, Other } method = Method::Other;
     std::string target;     // raw, before any decoding; may be empty
-    DecodedTarget decoded;  // the target of a GET or HEAD, decoded once
+    DecodedTarget decoded;  // the target of a known method, decoded once
     std::string userAgent, referer, host, authorization;
     // Range and If-Range, when a header line bears exactly that name; empty otherwise.
     std::optional<std::string> range, ifRange;
     uint32_t clientAddress = 0;  // host byte order
 
+    // What a request with a body says of it, by whole header lines like Range. A Content-Length
+    // that is not a plain decimal number leaves contentLength empty and sets badLength.
+    std::optional<uint64_t> contentLength;
+    bool badLength = false;
+    bool chunked = false;         // Transfer-Encoding: chunked
+    bool otherEncoding = false;   // a Transfer-Encoding we do not read
+    bool expectContinue = false;  // Expect: 100-continue
+    std::string contentType;
+    // The body's bytes that came with the head (after its blank line), as received.
+    std::string bodyStart;
+
     bool IsHead() const { return method == Method::Head; }
+    bool HasBody() const { return method == Method::Put || method == Method::Post; }
 };
+
+// "GET", "HEAD", "PUT", "POST": what the Digest A2 hashes; empty for Other.
+std::string_view MethodName(Request::Method method);
 
 // Extracts every value of a request from the received text (up to its first 0 byte); the one
 // place that reads header lines. A header's value follows the first occurrence of its key, in

@@ -11,6 +11,7 @@
 #include "server/folder_archive.h"
 #include "server/listing.h"
 #include "server/phone_page.h"
+#include "server/send_files_form.h"
 
 namespace lf {
 namespace {
@@ -100,7 +101,7 @@ bool NeedsHeaderEncoding(unsigned char c) {
 // The response as every default page has it.
 Response PrepareUnfitted(const Request& request, const ServingOptions& options,
                          const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
-    if (request.method == Request::Method::Other) {
+    if (request.method != Request::Method::Get && request.method != Request::Method::Head) {
         return GeneratedResponse(ResponseKind::NotImplemented, options.language, false);
     }
     std::string authenticationInfo;
@@ -147,9 +148,16 @@ Response PrepareUnfitted(const Request& request, const ServingOptions& options,
                 std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
                 std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
                 std::move(mapped.folderEntries)};
-            return hooks.listingMachine != nullptr
-                       ? BuildListing(std::move(listing), options, *hooks.listingMachine)
-                       : BuildListing(std::move(listing), options);
+            Response response =
+                hooks.listingMachine != nullptr
+                    ? BuildListing(std::move(listing), options, *hooks.listingMachine)
+                    : BuildListing(std::move(listing), options);
+            if (!options.receiveFolder.empty() && !request.IsHead()) {
+                const std::string_view target = request.target;
+                AddSendFilesForm(response.text, target.substr(0, target.find('?')),
+                                 options.language);
+            }
+            return response;
         }
     }
     return std::move(mapped.answer);

@@ -17,6 +17,10 @@ public:
     // Any thread: resume runs on the reception thread whenever the socket can take more (or has
     // failed), until it returns true: the response is over and the socket closed. Must not wait.
     virtual void WaitToSend(platform::SocketHandle socket, std::function<bool()> resume) = 0;
+    // Any thread: likewise for a body being received: resume runs on the reception thread
+    // whenever the socket has bytes (or its peer closed, or it failed), until it returns true
+    // (it stops watching: the body is over, or its bytes wait for the disk). Must not wait.
+    virtual void WaitToReceive(platform::SocketHandle socket, std::function<bool()> resume) = 0;
     // The reception thread: offer runs again on it every little while until it returns true
     // (the job was taken, or dropped since its client has gone). Must not wait.
     virtual void WaitForPlace(std::function<bool()> offer) = 0;

@@ -44,6 +44,7 @@ struct Server::Impl {
                   [this](uint32_t clientAddress, std::function<void()> job) {
                       return pool.Offer(clientAddress, std::move(job));
                   },
+              .inboxSpace = parts.seams.inboxSpace,
               .connectionEnded = [this](const ConnectionRecord& record) { Unregister(record); }},
           reception{.admit = [this](AcceptedConnection& client) { return Register(client); },
                     .answer =

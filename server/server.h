@@ -15,6 +15,7 @@
 #include "connlog/connection_record.h"
 #include "connlog/log_format.h"
 #include "platform/socket.h"
+#include "server/inbox.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
 
@@ -38,6 +39,8 @@ struct EngineSeams {
     std::function<void*(void* block, size_t bytes)> listingRowMemory{};
     // Takes a waiting client as accept4 does, on the reception threads; empty: accept4.
     platform::AcceptCall acceptCall{};
+    // Reads the room left where received files go; empty: the file system itself.
+    FolderSpaceReader inboxSpace{};
 };
 
 struct EngineParts {

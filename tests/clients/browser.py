@@ -156,6 +156,14 @@ class Browser:
                       CLICK_NAVIGATION_SECONDS):
             self._wait_for_load(seen, LOAD_SECONDS)
 
+    def set_files(self, element, paths):
+        """Chooses the files in a file input element, as a user would in its dialog."""
+        self._call("DOM.setFileInputFiles", {"objectId": element, "files": list(paths)})
+
+    def disable_scripts(self):
+        """Pages loaded from now on run no script."""
+        self._call("Emulation.setScriptExecutionDisabled", {"value": True})
+
     def dialog_text(self):
         """The text of the first dialog opened since the last call; None when none opened."""
         self._wait(lambda: False, 0)  # handles whatever has arrived

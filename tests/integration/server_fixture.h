@@ -67,6 +67,7 @@ protected:
     std::chrono::milliseconds idleWorkerLifetime = std::chrono::seconds(30);
     std::function<void(std::function<void()>)> startThread;
     platform::AcceptCall acceptCall;  // empty: accept4
+    FolderSpaceReader inboxSpace;     // empty: the file system's
 
     std::mutex finishedMutex;
     std::condition_variable finishedChanged;

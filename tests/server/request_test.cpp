@@ -74,8 +74,13 @@ TEST(ParseRequestTest, HeaderValuesComeFromTheHeaderLinesOnly) {
         {"HEAD, keys in any case, blanks skipped",
          "HEAD /x HTTP/1.0\r\nhOsT:  \tserver\r\nREFERER: r\r\n\r\n", M::Head, "/x", "", "r",
          "server", ""},
-        {"other methods have no target", "POST /form HTTP/1.1\r\nHost: h\r\n\r\n", M::Other, "", "",
-         "", "h", ""},
+        {"other methods have no target", "OPTIONS /form HTTP/1.1\r\nHost: h\r\n\r\n", M::Other, "",
+         "", "", "h", ""},
+        {"POST is told apart", "POST /form HTTP/1.1\r\nHost: h\r\n\r\n", M::Post, "/form", "", "",
+         "h", ""},
+        {"PUT is told apart", "PUT /f HTTP/1.1\r\n\r\n", M::Put, "/f", "", "", "", ""},
+        {"a method in lower case is another", "put /f HTTP/1.1\r\n\r\n", M::Other, "", "", "", "",
+         ""},
         {"a host key in the target is no Host line",
          "GET /docs?host:evil.example/ HTTP/1.1\r\nHost: good.example\r\n\r\n", M::Get,
          "/docs?host:evil.example/", "", "", "good.example", ""},
@@ -120,6 +125,96 @@ TEST(ParseRequestTest, RangeHeadersNeedTheirWholeName) {
     EXPECT_FALSE(ParseRequest("GET / HTTP/1.1\r\nIf-Range: x\r\n\r\n", 0).range);
     EXPECT_FALSE(ParseRequest("GET /\r\n\r\nRange: bytes=0-1\r\n", 0).range);
     EXPECT_FALSE(ParseRequest("Range: bytes=0-1", 0).range);  // the request line is no header
+}
+
+// What says how long a body is, and where it begins.
+TEST(ParseRequestTest, BodyLinesNeedTheirWholeName) {
+    struct Case {
+        const char* why;
+        std::string text;
+        std::optional<uint64_t> length;
+        bool badLength, chunked, otherEncoding, expectContinue;
+        std::string contentType, bodyStart;
+    };
+    const Case cases[] = {
+        {"length and body", "PUT /a HTTP/1.1\r\ncontent-length:  12 \r\n\r\nhello", 12, false,
+         false, false, false, "", "hello"},
+        {"a look-alike name does not count",
+         "PUT /a HTTP/1.1\r\nX-Content-Length: 5\r\nX-Expect: 100-continue\r\n\r\n",
+         {},
+         false,
+         false,
+         false,
+         false,
+         "",
+         ""},
+        {"not a number",
+         "PUT /a HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
+         {},
+         true,
+         false,
+         false,
+         false,
+         "",
+         ""},
+        {"too many digits",
+         "PUT /a HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+         {},
+         true,
+         false,
+         false,
+         false,
+         "",
+         ""},
+        {"two lengths that agree",
+         "PUT /a HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n", 2, false, false,
+         false, false, "", ""},
+        {"two that differ", "PUT /a HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n", 2,
+         true, false, false, false, "", ""},
+        {"chunked, expecting 100",
+         "PUT /a HTTP/1.1\r\nTransfer-Encoding: Chunked\r\nExpect: "
+         "100-Continue\r\n\r\n",
+         {},
+         false,
+         true,
+         false,
+         true,
+         "",
+         ""},
+        {"another coding",
+         "PUT /a HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+         {},
+         false,
+         false,
+         true,
+         false,
+         "",
+         ""},
+        {"form type, body with a 0 byte",
+         std::string("POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=x\r\n\r\n"
+                     "a\0b",
+                     69),
+         {},
+         false,
+         false,
+         false,
+         false,
+         "multipart/form-data; boundary=x",
+         std::string("a\0b", 3)},
+        {"a GET keeps no body", "GET / HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", 1, false, false,
+         false, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Request request = ParseRequest(c.text, 0);
+        EXPECT_EQ(request.contentLength, c.length);
+        EXPECT_EQ(request.badLength, c.badLength);
+        EXPECT_EQ(request.chunked, c.chunked);
+        EXPECT_EQ(request.otherEncoding, c.otherEncoding);
+        EXPECT_EQ(request.expectContinue, c.expectContinue);
+        EXPECT_EQ(request.contentType, c.contentType);
+        EXPECT_EQ(request.bodyStart, c.bodyStart);
+    }
 }
 
 // A request that comes in many pieces, up to the limit, never holds more than the limit.

@@ -1,0 +1,342 @@
+// Receiving files over loopback: the exact answers, the files they leave in the inbox, and the
+// uploads that end early leaving nothing.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "connlog/row_columns.h"
+#include "connlog/value_format.h"
+#include "integration/loopback_client.h"
+#include "integration/server_fixture.h"
+#include "server/digest_auth.h"
+#include "support/response_text.h"
+
+namespace lf::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every name in a folder, hidden ones included.
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.insert(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+void SendAll(int socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ASSERT_GT(sent, 0);
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+}
+
+std::string PlainHead(const std::string& status, size_t length) {
+    return GoldenHead(status, {.contentLength = std::to_string(length),
+                               .contentType = "text/plain; charset=utf-8"});
+}
+
+class ReceivingTest : public ServerFixture {
+protected:
+    void StartReceiving(ServingOptions options, std::chrono::milliseconds timeout = 60s) {
+        inbox = folder.MakeFolder("inbox");
+        options.receiveFolder = inbox;
+        StartServing(std::move(options), timeout);
+    }
+    void StartReceiving() { StartReceiving(DefaultOptions()); }
+
+    // Waits until the connection's row shows it receiving `bytes` (at most 10 s).
+    void WaitUntilReceived(uint64_t bytes) {
+        for (int i = 0; i < 1000 && list.Cell(1, kColumnTransferred) != FormatByteSize(bytes);
+             ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(list.Cell(1, kColumnTransferred), FormatByteSize(bytes));
+    }
+
+    std::string inbox;
+};
+
+TEST_F(ReceivingTest, WithReceivingOffPutAndPostGetTheUsual501) {
+    StartServing(DefaultOptions());
+    const std::string notImplemented =
+        GoldenHead("501 Not Implemented") +
+        "<HTML><HEAD><TITLE>501 Not Implemented</TITLE></HEAD><BODY>The request sent by your "
+        "browser was not understood. The method is not implemented.</BODY></HTML>";
+    const char* requests[] = {
+        "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
+        "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: "
+        "0\r\n\r\n",
+    };
+    size_t count = 0;
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(WithDateNormalised(Exchange(port, request)), notImplemented);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, "501 Not Implemented");
+        EXPECT_EQ(done.back().fileRequested, "");
+    }
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{});
+}
+
+TEST_F(ReceivingTest, PutStoresTheBodyUnderTheNextFreeName) {
+    StartReceiving();
+    folder.WriteFile("inbox/a.txt", "old");
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string stored;
+        std::string contents;
+    } cases[] = {
+        {"length", "PUT /dir/b%20c.txt HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "b c.txt",
+         "hello"},
+        {"taken name", "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nnew", "a (2).txt", "new"},
+        {"chunked",
+         "PUT /c.bin HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n1;x=y\r\n" +
+             std::string(1, '\0') + "\r\n0\r\nTrailer: t\r\n\r\n",
+         "c.bin", std::string("abc\0", 4)},
+        {"bytes beyond the length", "PUT /d HTTP/1.1\r\nContent-Length: 2\r\n\r\nxyz", "d", "xy"},
+        {"empty body", "PUT /e.txt HTTP/1.1\r\n\r\n", "e.txt", ""},
+        {"no name", "PUT / HTTP/1.1\r\nContent-Length: 1\r\n\r\nz", "file", "z"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = "Stored as: " + c.stored + "\n";
+        EXPECT_EQ(WithDateNormalised(Exchange(port, c.request)),
+                  PlainHead("201 Created", body.size()) + body);
+        EXPECT_EQ(ReadWholeFile(inbox + "/" + c.stored), c.contents);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, "201 Created");
+        EXPECT_EQ(StatusText(done.back().end), "Done");
+        EXPECT_NE(done.back().fileRequested.find(" -> " + c.stored), std::string::npos);
+    }
+    EXPECT_EQ(NamesIn(inbox).size(), std::size(cases) + 1);
+}
+
+TEST_F(ReceivingTest, ExpectContinueGetsItsContinueBeforeTheBody) {
+    StartReceiving();
+    int socket = ConnectLoopback(port);
+    ASSERT_GE(socket, 0);
+    SendAll(socket, "PUT /x.txt HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n");
+    char buffer[64];
+    ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "HTTP/1.1 100 Continue\r\n\r\n");
+    SendAll(socket, "body");
+    std::string rest = ReadUntilClosed(socket, 10000);
+    ::close(socket);
+    EXPECT_EQ(WithDateNormalised(rest), PlainHead("201 Created", 17) + "Stored as: x.txt\n");
+    EXPECT_EQ(ReadWholeFile(inbox + "/x.txt"), "body");
+}
+
+TEST_F(ReceivingTest, RefusalsComeBeforeTheBodyAndLeaveNothing) {
+    ServingOptions options = DefaultOptions();
+    StartReceiving(options);
+    const std::string badBody =
+        "The request's body could not be read: its length or framing is missing or broken.\n";
+    const std::string tooLarge =
+        "The file is larger than the free space this computer keeps for received files.\n";
+    struct Case {
+        const char* name;
+        const char* request;
+        std::string expected;
+    } cases[] = {
+        {"length over the free space",
+         "PUT /big HTTP/1.1\r\nContent-Length: 9000000000000000000\r\nExpect: "
+         "100-continue\r\n\r\n",
+         PlainHead("413 Request Entity Too Large", tooLarge.size()) + tooLarge},
+        {"bad length", "PUT /a HTTP/1.1\r\nContent-Length: 3x\r\n\r\nabc",
+         PlainHead("400 Bad Request", badBody.size()) + badBody},
+        {"two lengths", "PUT /a HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabc",
+         PlainHead("400 Bad Request", badBody.size()) + badBody},
+        {"bad chunk", "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+         PlainHead("400 Bad Request", badBody.size()) + badBody},
+        {"form without boundary", "POST / HTTP/1.1\r\nContent-Type: text/plain\r\n\r\n",
+         PlainHead("400 Bad Request", badBody.size()) + badBody},
+        {"form cut short",
+         "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+         "Content-Length: 10\r\n\r\n--b\r\nxxxxx",
+         PlainHead("400 Bad Request", badBody.size()) + badBody},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WithDateNormalised(Exchange(port, c.request)), c.expected);
+        WaitForFinished(++count);
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+    }
+}
+
+// A body without a length that runs into the reserve is stopped and removed.
+TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
+    inboxSpace = [](const std::string&) {
+        return std::optional<FolderSpace>(FolderSpace{.available = 1 << 20, .total = 1ull << 40});
+    };
+    StartReceiving();
+    const std::string tooLarge =
+        "The file is larger than the free space this computer keeps for received files.\n";
+    const std::string expected = PlainHead("507 Insufficient Storage", tooLarge.size()) + tooLarge;
+    const std::string form =
+        "--b\r\nContent-Disposition: form-data; name=\"f\"; "
+        "filename=\"f.txt\"\r\n\r\nabc\r\n--b--\r\n";
+    const std::string requests[] = {
+        "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n4f\r\n" +
+            form + "\r\n0\r\n\r\n",
+    };
+    size_t count = 0;
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(WithDateNormalised(Exchange(port, request)), expected);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, "507 Insufficient Storage");
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+    }
+}
+
+TEST_F(ReceivingTest, WithAPasswordAnUnauthenticatedExpectGets401AndNoContinue) {
+    ServingOptions options = DefaultOptions();
+    options.serverName = "realm";
+    options.passwordDigest = MakePasswordDigest("realm", "secret");
+    StartReceiving(options);
+    std::string answer = Exchange(
+        port, "PUT /a.txt HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n", 10000);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 401 ")) << answer;
+    EXPECT_EQ(answer.find("100 Continue"), std::string::npos);
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].responseCode.starts_with("401")) << done[0].responseCode;
+    EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+}
+
+TEST_F(ReceivingTest, FormStoresEachFileAndNamesItOnThePage) {
+    StartReceiving();
+    const std::string body =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nignored\r\n"
+        "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"one.txt\"\r\n"
+        "Content-Type: text/plain\r\n\r\nfirst\r\n--XyZ\r\n"
+        "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"../<b>.txt\"\r\n\r\n"
+        "second\r\n--XyZ--\r\n";
+    // The third part starts after "--XyZ\r\n" in the body above, so drop the doubled line.
+    std::string form = body;
+    form.erase(form.find("--XyZ\r\n--XyZ"), 7);
+    std::string answer =
+        Exchange(port,
+                 "POST /sub/?N=D HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=XyZ\r\n"
+                 "Content-Length: " +
+                     std::to_string(form.size()) + "\r\n\r\n" + form);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_NE(answer.find("<TD>one.txt</TD><TD>&rarr; stored as</TD><TD>one.txt</TD>"),
+              std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find("<TD>../&lt;b&gt;.txt</TD>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<A HREF=\"/sub/\">"), std::string::npos) << answer;
+    EXPECT_EQ(ReadWholeFile(inbox + "/one.txt"), "first");
+    EXPECT_EQ(NamesIn(inbox).size(), 2u);
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].fileRequested.substr(0, 10), "/sub/?N=D ");
+}
+
+TEST_F(ReceivingTest, ListingsCarryTheFormInTheServersLanguage) {
+    folder.MakeFolder("my docs");
+    ServingOptions options = DefaultOptions();
+    StartReceiving(options);
+    std::string page = Get("/my%20docs/?N=D");
+    EXPECT_NE(page.find("<FORM ID=\"lf-send\" METHOD=\"POST\" ACTION=\"/my%20docs/\" "
+                        "ENCTYPE=\"multipart/form-data\"><B>Send files to this computer</B>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("</SCRIPT></BODY></HTML>"), std::string::npos);
+    options.language = UiLanguage::German;
+    options.receiveFolder = inbox;
+    controls.Publish(options);
+    EXPECT_NE(Get("/").find("<B>Dateien an diesen Computer senden</B>"), std::string::npos);
+    options.receiveFolder.clear();
+    controls.Publish(options);
+    EXPECT_EQ(Get("/").find("<FORM"), std::string::npos);
+}
+
+// An upload that ends before its last byte: the client leaves, is terminated, or falls silent.
+TEST_F(ReceivingTest, UnfinishedUploadsLeaveNothing) {
+    enum class Ending { ClientCloses, Terminated, TimedOut };
+    struct Case {
+        const char* name;
+        Ending ending;
+        const char* status;
+        const char* code;
+    } cases[] = {
+        {"client closes", Ending::ClientCloses, "Done", ""},
+        {"terminated", Ending::Terminated, "Terminated", "None"},
+        {"timed out", Ending::TimedOut, "Timed out", "None"},
+    };
+    StartReceiving(DefaultOptions(), 1500ms);
+    uint32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        int socket = ConnectLoopback(port);
+        ASSERT_GE(socket, 0);
+        SendAll(socket, "PUT /part.bin HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n");
+        SendAll(socket, std::string(300000, 'p'));
+        for (int i = 0; i < 1000 && list.Cell(number, kColumnTransferred) != FormatByteSize(300000);
+             ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(list.Cell(number, kColumnStatus), "Receiving 30%");
+        switch (c.ending) {
+            case Ending::ClientCloses:
+                ::close(socket);
+                socket = -1;
+                break;
+            case Ending::Terminated:
+                server->RequestTermination(number, false);
+                break;
+            case Ending::TimedOut:
+                break;  // the short time limit runs out
+        }
+        auto done = WaitForFinished(number);
+        ASSERT_EQ(done.size(), number);
+        EXPECT_EQ(StatusText(done.back().end), c.status);
+        EXPECT_EQ(done.back().responseCode, c.code);
+        EXPECT_EQ(done.back().transferred, 300000u);
+        if (socket >= 0) {
+            ::close(socket);
+        }
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+    }
+}
+
+TEST_F(ReceivingTest, AServerTakenDownMidBodyLeavesNothing) {
+    StartReceiving();
+    int socket = ConnectLoopback(port);
+    ASSERT_GE(socket, 0);
+    SendAll(socket, "PUT /part.bin HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n");
+    SendAll(socket, std::string(1000, 'p'));
+    WaitUntilReceived(1000);
+    server.reset();
+    ::close(socket);
+    EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace lf::test
