@@ -12,6 +12,7 @@
 #include "server/digest_auth.h"
 #include "server/inbox.h"
 #include "server/multipart_reader.h"
+#include "server/phone_page.h"
 #include "server/server_texts.h"
 #include "server/upload_answers.h"
 #include "server/upload_sinks.h"
@@ -250,7 +251,8 @@ private:
         Response response =
             request_.method == Request::Method::Put
                 ? FileStoredResponse(stored.empty() ? "" : stored.front().storedName, language)
-                : FormStoredResponse(stored, BackLink(request_.target), language);
+                : FormStoredResponse(stored, BackLink(request_.target), language,
+                                     options_->phonePages);
         Answer(std::move(response), true);
     }
 
@@ -271,6 +273,9 @@ private:
 
     // onPool: the thread may wait (removing an unfinished file does).
     void Answer(Response response, bool onPool) {
+        if (options_->phonePages) {
+            FitResponseForPhones(response);  // the 401 page; the others are sized already
+        }
         sink_.reset();
         record_->SetRunningStatus({});
         SendAndFinish(context_, record_, waiter_, std::move(response), onPool, received_);

@@ -3,6 +3,7 @@
 #include "platform/text_template.h"
 #include "server/generated_pages.h"
 #include "server/html_encoding.h"
+#include "server/phone_page.h"
 
 namespace lf {
 namespace {
@@ -56,7 +57,7 @@ Response FileStoredResponse(std::string_view storedName, UiLanguage language) {
 }
 
 Response FormStoredResponse(const std::vector<StoredFile>& stored, std::string_view backTo,
-                            UiLanguage language) {
+                            UiLanguage language, bool phonePages) {
     namespace pages = generated_pages;
     std::string rows;
     for (const StoredFile& file : stored) {
@@ -66,9 +67,10 @@ Response FormStoredResponse(const std::vector<StoredFile>& stored, std::string_v
     if (stored.empty()) {
         rows = pages::kFormReceivedNone.In(language);
     }
-    return Answer(
-        pages::kFormReceivedStatus, kHtmlContentType,
-        FillTemplate(pages::kFormReceivedPage.In(language), {rows, EscapeHtmlAttribute(backTo)}));
+    std::string page =
+        FillTemplate(pages::kFormReceivedPage.In(language), {rows, EscapeHtmlAttribute(backTo)});
+    return Answer(pages::kFormReceivedStatus, kHtmlContentType,
+                  phonePages ? PageForPhones(page) : std::move(page));
 }
 
 }  // namespace lf

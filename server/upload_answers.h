@@ -22,8 +22,8 @@ Response UploadRefusalResponse(UploadRefusal refusal, UiLanguage language);
 // 201 with the name the file was stored under, as plain text.
 Response FileStoredResponse(std::string_view storedName, UiLanguage language);
 // 200 with a page naming each file and its stored name, and a link back to `backTo` (a path
-// as the client sent it).
+// as the client sent it); phonePages: the page fits a phone's screen.
 Response FormStoredResponse(const std::vector<StoredFile>& stored, std::string_view backTo,
-                            UiLanguage language);
+                            UiLanguage language, bool phonePages);
 
 }  // namespace lf

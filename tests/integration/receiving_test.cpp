@@ -257,6 +257,35 @@ TEST_F(ReceivingTest, FormStoresEachFileAndNamesItOnThePage) {
     EXPECT_EQ(done[0].fileRequested.substr(0, 10), "/sub/?N=D ");
 }
 
+TEST_F(ReceivingTest, WithPhonePagesTheAnswerPagesFitAPhone) {
+    ServingOptions options = DefaultOptions();
+    options.phonePages = true;
+    options.serverName = "realm";
+    options.passwordDigest = MakePasswordDigest("realm", "secret");
+    StartReceiving(options);
+    const std::string viewport = "<meta name=\"viewport\"";
+    std::string refused = Exchange(port, "PUT /a.txt HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 401 ")) << refused;
+    EXPECT_NE(refused.find(viewport), std::string::npos) << refused;
+
+    options.passwordDigest.clear();
+    options.receiveFolder = inbox;
+    controls.Publish(options);
+    const std::string form =
+        "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"p.txt\"\r\n\r\nx\r\n--b--";
+    std::string answer =
+        Exchange(port,
+                 "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                 "Content-Length: " +
+                     std::to_string(form.size()) + "\r\n\r\n" + form);
+    const size_t bodyStart = answer.find("\r\n\r\n") + 4;
+    EXPECT_NE(answer.find(viewport, bodyStart), std::string::npos) << answer;
+    EXPECT_NE(
+        answer.find("\r\nContent-Length: " + std::to_string(answer.size() - bodyStart) + "\r\n"),
+        std::string::npos)
+        << answer;
+}
+
 TEST_F(ReceivingTest, ListingsCarryTheFormInTheServersLanguage) {
     folder.MakeFolder("my docs");
     ServingOptions options = DefaultOptions();
