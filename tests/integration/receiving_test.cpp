@@ -1,7 +1,6 @@
 // Receiving files over loopback: the exact answers, the files they leave in the inbox, and the
 // uploads that end early leaving nothing.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,21 +19,6 @@ namespace lf::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Every name in a folder, hidden ones included.
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.insert(name);
-            }
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
 
 void SendAll(int socket, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -1,34 +1,18 @@
 #include "server/inbox.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "tests/support/test_support.h"
 
 namespace lf {
 namespace {
 
+using test::NamesIn;
 using test::TempFolder;
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool IsWholeUtf8(const std::string& text) {
     size_t i = 0;
@@ -100,7 +84,7 @@ TEST(InboxTest, StoresTheBytesUnderTheNameAndNothingElse) {
     std::string contents(3 * 1000 * 1000, 'x');
     contents[12345] = '\0';
     EXPECT_EQ(Receive(inbox, "../notes.txt", contents), "notes.txt");
-    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"notes.txt"});
     EXPECT_EQ(test::ReadWholeFile(folder.path() + "/notes.txt"), contents);
 }
 
@@ -140,7 +124,7 @@ TEST(InboxTest, AFileNotKeptLeavesNothing) {
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Write("half of it"), InboxFile::Written::Ok);
         EXPECT_EQ(NamesIn(folder.path()).size(), 1u);  // the hidden temporary only
-        EXPECT_EQ(NamesIn(folder.path())[0].front(), '.');
+        EXPECT_EQ(NamesIn(folder.path()).begin()->front(), '.');
     }
     EXPECT_TRUE(NamesIn(folder.path()).empty());
 

@@ -13,6 +13,15 @@
 
 namespace lf::test {
 
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lf-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {

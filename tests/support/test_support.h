@@ -2,6 +2,7 @@
 // Small fixtures shared by the tests: a temporary folder sandbox.
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace lf::test {
@@ -24,6 +25,9 @@ private:
 };
 
 std::string ReadWholeFile(const std::string& path);
+
+// Every name in a folder, hidden ones included; none when it cannot be read.
+std::set<std::string> NamesIn(const std::string& folder);
 
 inline constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
 
