@@ -123,8 +123,8 @@ def measure_tricklers(port, pid):
     for sender in senders:
         sender.close()
     print(f"{TRICKLERS} senders trickling a byte every 10 s for {TRICKLE_SECONDS} s: server "
-          f"threads {before} before, at most {highest} meanwhile "
-          f"({'flat' if highest <= before else 'NOT flat'})", flush=True)
+          f"threads {before} before, at most {highest} meanwhile (+{highest - before} for "
+          f"{TRICKLERS} senders; a thread per sender would be +{TRICKLERS})", flush=True)
 
 
 def main():
