@@ -258,8 +258,13 @@ std::string FolderName(const ServedPath& folder) {
 
 }  // namespace
 
-bool AsksForArchive(std::string_view queryText, const ServingOptions& options) {
-    return options.folderArchives && queryText == kArchiveQuery;
+bool OffersArchive(const ServedPath& folder, const ServingOptions& options) {
+    return options.folderArchives && !folder.IsVirtualTop();
+}
+
+bool AsksForArchive(std::string_view queryText, const ServedPath& folder,
+                    const ServingOptions& options) {
+    return queryText == kArchiveQuery && OffersArchive(folder, options);
 }
 
 std::vector<ZipEntry> WalkFolderTree(const std::string& nativeFolder, const std::string& top,

@@ -19,8 +19,12 @@ namespace lf {
 // first "?"), so no file can be mistaken for it.
 inline constexpr std::string_view kArchiveQuery = "?zip";
 
-// True when the options offer archives and the query asks for the folder's.
-bool AsksForArchive(std::string_view queryText, const ServingOptions& options);
+// True when the folder's listing offers it as one archive: the options offer archives, and it
+// is a folder (the drive list is not).
+bool OffersArchive(const ServedPath& folder, const ServingOptions& options);
+// True when the folder is offered as an archive and the query asks for it.
+bool AsksForArchive(std::string_view queryText, const ServedPath& folder,
+                    const ServingOptions& options);
 
 struct ArchiveRequest {
     ServedPath folder;

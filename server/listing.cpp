@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
+#include "server/folder_archive.h"
 #include "server/generated_pages.h"
 #include "server/html_encoding.h"
 #include "server/server_texts.h"
@@ -248,7 +249,7 @@ Response Build(ListingRequest& request, const ServingOptions& options,
     if (!request.isHead) {
         response.text.append(ListingPageHead(options.language, DisplayedPath(request.path),
                                              options.serverName, links ? &*links : nullptr));
-        if (options.folderArchives && !request.path.IsVirtualTop()) {
+        if (OffersArchive(request.path, options)) {
             response.text.append(generated_pages::kListingArchiveRow.In(options.language));
         }
     }

@@ -135,7 +135,7 @@ Response PrepareUnfitted(const Request& request, const ServingOptions& options,
             return response;
         }
         case MappedPath::Kind::Folder: {
-            if (AsksForArchive(mapped.queryText, options) && !mapped.path.IsVirtualTop()) {
+            if (AsksForArchive(mapped.queryText, mapped.path, options)) {
                 Response archive =
                     BuildFolderArchive({std::move(mapped.path), request.IsHead(),
                                         std::move(authenticationInfo), hooks.clientGone});
