@@ -9,7 +9,8 @@ run:
 	scripts/run.sh $(ARGS)
 
 test:
-	scripts/install-deps.sh test
+	@start=$$(date +%s) && scripts/install-deps.sh test && \
+	    echo "== installing packages: $$(( $$(date +%s) - start )) s"
 	scripts/run-tests.sh
 
 deb:

@@ -66,5 +66,7 @@ if [ "$host" = openbox ]; then
     host=none  # openbox has no tray
 fi
 
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" LF_TRAY_HOST="$host"
+# No OpenGL driver either: the windows draw without it, and a driver's own leaks at exit must not
+# decide a test (see with_weston.sh).
+export QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none XDG_RUNTIME_DIR="$runtime" LF_TRAY_HOST="$host"
 "$@"

@@ -27,5 +27,10 @@ done
 [ -S "$runtime/wayland-lf" ] || { cat "$runtime/weston.log" >&2; exit 1; }
 
 unset DISPLAY
-export WAYLAND_DISPLAY=wayland-lf QT_QPA_PLATFORM=wayland
+# The desktop program draws its widgets in shared memory and needs no EGL; Qt's Wayland plugin
+# still loads the system's EGL driver for its default buffer integration, and some driver
+# versions leak at exit from a library already unloaded, which no leak suppression can name.
+# An integration that does not exist makes Qt fall back to shared memory, so no driver loads and
+# every allocation left is the program's own, whatever the driver's version.
+export WAYLAND_DISPLAY=wayland-lf QT_QPA_PLATFORM=wayland QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 "$@"
