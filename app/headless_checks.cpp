@@ -18,11 +18,12 @@ std::string Reason() {
     return std::strerror(errno);
 }
 
-std::string FolderProblem(const std::string& folder, bool wholeMachineAskedFor) {
+std::string FolderProblem(const std::string& folder) {
+    // A settings file's empty folder is one nobody chose here: the desktop program writes it
+    // before its question. The whole machine is served only when named, as "/".
     if (folder.empty()) {
-        return wholeMachineAskedFor ? std::string()
-                                    : "no folder to serve: name one with --folder PATH "
-                                      "(--folder / serves the whole machine)";
+        return "no folder to serve: name one with --folder PATH "
+               "(--folder / serves the whole machine)";
     }
     std::string native = platform::NativePath(folder).value_or(folder);
     struct stat info {};
@@ -69,8 +70,8 @@ std::string LogFileProblem(const SettingsRecord& record) {
 
 }  // namespace
 
-std::string ServingSettingsProblem(const SettingsRecord& record, bool wholeMachineAskedFor) {
-    std::string problem = FolderProblem(record.servedFolder, wholeMachineAskedFor);
+std::string ServingSettingsProblem(const SettingsRecord& record) {
+    std::string problem = FolderProblem(record.servedFolder);
     if (problem.empty()) {
         problem = InterfaceProblem(record.localInterface);
     }

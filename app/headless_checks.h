@@ -9,8 +9,8 @@
 namespace lf {
 
 // What is wrong with the folder, interface, port and log file of `record`, or empty. An empty
-// folder (the whole machine) passes only when `wholeMachineAskedFor`: a settings file said so.
-std::string ServingSettingsProblem(const SettingsRecord& record, bool wholeMachineAskedFor);
+// folder is no folder: the whole machine must be named ("/").
+std::string ServingSettingsProblem(const SettingsRecord& record);
 
 // Reads the password from the first line of `path` (a CR before the line end dropped); returns
 // what is wrong, or empty.

@@ -106,9 +106,9 @@ std::string PrepareSettings(const HeadlessOptions& options, SettingsRecord& reco
         options.language.value_or(UiLanguage::English), false, [](const std::string& message) {
             std::fprintf(stderr, "lanternfield-headless: %s\n", message.c_str());
         });
-    SettingsLoadOutcome loaded = LoadSettings(record, DefaultSettingsPath(), prompts);
+    LoadSettings(record, DefaultSettingsPath(), prompts);
     ApplyFlags(options, record);
-    std::string problem = ServingSettingsProblem(record, loaded == SettingsLoadOutcome::Loaded);
+    std::string problem = ServingSettingsProblem(record);
     if (problem.empty() && options.passwordFile) {
         std::string password;
         problem = ReadPasswordFile(*options.passwordFile, password);

@@ -7,15 +7,16 @@
 namespace lf {
 namespace {
 
-TEST(HeadlessChecksTest, TheWholeMachineIsServedOnlyWhenASettingsFileAskedForIt) {
+TEST(HeadlessChecksTest, TheWholeMachineIsServedOnlyWhenNamed) {
     SettingsRecord record;
-    record.servedFolder = "";
-    EXPECT_EQ(ServingSettingsProblem(record, true), "");
-    EXPECT_EQ(ServingSettingsProblem(record, false),
+    record.servedFolder = "";  // as the desktop program writes it before anyone answered
+    EXPECT_EQ(ServingSettingsProblem(record),
               "no folder to serve: name one with --folder PATH (--folder / serves the whole "
               "machine)");
     record.servedFolder = "C:\\";  // the engine's form of "/", as a settings file may hold it
-    EXPECT_EQ(ServingSettingsProblem(record, false), "");
+    EXPECT_EQ(ServingSettingsProblem(record), "");
+    record.servedFolder = "/";
+    EXPECT_EQ(ServingSettingsProblem(record), "");
 }
 
 TEST(HeadlessChecksTest, ThePasswordIsTheFirstLineWithoutItsLineEnd) {
