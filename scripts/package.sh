@@ -14,6 +14,13 @@ if [ $# -eq 0 ]; then
         -DLF_QT_PCH=ON "${launcher[@]}" >/dev/null
     cmake --build "$folder" --target lanternfield lanternfield-headless lf_packaging_files
 fi
+# The package is described as the desktop program with a menu entry: a build without Qt has
+# neither, and would install something else under that description.
+if [ ! -x "$folder/ui/lanternfield" ]; then
+    echo "$0: $folder has no desktop program (ui/lanternfield): it was built without Qt 6." >&2
+    echo "Install qt6-base-dev (scripts/install-deps.sh package) and build again." >&2
+    exit 1
+fi
 (cd "$folder" && cpack -G DEB >/dev/null)
 cp "$folder/lanternfield_1.0-1_amd64.deb" .
 echo "Built $PWD/lanternfield_1.0-1_amd64.deb (install it with: sudo apt install ./lanternfield_1.0-1_amd64.deb)"

@@ -57,6 +57,11 @@ ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs"
 stage "Debian package (of the normal build)"
 scripts/package.sh build
 tests/package/check_package.sh lanternfield_1.0-1_amd64.deb
+# A build without the desktop program (here: an empty one) is refused, not packaged.
+if scripts/package.sh "$(mktemp -d)" 2>/dev/null; then
+    echo "FAIL package.sh packaged a build without the desktop program"
+    exit 1
+fi
 
 stage "AddressSanitizer + UBSan"
 build build-asan -DLF_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
