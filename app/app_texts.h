@@ -31,6 +31,12 @@ inline constexpr Bilingual kDefaultLogFileName{
     "Lanternfield Web Server Anschluß-Maschinenbordbuch.txt"};
 inline constexpr Bilingual kDefaultServerName{"My Web Server", "Mein Web Server"};
 
+// The headless program's first line: what it serves, then the port; the addresses follow.
+inline constexpr Bilingual kHeadlessServing{"lanternfield-headless: serving %s on port %s; open",
+                                            "lanternfield-headless: %s wird auf Port %s "
+                                            "angeboten; öffnen Sie"};
+inline constexpr Bilingual kHeadlessWholeMachine{"the whole machine", "der ganze Rechner"};
+
 // Start-up and installation: program name and version fill the "%s" places.
 inline constexpr Bilingual kAskToInstall{
     "Would you like to install %s %s?\r\n\r\nYes - Continue to installation.\r\n\r\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/app_texts.h"
 #include "app/headless_checks.h"
 #include "app/headless_line.h"
 #include "app/headless_printer.h"
@@ -20,6 +21,7 @@
 #include "filter/filter_profile.h"
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
+#include "platform/text_template.h"
 #include "server/digest_auth.h"
 #include "server/inbox.h"
 #include "server/server_texts.h"
@@ -148,18 +150,31 @@ std::string MissingProfileProblem() {
 
 // What was served and every address a client can open it at; with qrCode the addresses stand
 // beside a code of the first one another machine can use.
-void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode) {
-    std::fprintf(stderr, "lanternfield-headless: serving %s on port %u; open\n",
-                 serving.servedFolder.empty() ? "the whole machine" : serving.servedFolder.c_str(),
-                 static_cast<unsigned>(port));
+void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode,
+                     UiLanguage language) {
+    const std::string what = serving.servedFolder.empty()
+                                 ? std::string(app_texts::kHeadlessWholeMachine.In(language))
+                                 : serving.servedFolder;
+    std::fprintf(
+        stderr, "%s\n",
+        FillTemplate(app_texts::kHeadlessServing.In(language), {what, std::to_string(port)})
+            .c_str());
     const std::vector<std::string> urls = platform::ServingUrls(serving.localInterface, port);
+    // On a terminal the code gets its own colours and the standard quiet zone, so it reads the
+    // same on a light background as on a dark one; piped, it stays plain text.
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const std::vector<std::string> code =
-        qrCode ? QrTerminalLines(EncodeQr(AddressForCode(urls))) : std::vector<std::string>();
+        qrCode ? QrTerminalLines(EncodeQr(AddressForCode(urls)), terminal ? 4 : 2)
+               : std::vector<std::string>();
     // Below the code the addresses keep their column: one character per module.
     const size_t codeWidth = code.empty() ? 0 : code.front().size() / std::strlen("\u2588");
     std::string text;
     for (size_t row = 0; row < std::max(code.size(), urls.size()); ++row) {
-        text += row < code.size() ? code[row] : std::string(codeWidth, ' ');
+        if (row < code.size()) {
+            text += terminal ? "\x1b[97;40m" + code[row] + "\x1b[0m" : code[row];
+        } else {
+            text += std::string(codeWidth, ' ');
+        }
         if (row < urls.size()) {
             text += "  " + urls[row];
         }
@@ -205,7 +220,7 @@ int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNo
     if (!port) {
         return 1;
     }
-    AnnounceServing(serving, *port, options.showQrCode);
+    AnnounceServing(serving, *port, options.showQrCode, record.interfaceLanguage);
     waitForStop();
     server.Stop();
     return 0;  // the engine ends the server, then its log writer writes what is left

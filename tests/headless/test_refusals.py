@@ -104,6 +104,10 @@ def main(binary):
          ["--folder=" + folder, "--interface=127.0.0.1", "--port=" + port,
           "--password-file=" + files["secret"]], 0,
          "serving %s on port %s; open\n  http://127.0.0.1:%s/\n" % (folder, port, port)),
+        ("a good start, in German",
+         ["--folder", folder, "--interface", "127.0.0.1", "--port", port, "--language=de"], 0,
+         "lanternfield-headless: %s wird auf Port %s angeboten; öffnen Sie\n"
+         "  http://127.0.0.1:%s/\n" % (folder, port, port)),
         ("the whole machine when asked for", ["--folder", "/", "--interface", "127.0.0.1",
                                               "--port", port], 0, "serving / on port"),
     ]
