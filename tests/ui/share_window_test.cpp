@@ -91,10 +91,18 @@ void ShareWindowTest::listsEveryAddressWithCopyAndCodesTheFirstLanAddress() {
             QVERIFY(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255));
         }
     }
-    // Loopback alone is still shown and coded; fewer rows replace the old ones.
+    // Loopback is marked as this computer's alone.
+    QVERIFY(window.findChild<QLabel*>("shareOnly0") == nullptr);
+    QCOMPARE(window.findChild<QLabel*>("shareOnly2")->text(), QStringLiteral("this computer only"));
+    // Loopback alone is still listed, but never coded: a phone could not open it. Fewer rows
+    // replace the old ones.
     window.SetUrls({"http://127.0.0.1:8080/"});
     QCOMPARE(RowTexts(window), QStringList({"http://127.0.0.1:8080/"}));
-    QCOMPARE(Scanned(window.CodeImage()), QStringLiteral("http://127.0.0.1:8080/"));
+    QVERIFY(window.CodeImage().isNull());
+    QVERIFY(window.findChild<QLabel*>("shareCode")->isHidden());
+    QVERIFY(window.findChild<QLabel*>("shareScanHint")
+                ->text()
+                .startsWith("These addresses open only on this computer."));
 }
 
 void ShareWindowTest::saysWhenTheServerIsStopped() {
@@ -136,7 +144,7 @@ void ShareWindowTest::followsStartAndStopOfTheMainWindow() {
     const std::string expected = "http://127.0.0.1:" + std::to_string(*port) + "/";
     QTRY_COMPARE(shown->Urls(), std::vector<std::string>{expected});
     QCOMPARE(shareUrl->text(), QString::fromStdString(expected));
-    QCOMPARE(Scanned(shown->CodeImage()), QString::fromStdString(expected));
+    QVERIFY(shown->CodeImage().isNull());  // loopback: this computer only
 
     window.PressStop();
     QTRY_VERIFY(shown->Urls().empty());
@@ -175,6 +183,14 @@ void ShareWindowTest::screenshots() {
         QVERIFY(window.Share()->grab().save(QStringLiteral("%1/share-%2.png").arg(folder, suffix)));
         window.PressStop();
         QTRY_VERIFY(window.Share()->Urls().empty());
+
+        ShareWindow addresses(language, false, nullptr);
+        addresses.SetUrls({"http://192.168.1.20:8080/", "http://127.0.0.1:8080/"});
+        addresses.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&addresses));
+        QTest::qWait(100);
+        QVERIFY(
+            addresses.grab().save(QStringLiteral("%1/share-addresses-%2.png").arg(folder, suffix)));
     }
 }
 

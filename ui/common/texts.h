@@ -153,6 +153,12 @@ inline constexpr Bilingual kCopy{"Copy", "Kopieren"};
 inline constexpr Bilingual kScanWithPhone{"Scan with a phone's camera to open the first address.",
                                           "Mit der Kamera eines Telefons scannen, um die erste "
                                           "Adresse zu öffnen."};
+inline constexpr Bilingual kThisComputerOnly{"this computer only", "nur dieser Computer"};
+inline constexpr Bilingual kNoAddressForPhone{
+    "These addresses open only on this computer. To share with a phone, choose one of its "
+    "network addresses, or none, as the interface.",
+    "Diese Adressen öffnen sich nur auf diesem Computer. Um mit einem Telefon zu teilen, wählen "
+    "Sie eine seiner Netzwerkadressen oder keine als Schnittstelle."};
 inline constexpr Bilingual kServerStopped{
     "The server is stopped. Press Start to serve, then share its address.",
     "Der Server ist angehalten. Drücken Sie Starten und teilen Sie dann seine Adresse."};

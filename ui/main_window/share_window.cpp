@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kQuietModules = 4;
 
+// A loopback address opens on this computer alone: no use to a phone.
+bool ThisComputerOnly(const std::string& url) {
+    return url.starts_with("http://127.");
+}
+
 }  // namespace
 
 QImage QrImage(const std::string& text, int targetPixels) {
@@ -88,13 +93,17 @@ ShareWindow::ShareWindow(UiLanguage language, bool darkFields, QWidget* parent)
 void ShareWindow::SetUrls(const std::vector<std::string>& urls) {
     urls_ = urls;
     const bool serving = !urls_.empty();
-    code_ = serving ? QrImage(AddressForCode(urls_)) : QImage();
+    const std::string coded = AddressForCode(urls_);
+    const bool codeUseful = serving && !ThisComputerOnly(coded);
+    code_ = codeUseful ? QrImage(coded) : QImage();
     codeView_->setPixmap(QPixmap::fromImage(code_));
     stopped_->setVisible(!serving);
-    for (QWidget* part :
-         std::initializer_list<QWidget*>{addressesLabel_, rows_, codeView_, scanHint_}) {
+    for (QWidget* part : std::initializer_list<QWidget*>{addressesLabel_, rows_, scanHint_}) {
         part->setVisible(serving);
     }
+    codeView_->setVisible(codeUseful);
+    scanHint_->setText(
+        Text(codeUseful ? texts::kScanWithPhone : texts::kNoAddressForPhone, language_));
     RebuildRows();
 }
 
@@ -116,6 +125,10 @@ void ShareWindow::RebuildRows() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(field, 1);
+        if (ThisComputerOnly(urls_[index])) {
+            layout->addWidget(Named(new QLabel(Text(texts::kThisComputerOnly, language_), row),
+                                    QStringLiteral("shareOnly%1").arg(index)));
+        }
         layout->addWidget(copy);
         rowsLayout_->addWidget(row);
     }
