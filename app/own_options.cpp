@@ -13,12 +13,14 @@ constexpr std::string_view kByteRanges = "ByteRanges";
 constexpr std::string_view kReceiveFolder = "ReceiveFolder";
 constexpr std::string_view kPhonePages = "PhonePages";
 constexpr std::string_view kFolderArchives = "FolderArchives";
+constexpr std::string_view kWholeMachineOnAutoStart = "WholeMachineOnAutoStart";
 
 // The switches, each stored as "1" (on) or "0".
 constexpr std::pair<std::string_view, bool OwnOptions::*> kSwitches[] = {
     {kByteRanges, &OwnOptions::byteRanges},
     {kPhonePages, &OwnOptions::phonePages},
     {kFolderArchives, &OwnOptions::folderArchives},
+    {kWholeMachineOnAutoStart, &OwnOptions::wholeMachineOnAutoStart},
 };
 
 }  // namespace

@@ -17,6 +17,9 @@ struct OwnOptions {
     bool phonePages = false;
     // Each listing offers its folder as one .zip download.
     bool folderArchives = false;
+    // A person answered Yes to serving the whole machine and ticked that an automatic start
+    // may do so without asking.
+    bool wholeMachineOnAutoStart = false;
 };
 
 // $XDG_CONFIG_HOME/Lanternfield/options (or under ~/.config).

@@ -25,7 +25,8 @@ TEST(OwnOptionsTest, MissingOrDamagedFilesGiveTheDefaults) {
 
 bool SameOptions(const OwnOptions& a, const OwnOptions& b) {
     return a.byteRanges == b.byteRanges && a.receiveFolder == b.receiveFolder &&
-           a.phonePages == b.phonePages && a.folderArchives == b.folderArchives;
+           a.phonePages == b.phonePages && a.folderArchives == b.folderArchives &&
+           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart;
 }
 
 TEST(OwnOptionsTest, MissingValuesKeepTheirDefaults) {
@@ -48,6 +49,7 @@ TEST(OwnOptionsTest, SavedOptionsLoadAgain) {
         {.receiveFolder = "/home/a b/In=box [x]\\y"},
         {.phonePages = true},
         {.folderArchives = true},
+        {.wholeMachineOnAutoStart = true},
         {.byteRanges = true, .receiveFolder = "/tmp", .phonePages = true, .folderArchives = true},
         {},
     };

@@ -39,6 +39,7 @@ private slots:
     void startAsksBeforeServingTheWholeMachine();
     void aFailedStartNamesItsRealCause_data();
     void aFailedStartNamesItsRealCause();
+    void anAutomaticStartServesTheWholeMachineOnlyWhereOnceAllowed();
 
 private:
     test::Sandbox sandbox_;
@@ -136,6 +137,66 @@ void FirstStartTest::startAsksBeforeServingTheWholeMachine() {
     QCOMPARE(session->Engine().ListenersStarted(), 2u);
     session->Window().PressStop();
     QTRY_VERIFY(!session->Engine().Running());
+}
+
+// Each round is a new run of the program with an empty folder and automatic start; the question's
+// check box is the only way to let a later automatic start serve without asking.
+void FirstStartTest::anAutomaticStartServesTheWholeMachineOnlyWhereOnceAllowed() {
+    const std::string optionsPath = sandbox_.Path().toStdString() + "/own-options";
+    struct Round {
+        const char* what;
+        bool pressedByPerson;
+        bool tick;
+        QMessageBox::StandardButton answer;
+        bool asked;
+        bool serves;
+        bool allowedAfter;
+    };
+    const Round rounds[] = {
+        {"asked; Yes without the tick serves this run only", false, false, QMessageBox::Yes, true,
+         true, false},
+        {"asked again; No serves nothing", false, true, QMessageBox::No, true, false, false},
+        {"asked again; Yes with the tick", false, true, QMessageBox::Yes, true, true, true},
+        {"served unasked", false, false, QMessageBox::No, false, true, true},
+        {"a person's Start still asks; No takes the allowance back", true, true, QMessageBox::No,
+         true, false, false},
+        {"asked once more", false, false, QMessageBox::No, true, false, false},
+    };
+    for (const Round& round : rounds) {
+        std::vector<ui::BoxRequest> boxes;
+        ui::SetBoxAnswerer([&](const ui::BoxRequest& request) {
+            boxes.push_back(request);
+            if (request.ticked != nullptr) {
+                *request.ticked = round.tick;
+            }
+            return round.answer;
+        });
+        SettingsRecord settings = test::TestSettings(UiLanguage::German);
+        settings.servedFolder.clear();
+        settings.autoStart = round.pressedByPerson ? 0 : 1;
+        ui::SessionOptions options;
+        options.trayAvailable = [] { return false; };
+        options.ownOptionsPath = optionsPath;
+        auto session = test::OpenSession(settings, std::move(options));
+        if (round.pressedByPerson) {
+            session->Window().PressStart();
+        } else {
+            session->Window().hide();  // as a start into the tray leaves it
+        }
+        QTRY_VERIFY2(!boxes.empty() || session->Engine().ListenersStarted() > 0, round.what);
+        QTest::qWait(200);
+        QVERIFY2(boxes.size() == (round.asked ? 1u : 0u), round.what);
+        if (round.asked) {
+            QCOMPARE(boxes[0].checkBoxText, QStringLiteral("Auch beim automatischen Start"));
+            QVERIFY2(session->Window().isVisible(), round.what);
+        }
+        QVERIFY2(session->Engine().ListenersStarted() == (round.serves ? 1u : 0u), round.what);
+        QVERIFY2(LoadOwnOptions(optionsPath).wholeMachineOnAutoStart == round.allowedAfter,
+                 round.what);
+        session->Window().PressStop();
+        QTRY_VERIFY(!session->Engine().Running());
+        ui::SetBoxAnswerer({});
+    }
 }
 
 void FirstStartTest::aFailedStartNamesItsRealCause_data() {

@@ -1,6 +1,7 @@
 #include "ui/common/message_box.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 
 #include "ui/common/texts.h"
 
@@ -33,7 +34,17 @@ QMessageBox::StandardButton ShowBox(QWidget* owner, const BoxRequest& request) {
     if (request.title.isEmpty()) {
         box.setWindowTitle(QStringLiteral(" "));
     }
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    QCheckBox* check = nullptr;
+    if (!request.checkBoxText.isEmpty() && request.ticked != nullptr) {
+        check = new QCheckBox(request.checkBoxText, &box);
+        check->setChecked(*request.ticked);
+        box.setCheckBox(check);
+    }
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (check != nullptr) {
+        *request.ticked = check->isChecked();
+    }
+    return answer;
 }
 
 BoxRequest NoticeBox(const Notice& notice) {

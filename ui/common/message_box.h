@@ -18,6 +18,9 @@ struct BoxRequest {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;  // none: Qt's choice
     UiLanguage language = UiLanguage::English;                          // of the Yes and No buttons
+    // A check box under the text when not empty; `ticked` gives its state before and after.
+    QString checkBoxText{};
+    bool* ticked = nullptr;
 };
 
 using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;

@@ -114,6 +114,8 @@ inline constexpr Bilingual kWholeMachine{
     "Es ist kein Ordner zum Freigeben gewählt, daher gibt Start den ganzen Rechner frei: jede "
     "Datei, die dieser Benutzer lesen kann, für jeden im Netzwerk.%s\r\n\r\nDen ganzen Rechner "
     "freigeben?"};
+inline constexpr Bilingual kWholeMachineOnAutoStart{"Also when starting automatically",
+                                                    "Auch beim automatischen Start"};
 inline constexpr Bilingual kYesButton{"&Yes", "&Ja"};
 inline constexpr Bilingual kNoButton{"&No", "&Nein"};
 inline constexpr Bilingual kNoPasswordSet{" No access password is set.",

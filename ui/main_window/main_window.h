@@ -187,6 +187,8 @@ private:
     bool layoutReady_ = false;
     bool interfaceLookUpRunning_ = false;
     bool wholeMachineAgreed_ = false;
+    // The Start in progress was pressed by the start-up timer, not by a person.
+    bool startingAutomatically_ = false;
     bool minimised_ = false;
     bool wasMaximised_ = false;
     bool narrow_ = false;

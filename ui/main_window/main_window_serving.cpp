@@ -101,20 +101,39 @@ bool MainWindow::ReceiveFolderUsable() {
 }
 
 // An empty folder serves every file this user can read: asked before the first such Start of
-// the run, with No as the default, so that two presses of Enter never serve it.
+// the run, with No as the default, so that two presses of Enter never serve it. An automatic
+// start serves it unasked only where a person once ticked that it may; otherwise the window
+// comes up with the question rather than serving, or waiting, unseen.
 bool MainWindow::AgreedToServeWholeMachine() {
     if (!folder_->text().isEmpty() || wholeMachineAgreed_) {
         return true;
     }
+    if (startingAutomatically_ && ownOptions_.wholeMachineOnAutoStart) {
+        return true;
+    }
+    if (startingAutomatically_ && (minimised_ || !isVisible())) {
+        Restore();
+    }
     const std::string_view password =
         password_->text().isEmpty() ? texts::kNoPasswordSet.In(Language()) : std::string_view();
+    bool onAutoStart = ownOptions_.wholeMachineOnAutoStart;
     BoxRequest question{QMessageBox::Warning,
                         Text(texts::kWholeMachineTitle, Language()),
                         PlainText(FillTemplate(texts::kWholeMachine.In(Language()), {password})),
                         QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::No,
-                        Language()};
+                        Language(),
+                        Text(texts::kWholeMachineOnAutoStart, Language()),
+                        &onAutoStart};
     wholeMachineAgreed_ = ShowBox(this, question) == QMessageBox::Yes;
+    // Only a Yes can allow it; a No takes an earlier allowance back.
+    const bool allowed = wholeMachineAgreed_ && onAutoStart;
+    if (allowed != ownOptions_.wholeMachineOnAutoStart) {
+        ownOptions_.wholeMachineOnAutoStart = allowed;
+        if (!ownOptionsPath_.empty()) {
+            SaveOwnOptions(ownOptions_, ownOptionsPath_);
+        }
+    }
     return wholeMachineAgreed_;
 }
 

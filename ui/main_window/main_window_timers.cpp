@@ -33,7 +33,11 @@ void MainWindow::SetUpSound() {
 void MainWindow::ArmStartupTimers() {
     QTimer::singleShot(kOnceDelayMs, this, &MainWindow::RestoreWindow);
     if (settings_.autoStart != 0 || flags_.autoStart) {
-        QTimer::singleShot(kOnceDelayMs, this, &MainWindow::PressStart);
+        QTimer::singleShot(kOnceDelayMs, this, [this] {
+            startingAutomatically_ = true;
+            PressStart();
+            startingAutomatically_ = false;
+        });
     }
     if (settings_.firstRunDone == 0) {
         settings_.firstRunDone = 1;
