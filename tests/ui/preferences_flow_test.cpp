@@ -16,6 +16,7 @@
 #include "app/own_options.h"
 #include "integration/loopback_client.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/file_chooser.h"
 #include "ui/main_window/connection_view.h"
 #include "ui/main_window/tray_icon.h"
@@ -79,6 +80,7 @@ private slots:
     void byteRangesAreKeptInOurOwnFileAndReachTheEngine();
     void receivePhoneAndArchiveOptionsAreKeptAndReachTheEngine();
     void startRefusesAReceiveFolderThatCannotTakeFiles();
+    void theWindowSaysWhereReceivedFilesGoWhileServing();
     void loggingTurnedOnWhileRunningWritesNothingUntilRestart();
     void intervalZeroWritesAlmostAtOnce();
 
@@ -263,6 +265,49 @@ void PreferencesFlowTest::startRefusesAReceiveFolderThatCannotTakeFiles() {
         QVERIFY(boxes.Saw(title));
         QVERIFY(boxes.Boxes().front().text.contains(QStringLiteral("/gone")));
         QVERIFY(!session->Engine().Running());
+    }
+    QVERIFY(SaveOwnOptions({}, OwnOptionsPath()));
+}
+
+void PreferencesFlowTest::theWindowSaysWhereReceivedFilesGoWhileServing() {
+    // Long enough to be cut: the window must not grow for it.
+    const QString inbox = sandbox_.Path() + "/" + QString(120, QLatin1Char('x'));
+    QVERIFY(QDir().mkpath(inbox));
+    SettingsRecord settings = test::TestSettings();
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        QVERIFY(SaveOwnOptions({.receiveFolder = inbox.toStdString()}, OwnOptionsPath()));
+        settings.interfaceLanguage = language;
+        test::BoxRecorder boxes;
+        auto session = test::OpenSession(settings);
+        MainWindow& window = session->Window();
+        auto* receiving = window.findChild<ui::ElidedLabel*>("receiving");
+        QVERIFY(receiving->isHidden());
+        const int width = window.width();
+        window.PressStart();
+        QTRY_VERIFY(receiving->isVisible());
+        const QString expected =
+            (language == UiLanguage::German ? QStringLiteral("Empfange in ")
+                                            : QStringLiteral("Receiving into ")) +
+            inbox;
+        QCOMPARE(receiving->FullText(), expected);
+        QCOMPARE(receiving->toolTip(), expected);
+        QVERIFY(receiving->text().contains(QChar(0x2026)));  // cut, with an ellipsis
+        QCOMPARE(window.width(), width);
+        if (const QString shots = qEnvironmentVariable("LF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            QTest::qWait(100);
+            window.grab().save(
+                QStringLiteral("%1/main-window-receiving-%2.png")
+                    .arg(shots, language == UiLanguage::German ? "german" : "english"));
+        }
+        // Turned off while serving: the line goes at once.
+        WithModal(Find<QPushButton>(window, "preferences"), [&](QWidget& preferences) {
+            Find<QLineEdit>(preferences, "receiveFolder")->clear();
+            Click(preferences, "ok");
+        });
+        QVERIFY(receiving->isHidden());
+        window.PressStop();
+        QTRY_VERIFY(!session->Engine().Running());
+        QVERIFY(boxes.Boxes().empty());
     }
     QVERIFY(SaveOwnOptions({}, OwnOptionsPath()));
 }

@@ -155,6 +155,8 @@ inline constexpr Bilingual kCopy{"Copy", "Kopieren"};
 inline constexpr Bilingual kScanWithPhone{"Scan with a phone's camera to open the first address.",
                                           "Mit der Kamera eines Telefons scannen, um die erste "
                                           "Adresse zu öffnen."};
+// The main window while clients may send files; "%s": the folder they go into.
+inline constexpr Bilingual kReceivingInto{"Receiving into %s", "Empfange in %s"};
 inline constexpr Bilingual kThisComputerOnly{"this computer only", "nur dieser Computer"};
 inline constexpr Bilingual kNoAddressForPhone{
     "These addresses open only on this computer. To share with a phone, choose one of its "

@@ -137,6 +137,7 @@ void MainWindow::ApplySettingsChanged() {
     tray_->RemoveUnlessAlwaysShown();
     ApplyColours();
     PublishControls();
+    ShowReceiving();
     update();
     if (tray_->AlwaysShown()) {
         tray_->AddOrUpdate();

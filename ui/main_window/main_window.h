@@ -28,6 +28,8 @@ class QTimer;
 
 namespace lf::ui {
 
+class ElidedLabel;
+
 class ConnectSound;
 class ConnectionView;
 class TrayIcon;
@@ -151,6 +153,7 @@ private:
     void AutoClearToggled();
     void NoReverseResolveToggled();
     void ShowServingUrls();
+    void ShowReceiving();
     // Timers and sound (main_window_timers.cpp).
     void ArmStartupTimers();
     void RestoreWindow();
@@ -226,6 +229,7 @@ private:
     QCheckBox* connectSound_ = nullptr;
     QPushButton* share_ = nullptr;
     QLabel* shareUrl_ = nullptr;
+    ElidedLabel* receiving_ = nullptr;
     QGridLayout* commandGrid_ = nullptr;
     QGridLayout* filterGrid_ = nullptr;
 

@@ -14,6 +14,7 @@
 #include "app/port_rule.h"
 #include "platform/program_identity.h"
 #include "ui/common/accessible_name.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/named.h"
 #include "ui/common/texts.h"
 #include "ui/main_window/connection_view.h"
@@ -72,6 +73,8 @@ void MainWindow::CreateControls() {
     share_ = Named(new QPushButton(this), "share");
     shareUrl_ = Named(new QLabel(this), "shareUrl");
     shareUrl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    receiving_ = Named(new ElidedLabel(this), "receiving");
+    receiving_->hide();
     for (QPushButton* button : {clearFinished_, chooseFolder_, setName_, refreshList_, preferences_,
                                 about_, help_, setFilters_, setPassword_, share_}) {
         button->setAutoDefault(false);
@@ -117,6 +120,7 @@ void MainWindow::BuildLayout() {
     left->addLayout(interfaceRow);
     left->addSpacing(8);
     left->addLayout(shareRow);
+    left->addWidget(receiving_);
     left->addStretch(1);
     left->addLayout(buttonRow);
 

@@ -18,6 +18,7 @@
 #include "server/inbox.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/message_box.h"
 #include "ui/common/texts.h"
 #include "ui/main_window/access_commands.h"
@@ -178,6 +179,17 @@ void MainWindow::ShowServingUrls() {
     if (shareWindow_ != nullptr) {
         shareWindow_->SetUrls(urls);
     }
+    ShowReceiving();
+}
+
+// Where clients' files go, while they may send them.
+void MainWindow::ShowReceiving() {
+    const std::string& folder = ownOptions_.receiveFolder;
+    const bool receiving = listening_ && !folder.empty();
+    receiving_->SetFullText(
+        receiving ? PlainText(FillTemplate(texts::kReceivingInto.In(Language()), {folder}))
+                  : QString());
+    receiving_->setVisible(receiving);
 }
 
 void MainWindow::OpenShare() {
