@@ -20,9 +20,9 @@
 #include "filter/filter_profile.h"
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
-#include "server/digest_auth.h"
-#include "server/inbox.h"
-#include "server/server_texts.h"
+#include "server/auth/digest_auth.h"
+#include "server/http/server_texts.h"
+#include "server/receive/inbox.h"
 
 namespace lf {
 namespace {
