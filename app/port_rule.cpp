@@ -1,7 +1,5 @@
 #include "app/port_rule.h"
 
-#include "app/settings_record.h"
-
 namespace lf {
 
 std::optional<uint16_t> PortNumber(std::string_view text) {

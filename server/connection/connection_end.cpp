@@ -1,19 +1,11 @@
 #include "server/connection/connection_end.h"
 
-#include <string_view>
-
-#include "connlog/client_text.h"
 #include "connlog/log_client_name.h"
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "server/connection/response_sender.h"
-#include "server/files/listing.h"
-#include "server/files/request_mapping.h"
-#include "server/http/request.h"
-#include "server/http/served_path.h"
-#include "server/receive/upload.h"
 
 namespace lf {
 namespace {
@@ -141,60 +133,6 @@ void SendPrepared(const WorkerContext& context, const Connection& connection, Re
     });
 }
 
-// Nothing made for the client can reach it any more: it reset or closed the connection, or
-// it was terminated or cut off.
-bool ClientGone(const ConnectionRecord& record) {
-    return record.termination.load() != TerminationKind::None ||
-           platform::ConnectionGone(record.socket);
-}
-
-// Prepares the response and sends it; onPool: the thread may wait.
-void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
-             const ServingOptions& options, bool onPool) {
-    ConnectionRecord& record = *connection.record;
-    // The row shows the code from the moment the head is composed.
-    PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
-                       context.listingMachine, [&record] { return ClientGone(record); }};
-    Response response = PrepareResponse(request, options, context.authenticator, hooks);
-    record.SetResponseCode(response.responseCode);
-    // From here a termination is carried out by the sending, which knows what went out.
-    record.Enter(ConnectionState::Sending);
-    if (response.clientGone) {
-        Finish(context, connection, 0, onPool);
-        return;
-    }
-    if (response.allocationFailed) {
-        // The row keeps its allocation status and is never finished; the client waits until
-        // the message is dismissed.
-        context.list.SetCell(record.connectionNumber, kColumnStatus,
-                             ListingAllocationStatus(options.language));
-        context.notifier.Show(ListingAllocationNotice(options.language));
-        Finish(context, connection, 0, onPool, true);
-        return;
-    }
-    SendPrepared(context, connection, std::move(response), onPool, std::nullopt);
-}
-
-// The reception thread: hands the making of the response to the pool, or drops it when the
-// client has gone; false when the pool has no place for it now.
-bool OfferToPool(const WorkerContext& context, const Connection& connection,
-                 const std::shared_ptr<const Request>& request,
-                 const std::shared_ptr<const ServingOptions>& options) {
-    if (ClientGone(*connection.record)) {
-        Finish(context, connection, 0, false);
-        return true;
-    }
-    return context.offerToPool(connection.record->clientAddress,
-                               [&context, connection, request, options] {
-                                   // It may have waited in the queue for long.
-                                   if (ClientGone(*connection.record)) {
-                                       Finish(context, connection, 0, true);
-                                       return;
-                                   }
-                                   Respond(context, connection, *request, *options, true);
-                               });
-}
-
 }  // namespace
 
 void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
@@ -207,64 +145,16 @@ void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecor
 }
 
 void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
-                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool) {
-    Finish(context, Connection{std::move(record), std::move(waiter)}, received, onPool);
+                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool,
+                         bool allocationFailed) {
+    Finish(context, Connection{std::move(record), std::move(waiter)}, received, onPool,
+           allocationFailed);
 }
 
 void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record) {
     if (std::optional<FinishedConnection> finished = record.Finish(0, platform::ProcessMillis())) {
         Conclude(context, std::move(*finished), true, [] {});
     }
-}
-
-void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
-                         ReceivedRequest received, std::shared_ptr<SendWaiter> waiter) {
-    Connection connection{std::move(record), std::move(waiter)};
-    ConnectionRecord& current = *connection.record;
-    // Read: the request time limit no longer applies.
-    current.Enter(ConnectionState::Sending);
-
-    Request request = ParseRequest(received.bytes, current.clientAddress);
-    std::shared_ptr<const ServingOptions> options = context.controls.Current();
-    // With receiving off, the methods that bring a body are as unknown as any other.
-    if (request.HasBody() && options->receiveFolder.empty()) {
-        request.method = Request::Method::Other;
-    }
-    // A termination shuts the socket down, which ends the receive like a closing client; the
-    // connection still counts as terminated, not as closed by its client.
-    const bool clientClosed =
-        received.clientClosed && current.termination.load() == TerminationKind::None;
-    const bool requestRead = request.method != Request::Method::Other && !clientClosed;
-    current.SetRequestTexts(requestRead ? ClientCellText(request.target) : std::string(),
-                            ClientCellText(request.userAgent), ClientCellText(request.referer));
-    if (clientClosed) {
-        Finish(context, connection, 0, false);
-        return;
-    }
-    if (request.method == Request::Method::Other &&
-        current.termination.load() != TerminationKind::None) {
-        current.SetResponseCode("None");
-        Finish(context, connection, 0, false);
-        return;
-    }
-    if (request.HasBody()) {
-        ReceiveUpload(context, std::move(connection.record), std::move(connection.waiter),
-                      std::move(request), std::move(options));
-        return;
-    }
-    // A listing takes long for a big folder: it is made on the pool. While the pool's queue
-    // is full, the request waits with its reception thread.
-    if (request.method != Request::Method::Other && MayNameAFolder(request.decoded.path)) {
-        current.Enter(ConnectionState::Preparing);
-        std::function<bool()> offer =
-            [&context, connection, shared = std::make_shared<const Request>(std::move(request)),
-             options] { return OfferToPool(context, connection, shared, options); };
-        if (!offer()) {
-            connection.waiter->WaitForPlace(std::move(offer));
-        }
-        return;
-    }
-    Respond(context, connection, request, *options, false);
 }
 
 }  // namespace lf

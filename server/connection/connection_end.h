@@ -1,10 +1,10 @@
 #pragma once
-// ConnectionWorker: answers one admitted client whose request has been read, and finishes its
-// record. It starts on the reception thread that read the request; what may take long (building a
-// listing, a name look-up for the log) goes on on a pool thread, and a client slower than its
-// response is fed by the reception thread whenever its socket takes more, so that no thread
-// ever waits for a client. Work for a client that has gone is dropped, and a big response
-// waiting for a slow client waits in a file, not in memory.
+// The end of a connection: what every answer needs to reach its client, and the one finish. The
+// response goes out on the thread that made it as far as the client takes it at once; a client
+// slower than its response is fed by the reception thread whenever its socket takes more, so
+// that no thread ever waits for a client, and a big response waiting for a slow client waits
+// in a file, not in memory. Every end (sent, gone, terminated) closes the socket, finishes the
+// record once and hands the finished connection to the log and the caller.
 
 #include <functional>
 #include <memory>
@@ -14,13 +14,12 @@
 #include "connlog/connection_list.h"
 #include "connlog/connection_record.h"
 #include "connlog/log_client_name.h"
+#include "platform/folder_space.h"
 #include "server/common/serving_controls.h"
 #include "server/common/user_notifier.h"
 #include "server/connection/response_sender.h"
 #include "server/connection/send_waiter.h"
 #include "server/http/http_response.h"
-#include "server/http/request.h"
-#include "server/receive/inbox.h"
 
 namespace lf {
 
@@ -59,18 +58,15 @@ struct WorkerContext {
 void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
                    std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
                    std::optional<uint64_t> received = std::nullopt);
-// Likewise with nothing to send: the client has gone, or was terminated or cut off.
+// Likewise with nothing to send: the client has gone, or was terminated or cut off; or a
+// listing could not be held in memory (allocationFailed), whose row keeps its status and is
+// never finished.
 void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
-                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool);
+                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool,
+                         bool allocationFailed = false);
 
 // The helper ticker, for a terminated connection away on the pool: finishes it now, since the
 // pool may be slow to come back to it (a big folder, a busy pool). Must not wait.
 void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record);
-
-// A reception thread: answers the request (or the connection that ended while it was read),
-// sends the response, closes the socket and finishes the connection. What the client does not
-// take at once waits with the waiter, which is told when the connection is over.
-void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
-                         ReceivedRequest received, std::shared_ptr<SendWaiter> waiter);
 
 }  // namespace lf

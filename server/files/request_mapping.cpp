@@ -6,12 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
-#include "server/archive/folder_archive.h"
-#include "server/auth/digest_auth.h"
-#include "server/files/file_response.h"
 #include "server/files/listing.h"
-#include "server/files/send_files_form.h"
-#include "server/http/phone_page.h"
 
 namespace lf {
 namespace {
@@ -98,81 +93,7 @@ bool NeedsHeaderEncoding(unsigned char c) {
     return c < 0x21 || c >= 0x7F;
 }
 
-// The response as every default page has it.
-Response PrepareUnfitted(const Request& request, const ServingOptions& options,
-                         const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
-    if (request.method != Request::Method::Get && request.method != Request::Method::Head) {
-        return GeneratedResponse(ResponseKind::NotImplemented, options.language, false);
-    }
-    std::string authenticationInfo;
-    if (!IsBlank(options.passwordDigest)) {
-        AuthCheck check = authenticator.Authenticate(request, options);
-        if (!check.accepted) {
-            return std::move(check.refusal);
-        }
-        authenticationInfo = std::move(check.authenticationInfo);
-    }
-    MappedPath mapped = MapRequestPath(request.decoded, request.host, request.IsHead(), options);
-    switch (mapped.kind) {
-        case MappedPath::Kind::Answered:
-            break;
-        case MappedPath::Kind::File: {
-            FileRequest file{std::move(mapped.path), request.IsHead(),
-                             std::move(authenticationInfo)};
-            if (options.byteRanges) {
-                file.rangesAllowed = true;
-                file.range = request.range;
-                file.ifRange = request.ifRange;
-            }
-            // A folder's default document is opened here; any other file by the look-up.
-            Response response =
-                mapped.lookedUpFile.file.IsOpen()
-                    ? BuildFileResponse(file, options.language, std::move(mapped.lookedUpFile))
-                    : BuildFileResponse(file, options.language);
-            if (response.headLength > 0 && hooks.headComposed) {
-                hooks.headComposed(response.responseCode);
-            }
-            return response;
-        }
-        case MappedPath::Kind::Folder: {
-            if (AsksForArchive(mapped.queryText, mapped.path, options)) {
-                Response archive =
-                    BuildFolderArchive({std::move(mapped.path), request.IsHead(),
-                                        std::move(authenticationInfo), hooks.clientGone});
-                if (hooks.headComposed) {
-                    hooks.headComposed(archive.responseCode);
-                }
-                return archive;
-            }
-            ListingRequest listing{
-                std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
-                std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
-                std::move(mapped.folderEntries)};
-            Response response =
-                hooks.listingMachine != nullptr
-                    ? BuildListing(std::move(listing), options, *hooks.listingMachine)
-                    : BuildListing(std::move(listing), options);
-            if (!options.receiveFolder.empty() && !request.IsHead()) {
-                const std::string_view target = request.target;
-                AddSendFilesForm(response.text, target.substr(0, target.find('?')),
-                                 options.language);
-            }
-            return response;
-        }
-    }
-    return std::move(mapped.answer);
-}
-
 }  // namespace
-
-Response PrepareResponse(const Request& request, const ServingOptions& options,
-                         const DigestAuthenticator& authenticator, const PrepareHooks& hooks) {
-    Response response = PrepareUnfitted(request, options, authenticator, hooks);
-    if (options.phonePages) {
-        FitResponseForPhones(response);
-    }
-    return response;
-}
 
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
                           const ServingOptions& options) {

@@ -1,7 +1,6 @@
 #pragma once
-// Turns a parsed request into its response, in a fixed order: method check, authentication,
-// mapping the decoded target onto the file system under the served folder with its access
-// checks, then a redirect, refusal, file or listing.
+// Maps a request's decoded target onto the file system under the served folder, with its access
+// checks: a redirect or refusal at once, else the file or the folder to answer with.
 
 #include <functional>
 #include <optional>
@@ -17,26 +16,6 @@
 #include "server/http/served_path.h"
 
 namespace lf {
-
-class DigestAuthenticator;
-struct ListingMachine;
-
-// What the worker hands in besides the request; every part may be left empty.
-struct PrepareHooks {
-    // Called with the Response code ("200 OK") as soon as the head of a file or listing is
-    // composed, before a listing reads its folder, so that the row can show it at once.
-    std::function<void(std::string_view responseCode)> headComposed{};
-    // What a listing takes from the machine; nullptr: the real one.
-    const ListingMachine* listingMachine = nullptr;
-    // Asked while a listing is made: true when the client has gone (see ListingRequest).
-    std::function<bool()> clientGone{};
-};
-
-// Prepares the response to a GET or HEAD request (any other method gets 501). Touches the file
-// system, never the socket; a file response comes back with its head and an open file. Worker
-// thread.
-Response PrepareResponse(const Request& request, const ServingOptions& options,
-                         const DigestAuthenticator& authenticator, const PrepareHooks& hooks = {});
 
 struct MappedPath {
     enum class Kind {

@@ -13,6 +13,7 @@
 #include "platform/process_limits.h"
 #include "server/auth/digest_auth.h"
 #include "server/connection/connection_end.h"
+#include "server/dispatch/request_dispatch.h"
 #include "server/files/listing.h"
 #include "server/intake/address_shares.h"
 #include "server/intake/listener.h"

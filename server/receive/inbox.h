@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/folder_space.h"
 #include "platform/ui_language.h"
 
 namespace lf {
@@ -24,14 +25,6 @@ std::string CleanReceivedName(std::string_view clientName);
 // Why a folder cannot take received files, naming it; nothing when it can (it exists, is a
 // folder and may be written).
 std::optional<std::string> InboxFolderProblem(const std::string& folder, UiLanguage language);
-
-// A file system's room in bytes: what an ordinary user may still take, and its whole size.
-struct FolderSpace {
-    uint64_t available = 0;
-    uint64_t total = 0;
-};
-// Reads the room of the file system a folder is on; nothing when it cannot be read.
-using FolderSpaceReader = std::function<std::optional<FolderSpace>(const std::string& folder)>;
 
 class InboxFile;
 

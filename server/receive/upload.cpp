@@ -8,7 +8,6 @@
 #include "connlog/client_text.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
-#include "server/auth/digest_auth.h"
 #include "server/http/chunked_decoder.h"
 #include "server/http/multipart_reader.h"
 #include "server/http/phone_page.h"
@@ -71,14 +70,6 @@ public:
 
     // The reception thread: what may be checked without the disk; then on to the pool.
     void Begin() {
-        if (!IsBlank(options_->passwordDigest)) {
-            AuthCheck check = context_.authenticator.Authenticate(request_, *options_);
-            if (!check.accepted) {
-                // No "100 Continue": the client never sends the body.
-                Answer(std::move(check.refusal), false);
-                return;
-            }
-        }
         if (request_.badLength || request_.otherEncoding ||
             (request_.chunked && request_.contentLength)) {
             Refuse(UploadRefusal::BadBody, false);
@@ -274,7 +265,7 @@ private:
     // onPool: the thread may wait (removing an unfinished file does).
     void Answer(Response response, bool onPool) {
         if (options_->phonePages) {
-            FitResponseForPhones(response);  // the 401 page; the others are sized already
+            FitResponseForPhones(response);
         }
         sink_.reset();
         record_->SetRunningStatus({});

@@ -1,4 +1,4 @@
-#include "server/connection/connection_end.h"
+#include "server/connection/response_sender.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "server/files/request_mapping.h"
+#include "server/dispatch/request_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,15 @@ const std::string kNotImplemented =
     "was not "
     "understood. The method is not implemented.</BODY></HTML>";
 
-class RequestHandlerTest : public ::testing::Test {
+class RequestDispatchTest : public ::testing::Test {
 protected:
-    RequestHandlerTest() {
+    RequestDispatchTest() {
         sandbox_.WriteFile("www/my docs/a.txt", "contents");
         options_.servedFolder = sandbox_.path() + "/www";
     }
 
     Response Prepare(const std::string& requestText) const {
-        return PrepareResponse(ParseRequest(requestText, 0x7F000001), options_, authenticator_);
+        return Decide(ParseRequest(requestText, 0x7F000001), options_, authenticator_).response;
     }
 
     test::TempFolder sandbox_;
@@ -35,7 +35,7 @@ protected:
     DigestAuthenticator authenticator_;
 };
 
-TEST_F(RequestHandlerTest, OtherMethodsAreNotImplemented) {
+TEST_F(RequestDispatchTest, OtherMethodsAreNotImplemented) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
         options_.language = language;
         for (const char* text : {"POST / HTTP/1.1\r\n\r\n", "get / HTTP/1.1\r\n\r\n",
@@ -48,7 +48,7 @@ TEST_F(RequestHandlerTest, OtherMethodsAreNotImplemented) {
     }
 }
 
-TEST_F(RequestHandlerTest, ResponseCodeIsHandedOnAsSoonAsTheHeadIsComposed) {
+TEST_F(RequestDispatchTest, ResponseCodeIsHandedOnAsSoonAsTheHeadIsComposed) {
     struct Case {
         const char* request;
         std::vector<std::string> handedOn;  // what headComposed receives
@@ -75,7 +75,7 @@ TEST_F(RequestHandlerTest, ResponseCodeIsHandedOnAsSoonAsTheHeadIsComposed) {
         };
         PrepareHooks hooks{[&](std::string_view code) { handedOn.emplace_back(code); }, &machine};
         Response response =
-            PrepareResponse(ParseRequest(c.request, 0x7F000001), options_, authenticator_, hooks);
+            Decide(ParseRequest(c.request, 0x7F000001), options_, authenticator_, hooks).response;
         EXPECT_EQ(handedOn, c.handedOn);
         if (c.bodyRead) {
             EXPECT_FALSE(readBeforeHandedOn);
@@ -85,7 +85,7 @@ TEST_F(RequestHandlerTest, ResponseCodeIsHandedOnAsSoonAsTheHeadIsComposed) {
     }
 }
 
-TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
+TEST_F(RequestDispatchTest, DecodedTargetLeadsToTheFile) {
     Response get = Prepare("GET /my%20docs/a%2Etxt HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(get.responseCode, "200 OK");
     EXPECT_EQ(get.body.size, 8u);
@@ -101,7 +101,7 @@ TEST_F(RequestHandlerTest, DecodedTargetLeadsToTheFile) {
 
 // The look-up's open file serves only the path the response names: a served folder that is a
 // file is looked up as a file, but a file under it is not found.
-TEST_F(RequestHandlerTest, ServedFolderThatIsAFileIsNotServed) {
+TEST_F(RequestDispatchTest, ServedFolderThatIsAFileIsNotServed) {
     options_.servedFolder = sandbox_.path() + "/www/my docs/a.txt";
     for (const char* text : {"GET / HTTP/1.1\r\n\r\n", "HEAD / HTTP/1.1\r\n\r\n"}) {
         SCOPED_TRACE(text);
@@ -111,7 +111,7 @@ TEST_F(RequestHandlerTest, ServedFolderThatIsAFileIsNotServed) {
     }
 }
 
-TEST_F(RequestHandlerTest, GermanRefusalsAndRedirect) {
+TEST_F(RequestDispatchTest, GermanRefusalsAndRedirect) {
     options_.language = UiLanguage::German;
     Response refused = Prepare("GET /%2E%2E/ HTTP/1.1\r\n\r\n");
     EXPECT_EQ(

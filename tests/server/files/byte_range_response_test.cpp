@@ -11,7 +11,7 @@
 #include <string>
 
 #include "server/auth/digest_auth.h"
-#include "server/files/request_mapping.h"
+#include "server/dispatch/request_dispatch.h"
 #include "server/http/byte_range.h"
 #include "support/response_text.h"
 #include "support/test_support.h"
@@ -75,7 +75,7 @@ protected:
     Response Prepare(const std::string& target, const std::string& headers,
                      const std::string& method = "GET") const {
         const std::string text = method + " " + target + " HTTP/1.1\r\n" + headers + "\r\n";
-        return PrepareResponse(ParseRequest(text, 0x7F000001), options_, authenticator_);
+        return Decide(ParseRequest(text, 0x7F000001), options_, authenticator_).response;
     }
 
     test::TempFolder sandbox_;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "server/auth/digest_auth.h"
+#include "server/dispatch/request_dispatch.h"
 #include "server/files/listing.h"
-#include "server/files/request_mapping.h"
 #include "support/response_text.h"
 #include "support/test_support.h"
 
@@ -28,8 +28,8 @@ protected:
         ServingOptions options = options_;
         options.phonePages = phonePages;
         PrepareHooks hooks{{}, &machine_};
-        return PrepareResponse(ParseRequest(requestText, 0x7F000001), options, authenticator_,
-                               hooks);
+        return Decide(ParseRequest(requestText, 0x7F000001), options, authenticator_, hooks)
+            .response;
     }
 
     test::TempFolder sandbox_;
