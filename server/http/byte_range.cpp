@@ -12,26 +12,6 @@ namespace {
 
 constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
 
-// Digits only, at least one, and small enough for 64 bits: a range whose numbers do not fit is
-// invalid, and invalid ranges are ignored.
-std::optional<uint64_t> Number(std::string_view digits) {
-    if (digits.empty()) {
-        return std::nullopt;
-    }
-    uint64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (kHuge - digit) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 RangeChoice Part(uint64_t first, uint64_t last) {
     return {RangeChoice::Kind::Part, first, last - first + 1};
 }
@@ -39,7 +19,8 @@ RangeChoice Part(uint64_t first, uint64_t last) {
 constexpr RangeChoice kWhole{};
 constexpr RangeChoice kUnsatisfiable{RangeChoice::Kind::Unsatisfiable, 0, 0};
 
-// One "a-b", "a-" or "-n" against the size.
+// One "a-b", "a-" or "-n" against the size. A range whose numbers are not digits or do not fit
+// 64 bits is invalid, and invalid ranges are ignored.
 RangeChoice ChooseOne(std::string_view spec, uint64_t size) {
     const size_t dash = spec.find('-');
     if (dash == std::string_view::npos) {
@@ -48,7 +29,7 @@ RangeChoice ChooseOne(std::string_view spec, uint64_t size) {
     const std::string_view before = spec.substr(0, dash);
     const std::string_view after = spec.substr(dash + 1);
     if (before.empty()) {
-        std::optional<uint64_t> suffix = Number(after);
+        std::optional<uint64_t> suffix = ReadDecimal(after);
         if (!suffix) {
             return kWhole;
         }
@@ -57,8 +38,9 @@ RangeChoice ChooseOne(std::string_view spec, uint64_t size) {
         }
         return Part(size - std::min(*suffix, size), size - 1);
     }
-    std::optional<uint64_t> first = Number(before);
-    std::optional<uint64_t> last = after.empty() ? std::optional<uint64_t>(kHuge) : Number(after);
+    std::optional<uint64_t> first = ReadDecimal(before);
+    std::optional<uint64_t> last =
+        after.empty() ? std::optional<uint64_t>(kHuge) : ReadDecimal(after);
     if (!first || !last || *last < *first) {
         return kWhole;
     }

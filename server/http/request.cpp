@@ -39,19 +39,12 @@ std::optional<std::string> NamedLineValue(std::string_view line, std::string_vie
     return std::nullopt;
 }
 
-// A Content-Length value: decimal digits only, no sign, no overflow.
+// A Content-Length value: decimal digits only, no sign, at most 19 of them.
 std::optional<uint64_t> ParseContentLength(std::string_view value) {
-    if (value.empty() || value.size() > 19) {
+    if (value.size() > 19) {
         return std::nullopt;
     }
-    uint64_t length = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        length = length * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return length;
+    return ReadDecimal(value);
 }
 
 // The lines that describe a body, each by its whole name, the first of each.
