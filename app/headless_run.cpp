@@ -22,9 +22,9 @@
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "platform/text_template.h"
-#include "server/digest_auth.h"
-#include "server/inbox.h"
-#include "server/server_texts.h"
+#include "server/auth/digest_auth.h"
+#include "server/http/server_texts.h"
+#include "server/receive/inbox.h"
 
 namespace lf {
 namespace {

@@ -1,24 +1,18 @@
 #include "app/port_rule.h"
 
-#include "app/settings_record.h"
+#include "platform/ascii.h"
 
 namespace lf {
 
 std::optional<uint16_t> PortNumber(std::string_view text) {
-    if (text.empty() || text.size() > size_t{kPortDigits}) {
+    if (text.size() > size_t{kPortDigits}) {
         return std::nullopt;
     }
-    uint32_t value = 0;
-    for (char digit : text) {
-        if (digit < '0' || digit > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<uint32_t>(digit - '0');
-    }
-    if (value > 65535) {
+    const std::optional<uint64_t> value = ReadDecimal(text);
+    if (!value || *value > 65535) {
         return std::nullopt;
     }
-    return static_cast<uint16_t>(value);
+    return static_cast<uint16_t>(*value);
 }
 
 bool IsUserPort(uint16_t port) {

@@ -28,6 +28,7 @@ bool IsUserPort(uint16_t port);
 std::optional<uint16_t> ParsePort(std::string_view text);
 
 // The port of a fresh settings record: 80 where this user may listen on it, else 8080.
+inline constexpr uint16_t kDefaultPort = 80;
 inline constexpr uint16_t kUnprivilegedDefaultPort = 8080;
 uint16_t FirstStartPort(const platform::PortPrivileges& privileges);
 

@@ -12,8 +12,8 @@
 #include "connlog/log_queue.h"
 #include "connlog/log_writer.h"
 #include "filter/filter_rule_set.h"
-#include "server/server.h"
-#include "server/serving_controls.h"
+#include "server/common/serving_controls.h"
+#include "server/intake/server.h"
 
 namespace lf {
 

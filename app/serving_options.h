@@ -4,7 +4,7 @@
 
 #include "app/own_options.h"
 #include "app/settings_record.h"
-#include "server/serving_controls.h"
+#include "server/common/serving_controls.h"
 
 namespace lf {
 

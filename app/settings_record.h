@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/port_rule.h"
 #include "app/settings_prompts.h"
 #include "connlog/value_format.h"
 #include "platform/ui_language.h"
@@ -15,7 +16,6 @@ namespace lf {
 // Begins with the four characters \r\n: the log format's own line-break token.
 inline constexpr const char* kDefaultLogLineFormat =
     "\\r\\n[%DAT]   %CIP (%CIPR)   %RC   %FR   %UA   %R   %E   %T";
-inline constexpr uint16_t kDefaultPort = 80;
 // The connect sound a fresh installation suggests: a wave file built into the desktop program
 // (a Qt resource path), so that it plays wherever the program is copied.
 inline constexpr const char* kBuiltInSoundFile = ":/sounds/connect.wav";

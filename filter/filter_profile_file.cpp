@@ -119,8 +119,8 @@ const Bilingual* RefusalText(ProfileReadResult result) {
 // Why a profile was not (wholly) read, in the interface language; empty text when loaded.
 Notice ReadRefusalMessage(ProfileReadResult result, UiLanguage language) {
     if (result == ProfileReadResult::CannotOpen) {
-        Notice notice = NoticeIn(language, kErrorTitle,
-                                 filter_texts::kProfileCannotOpen, NoticeIcon::Error);
+        Notice notice =
+            NoticeIn(language, kErrorTitle, filter_texts::kProfileCannotOpen, NoticeIcon::Error);
         notice.text.insert(0, kProgramName);
         return notice;
     }

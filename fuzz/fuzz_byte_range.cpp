@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "server/byte_range.h"
-#include "server/request.h"
+#include "server/http/byte_range.h"
+#include "server/http/request.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/chunked_decoder.h"
+#include "server/http/chunked_decoder.h"
 
 namespace {
 

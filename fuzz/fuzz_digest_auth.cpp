@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
-#include "server/digest_auth.h"
+#include "server/auth/digest_auth.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/multipart_reader.h"
+#include "server/http/multipart_reader.h"
 
 namespace {
 

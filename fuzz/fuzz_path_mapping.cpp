@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "server/listing.h"
-#include "server/request.h"
-#include "server/request_handler.h"
+#include "server/files/listing.h"
+#include "server/files/request_mapping.h"
+#include "server/http/request.h"
 
 namespace {
 

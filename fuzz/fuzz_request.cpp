@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "connlog/client_text.h"
-#include "server/request.h"
+#include "server/http/request.h"
 
 namespace {
 

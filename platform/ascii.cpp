@@ -1,6 +1,7 @@
 #include "platform/ascii.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace lf {
 namespace {
@@ -88,6 +89,25 @@ void AppendDecimal(std::string& out, uint64_t value, int width) {
     while (count > 0) {
         out.push_back(digits[--count]);
     }
+}
+
+std::optional<uint64_t> ReadDecimal(std::string_view digits) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (kMost - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 std::vector<uint8_t> HexDecode(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ void AppendPercentEncoded(std::string& out, unsigned char byte);
 // The decimal digits of `value`, at least `width` of them (leading zeros), appended to `out`:
 // what "%0*u" prints, without printf's cost on the per-request path.
 void AppendDecimal(std::string& out, uint64_t value, int width = 1);
+
+// The number decimal digits name: digits only, at least one, at most what 64 bits hold; anything
+// else (a sign, blanks, a number too large) names none. Callers add their own limits.
+std::optional<uint64_t> ReadDecimal(std::string_view digits);
 
 // Takes hex digits of either case two at a time and skips every other character; a final
 // single digit becomes the high half of one more byte.

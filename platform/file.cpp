@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/file_replace.h"
+
 namespace lf::platform {
 
 File& File::operator=(File&& other) noexcept {
@@ -103,25 +105,11 @@ int CreateUnnamed(const std::string& folder) {
     return descriptor;
 }
 
-bool WriteWhole(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
-}
-
 }  // namespace
 
 File UnnamedFileHolding(const std::string& folder, std::string_view bytes) {
     File file(CreateUnnamed(folder));
-    if (!file.IsOpen() || !WriteWhole(file.Descriptor(), bytes) ||
+    if (!file.IsOpen() || !WriteAllBytes(file.Descriptor(), bytes) ||
         ::lseek(file.Descriptor(), 0, SEEK_SET) != 0) {
         return File();
     }

@@ -16,7 +16,7 @@
 
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
-#include "server/listing.h"
+#include "server/files/listing.h"
 
 namespace lf::test {
 namespace {

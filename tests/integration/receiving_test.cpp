@@ -12,7 +12,7 @@
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
-#include "server/digest_auth.h"
+#include "server/auth/digest_auth.h"
 #include "support/response_text.h"
 
 namespace lf::test {

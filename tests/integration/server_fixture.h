@@ -13,7 +13,7 @@
 #include "connlog/connection_list.h"
 #include "connlog/log_queue.h"
 #include "filter/filter_rule_set.h"
-#include "server/server.h"
+#include "server/intake/server.h"
 #include "support/test_support.h"
 
 namespace lf::test {

@@ -15,8 +15,8 @@
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
-#include "server/http_response.h"
-#include "server/listing.h"
+#include "server/files/listing.h"
+#include "server/http/http_response.h"
 #include "support/response_text.h"
 
 namespace lf::test {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when an engine folder includes a layer above it or any Qt header, or when a room of ui/
-includes a room above it.
+"""Fails when an engine folder includes a layer above it or any Qt header, or when a room of
+server/ or ui/ includes a room above it, or a room on its own floor.
 
-The layers, bottom up: platform; connlog and filter; server; app; ui. The rooms of ui/, bottom
-up: common; options; main_window; filter and shell; session; main. Usage:
+The layers, bottom up: platform; connlog and filter; server; app; ui. The rooms of server/,
+bottom up: common and http; auth, connection and archive; files and receive; dispatch; intake. The
+rooms of ui/, bottom up: common; options; main_window; filter and shell; session; main. Every
+file of server/ and ui/ lives in a room. Usage:
   check_layering.py ROOT     check the tree at ROOT
   check_layering.py --self   check that every kind of violation is caught
 """
@@ -19,6 +21,18 @@ FORBIDDEN = {
     "filter": {"server", "app", "ui"},
     "server": {"app", "ui"},
     "app": {"ui"},
+}
+# What each room of server/ must not include (rooms of server/); rooms on one floor stay apart.
+SERVER_FORBIDDEN = {
+    "common": {"http", "auth", "connection", "archive", "receive", "files", "dispatch", "intake"},
+    "http": {"common", "auth", "connection", "archive", "receive", "files", "dispatch", "intake"},
+    "auth": {"connection", "archive", "receive", "files", "dispatch", "intake"},
+    "connection": {"auth", "archive", "receive", "files", "dispatch", "intake"},
+    "archive": {"auth", "connection", "receive", "files", "dispatch", "intake"},
+    "receive": {"files", "dispatch", "intake"},
+    "files": {"receive", "dispatch", "intake"},
+    "dispatch": {"intake"},
+    "intake": set(),
 }
 # What each room of ui/ must not include (rooms of ui/); rooms on one floor stay apart too.
 UI_FORBIDDEN = {
@@ -47,6 +61,21 @@ def includes(folder):
                 yield path, number, match.group(2)
 
 
+def room_violations(root, folder, rooms):
+    """Files of folder/ outside its rooms, and includes of a room that rooms forbids it."""
+    found = []
+    top = root / folder
+    for path, number, included in includes(top) if top.is_dir() else ():
+        room = path.relative_to(top).parts[0]
+        parts = included.split("/")
+        where = f"{path.relative_to(root)}:{number}: {included}"
+        if room not in rooms:
+            found.append(f"{where} ({folder}/ keeps its files in rooms: {room} is none)")
+        elif parts[0] == folder and len(parts) > 2 and parts[1] in rooms[room]:
+            found.append(f"{where} ({folder}/{room}/ must not include {folder}/{parts[1]}/)")
+    return found
+
+
 def violations(root):
     found = []
     for folder, forbidden in FORBIDDEN.items():
@@ -56,15 +85,8 @@ def violations(root):
                 found.append(f"{where} (Qt in the engine)")
             elif included.split("/")[0] in forbidden:
                 found.append(f"{where} ({folder}/ must not include {included.split('/')[0]}/)")
-    ui = root / "ui"
-    for path, number, included in includes(ui) if ui.is_dir() else ():
-        room = path.relative_to(ui).parts[0]
-        parts = included.split("/")
-        where = f"{path.relative_to(root)}:{number}: {included}"
-        if room not in UI_FORBIDDEN:
-            found.append(f"{where} (ui/ keeps its files in rooms: {room} is none)")
-        elif parts[0] == "ui" and len(parts) > 2 and parts[1] in UI_FORBIDDEN[room]:
-            found.append(f"{where} (ui/{room}/ must not include ui/{parts[1]}/)")
+    for folder, rooms in (("server", SERVER_FORBIDDEN), ("ui", UI_FORBIDDEN)):
+        found += room_violations(root, folder, rooms)
     return found
 
 
@@ -73,20 +95,40 @@ def self_test():
         "platform/a.h": '#include "server/listener.h"',
         "connlog/b.cpp": '#include "app/startup.h"',
         "filter/c.cpp": '#  include "server/request.h"',
-        "server/d.cpp": '#include "ui/common/texts.h"',
+        "server/intake/d.cpp": '#include "ui/common/texts.h"',
         "app/e.cpp": "#include <QString>",
-        "server/f.h": "#include <QtCore/QObject>",
+        "server/auth/f.h": "#include <QtCore/QObject>",
         "app/g.cpp": '#include "ui/main_window/main_window.h"',
         "ui/common/k.cpp": '#include "ui/options/option_dialog.h"',
         "ui/main_window/l.cpp": '#include "ui/filter/filter_setup_dialog.h"',
         "ui/shell/m.cpp": '#include "ui/filter/filter_setup_texts.h"',
         "ui/n.cpp": '#include "ui/common/texts.h"',
+        "server/p.cpp": '#include "server/http/request.h"',
+        "server/common/q.h": '#include "server/http/request.h"',
+        "server/http/r.cpp": '#include "server/common/serving_controls.h"',
+        "server/auth/s.cpp": '#include "server/connection/connection_end.h"',
+        "server/connection/t.h": '#include "server/receive/upload.h"',
+        "server/archive/u.cpp": '#include "server/files/listing.h"',
+        "server/receive/v.cpp": '#include "server/files/listing.h"',
+        "server/connection/v2.h": '#include "server/auth/digest_auth.h"',
+        "server/archive/v3.cpp": '#include "server/connection/connection_end.h"',
+        "server/files/w.cpp": '#include "server/receive/inbox.h"',
+        "server/files/x.cpp": '#include "server/dispatch/request_dispatch.h"',
+        "server/dispatch/y.cpp": '#include "server/intake/server.h"',
     }
     good = {
-        "server/h.cpp": '#include "platform/socket.h"\n#include <string>',
+        "server/http/h.cpp": '#include "platform/socket.h"\n#include <string>',
         "connlog/i.h": '#include "platform/clock.h"',
         "ui/session/j.cpp": '#include <QWidget>\n#include "server/server.h"',
         "ui/filter/o.cpp": '#include "ui/main_window/main_window.h"\n#include "ui/common/texts.h"',
+        "server/intake/z.cpp": '#include "server/dispatch/request_dispatch.h"\n'
+        '#include "server/receive/inbox.h"',
+        "server/files/za.cpp": '#include "server/archive/folder_archive.h"\n'
+        '#include "server/connection/connection_end.h"\n#include "server/auth/digest_auth.h"',
+        "server/connection/zb.h": '#include "server/http/request.h"\n'
+        '#include "server/common/user_notifier.h"',
+        "server/receive/zc.cpp": '#include "server/connection/connection_end.h"\n'
+        '#include "server/archive/zip_layout.h"\n#include "server/auth/nonce.h"',
     }
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)

@@ -29,6 +29,33 @@ TEST(AppendDecimalTest, PadsLikePrintfAndKeepsWhatWasThere) {
     }
 }
 
+TEST(ReadDecimalTest, DigitsOnlyUpToWhatSixtyFourBitsHold) {
+    struct Case {
+        const char* text;
+        std::optional<uint64_t> expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"007", 7},
+        {"65535", 65535},
+        {"18446744073709551615", UINT64_MAX},
+        {"018446744073709551615", UINT64_MAX},   // leading zeros cost nothing
+        {"18446744073709551616", std::nullopt},  // one more than fits
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1a", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(ReadDecimal(c.text), c.expected);
+    }
+}
+
 TEST(FormatDottedIPv4Test, EveryOctetInOrder) {
     EXPECT_EQ(platform::FormatDottedIPv4(0), "0.0.0.0");
     EXPECT_EQ(platform::FormatDottedIPv4(0x7F000001), "127.0.0.1");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "server/listing_order.h"
+#include "server/files/listing_order.h"
 
 namespace lf::test {
 

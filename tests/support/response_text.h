@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "server/http_response.h"
+#include "server/http/http_response.h"
 
 namespace lf::test {
 

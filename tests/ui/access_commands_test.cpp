@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "server/digest_auth.h"
+#include "server/auth/digest_auth.h"
 #include "ui/main_window/access_commands.h"
 #include "ui/main_window/value_prompt.h"
 #include "ui_test_support.h"

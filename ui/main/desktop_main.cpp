@@ -19,7 +19,7 @@
 #include "platform/paths.h"
 #include "platform/process_limits.h"
 #include "platform/registry_store.h"
-#include "server/server_texts.h"
+#include "server/http/server_texts.h"
 #include "ui/common/application_icon.h"
 #include "ui/common/colours.h"
 #include "ui/common/message_box.h"

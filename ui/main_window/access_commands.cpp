@@ -1,6 +1,6 @@
 #include "ui/main_window/access_commands.h"
 
-#include "server/digest_auth.h"
+#include "server/auth/digest_auth.h"
 #include "ui/common/message_box.h"
 #include "ui/common/texts.h"
 

@@ -15,7 +15,7 @@
 #include "app/serving_options.h"
 #include "platform/serving_urls.h"
 #include "platform/text_template.h"
-#include "server/inbox.h"
+#include "server/receive/inbox.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/elided_label.h"

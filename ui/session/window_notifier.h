@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "server/user_notifier.h"
+#include "server/common/user_notifier.h"
 
 namespace lf::ui {
 

@@ -1,0 +1,160 @@
+#include "server/connection/connection_end.h"
+
+#include "connlog/log_client_name.h"
+#include "connlog/log_format.h"
+#include "connlog/log_queue.h"
+#include "platform/clock.h"
+#include "platform/socket.h"
+#include "server/connection/response_sender.h"
+
+namespace lf {
+namespace {
+
+struct Connection {
+    std::shared_ptr<ConnectionRecord> record;
+    std::shared_ptr<SendWaiter> waiter;
+};
+
+// A thread that may wait.
+std::string LookedUpName(const WorkerContext& context, const ServingOptions& options,
+                         uint32_t clientAddress) {
+    return LogClientName(clientAddress, options.noReverseResolve, options.language,
+                         context.lookUpName);
+}
+
+// Hands the finished connection, with its client's name, to the log and the caller.
+void ReportFinished(const WorkerContext& context, const ServingOptions& options,
+                    const FinishedConnection& finished) {
+    if (options.automaticLogging && context.logQueue != nullptr) {
+        context.logQueue->Add(FormatLogEntry(options.logLineFormat, LogFieldsOf(finished)));
+    }
+    if (context.connectionFinished) {
+        context.connectionFinished(finished);
+    }
+}
+
+// The client's name for the log entry and the caller when it needs no look-up: empty when
+// nobody wants it or reverse resolution is off, else what the cache knows. Nothing: a look-up
+// is due, which may wait.
+std::optional<std::string> NameAtHand(const WorkerContext& context, const ServingOptions& options,
+                                      uint32_t clientAddress) {
+    bool wantsName = (options.automaticLogging && context.logQueue != nullptr) ||
+                     static_cast<bool>(context.connectionFinished);
+    if (!wantsName || options.noReverseResolve) {
+        return std::string();
+    }
+    if (KnownName known = context.cachedName(clientAddress)) {
+        return LogClientNameOf(*known, options.language);
+    }
+    return std::nullopt;
+}
+
+// Shows the finished connection in its row, then reports it with its client's name and runs
+// `then`. The name is taken here, once: from the cache on the spot, or looked up on a pool
+// thread when the calling thread must not wait (after the row is finished, so that a slow
+// resolver never shows in Elapsed, nor holds up a row while the pool is busy).
+template <typename Then>
+void Conclude(const WorkerContext& context, FinishedConnection finished, bool mustNotWait,
+              Then then) {
+    std::shared_ptr<const ServingOptions> options = context.controls.Current();
+    context.list.Finish(finished, options->autoClearFinished);
+    if (finished.end == ConnectionEnd::ListingAllocationFailed) {
+        then();
+        return;
+    }
+    std::optional<std::string> name = NameAtHand(context, *options, finished.clientAddress);
+    if (!name && mustNotWait) {
+        context.onPool([&context, options = std::move(options), finished = std::move(finished),
+                        then = std::move(then)]() mutable {
+            finished.clientName = LookedUpName(context, *options, finished.clientAddress);
+            ReportFinished(context, *options, finished);
+            then();
+        });
+        return;
+    }
+    finished.clientName =
+        name ? std::move(*name) : LookedUpName(context, *options, finished.clientAddress);
+    ReportFinished(context, *options, finished);
+    then();
+}
+
+// Every end of a connection comes here: closes the socket and finishes the record, unless it
+// was finished already (a termination while it was away on the pool); onPool: the thread may
+// wait.
+void Finish(const WorkerContext& context, const Connection& connection, uint64_t transferredBytes,
+            bool onPool, bool allocationFailed = false) {
+    ConnectionRecord& record = *connection.record;
+    record.CloseSocket();
+    std::optional<FinishedConnection> finished =
+        record.Finish(transferredBytes, platform::ProcessMillis(), allocationFailed);
+    auto ended = [&context, connection] {
+        context.connectionEnded(*connection.record);
+        connection.waiter->Ended();
+    };
+    if (!finished) {
+        ended();
+    } else {
+        Conclude(context, std::move(*finished), !onPool, std::move(ended));
+    }
+}
+
+void FinishSent(const WorkerContext& context, const Connection& connection,
+                OutgoingResponse& outgoing, bool onPool, std::optional<uint64_t> received) {
+    const uint64_t transferred = received ? *received : TransferredBytes(outgoing);
+    outgoing.response.body.file.Close();
+    outgoing.response.made.reset();
+    Finish(context, connection, transferred, onPool);
+}
+
+// Sends a prepared response and finishes the connection once it is out; received: the body's
+// bytes that count as transferred instead of the response's. onPool: the thread may wait.
+void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
+                  bool onPool, std::optional<uint64_t> received) {
+    ConnectionRecord& record = *connection.record;
+    OutgoingResponse outgoing{std::move(response)};
+    if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
+        FinishSent(context, connection, outgoing, onPool, received);
+        return;
+    }
+    // The client takes the response more slowly than it comes: the reception thread goes on
+    // whenever its socket takes more.
+    if (onPool) {
+        SpillUnsentText(outgoing);
+    }
+    record.Enter(ConnectionState::WaitingToSend);
+    auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
+    connection.waiter->WaitToSend(record.socket, [&context, connection, rest, received] {
+        ConnectionRecord& sending = *connection.record;
+        if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
+            return false;
+        }
+        FinishSent(context, connection, *rest, false, received);
+        return true;
+    });
+}
+
+}  // namespace
+
+void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                   std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
+                   std::optional<uint64_t> received) {
+    record->SetResponseCode(response.responseCode);
+    record->Enter(ConnectionState::Sending);
+    SendPrepared(context, Connection{std::move(record), std::move(waiter)}, std::move(response),
+                 onPool, received);
+}
+
+void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                         std::shared_ptr<SendWaiter> waiter, uint64_t received, bool onPool,
+                         bool allocationFailed) {
+    Finish(context, Connection{std::move(record), std::move(waiter)}, received, onPool,
+           allocationFailed);
+}
+
+void EndTerminatedAway(const WorkerContext& context, ConnectionRecord& record) {
+    if (std::optional<FinishedConnection> finished = record.Finish(0, platform::ProcessMillis())) {
+        Conclude(context, std::move(*finished), true, [] {});
+    }
+}
+
+}  // namespace lf
