@@ -32,6 +32,15 @@ std::optional<uint64_t> Number(std::string_view digits) {
     return value;
 }
 
+// A range's last position: digits past 64 bits still name a byte beyond any file, so the range
+// runs to the end.
+std::optional<uint64_t> LastPosition(std::string_view digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Number(digits).value_or(kHuge);
+}
+
 RangeChoice Part(uint64_t first, uint64_t last) {
     return {RangeChoice::Kind::Part, first, last - first + 1};
 }
@@ -58,7 +67,8 @@ RangeChoice ChooseOne(std::string_view spec, uint64_t size) {
         return Part(size - std::min(*suffix, size), size - 1);
     }
     std::optional<uint64_t> first = Number(before);
-    std::optional<uint64_t> last = after.empty() ? std::optional<uint64_t>(kHuge) : Number(after);
+    std::optional<uint64_t> last =
+        after.empty() ? std::optional<uint64_t>(kHuge) : LastPosition(after);
     if (!first || !last || *last < *first) {
         return kWhole;
     }

@@ -11,6 +11,7 @@
 #include "server/folder_archive.h"
 #include "server/listing.h"
 #include "server/phone_page.h"
+#include "server/received_files.h"
 #include "server/send_files_form.h"
 
 namespace lf {
@@ -87,6 +88,21 @@ void FindDefaultDocument(MappedPath& mapped) {
     }
 }
 
+// Whether the file lies in the receive folder itself.
+bool InReceiveFolder(const ServedPath& file, const ServingOptions& options) {
+    if (options.receiveFolder.empty()) {
+        return false;
+    }
+    std::optional<std::string> native = file.Native();
+    if (!native) {
+        return false;
+    }
+    const size_t slash = native->rfind('/');
+    return IsReceiveFolder(options.receiveFolder, slash == std::string::npos
+                                                      ? std::string(".")
+                                                      : native->substr(0, slash + 1));
+}
+
 MappedPath Answer(Response response) {
     MappedPath mapped;
     mapped.kind = MappedPath::Kind::Answered;
@@ -124,6 +140,7 @@ Response PrepareUnfitted(const Request& request, const ServingOptions& options,
                 file.range = request.range;
                 file.ifRange = request.ifRange;
             }
+            file.received = InReceiveFolder(file.path, options);
             // A folder's default document is opened here; any other file by the look-up.
             Response response =
                 mapped.lookedUpFile.file.IsOpen()
@@ -193,7 +210,11 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     if (!EndsInSeparator(target.path)) {
         return Answer(RedirectResponse(FolderLocation(host, mapped.path), isHead));
     }
-    FindDefaultDocument(mapped);
+    // What clients sent never stands in for the receive folder's listing and its form.
+    std::optional<std::string> nativeFolder = mapped.path.NativeFolder();
+    if (!nativeFolder || !IsReceiveFolder(options.receiveFolder, *nativeFolder)) {
+        FindDefaultDocument(mapped);
+    }
     if (mapped.kind == MappedPath::Kind::File) {
         return mapped;
     }
