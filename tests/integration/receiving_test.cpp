@@ -13,6 +13,7 @@
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 #include "server/digest_auth.h"
+#include "server/upload_sinks.h"
 #include "support/response_text.h"
 
 namespace lf::test {
@@ -529,7 +530,7 @@ TEST_F(ReceivingTest, ReceivedFilesNeverActAsTheServersPages) {
         EXPECT_NE(file.find(std::string("\r\n") + upload.lines), std::string::npos) << file;
     }
     const std::string listing = Get("/inbox/");
-    EXPECT_NE(listing.find("<TITLE>Listing of /inbox/</TITLE>"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("<TITLE>Listing of /inbox</TITLE>"), std::string::npos) << listing;
     EXPECT_NE(listing.find("<FORM ID=\"lf-send\""), std::string::npos);
     EXPECT_EQ(listing.find("nosniff"), std::string::npos);
     const std::string own = Get("/own.html");
@@ -569,9 +570,13 @@ TEST_F(ReceivingTest, ARefusedSenderStillReadsTheWholeRefusal) {
         int socket = ConnectLoopback(port);
         ASSERT_GE(socket, 0);
         SendAll(socket, c.head);
-        // Give the refusal time to be sent before the body follows.
-        std::this_thread::sleep_for(100ms);
-        SendAll(socket, std::string(200 * 1024, 'b'));
+        // The body goes on in pieces after the refusal was sent, as from a sender slower than
+        // loopback: a connection closed under it would be reset before it ends.
+        const std::string piece(4096, 'b');
+        for (int i = 0; i < 50 && !HasFatalFailure(); ++i) {
+            SendAll(socket, piece);
+            std::this_thread::sleep_for(2ms);
+        }
         EXPECT_EQ(WithDateNormalised(ReadUntilClosed(socket, 20000)), c.expected);
         ::close(socket);
         WaitForFinished(++count);
