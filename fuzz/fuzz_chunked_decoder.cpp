@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the chunked body decoder, whole and split at a position the input
-// chooses. Checks that the decoder never gives more bytes than it took and that where the
-// input is split changes nothing.
+// chooses. Checks that the decoder never gives more bytes than it took, that where the input is
+// split changes nothing, and that a first size followed by blanks is taken only when an
+// extension or the line's end comes next ("5 6" is no size).
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,20 @@ void Require(bool condition) {
     if (!condition) {
         std::abort();
     }
+}
+
+// The first size line's digits, then blanks, then something else than ";", a blank or CR.
+bool BlanksLeadNowhere(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]))) {
+        ++at;
+    }
+    const size_t digits = at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+        ++at;
+    }
+    return digits > 0 && digits <= 16 && at > digits && at < text.size() && text[at] != ';' &&
+           text[at] != '\r';
 }
 
 }  // namespace
@@ -31,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string wholeBody;
     const lf::ChunkedDecoder::Outcome wholeOutcome = whole.Feed(text, wholeBody);
     Require(wholeBody.size() <= text.size());
+    Require(!BlanksLeadNowhere(text) || wholeOutcome == lf::ChunkedDecoder::Outcome::Malformed);
 
     lf::ChunkedDecoder pieces;
     std::string piecesBody;

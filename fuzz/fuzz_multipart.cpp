@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes as a multipart body, whole and cut in pieces at many places. Checks that
 // the parts read never depend on where the body was cut, and that the reader keeps no more than
-// a part's head and a delimiter whatever the body holds.
+// a part's head and a delimiter whatever the body holds, and that a part is never said to end
+// before the whole line of the delimiter after it has been read.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -33,11 +35,43 @@ public:
     }
     bool PartEnds() override {
         text += "\nend";
+        ++ends;
         return true;
     }
 
     std::string text;
+    size_t ends = 0;
 };
+
+// Delimiters whose line is whole in the body: "--boundary" after a line end (the body counts as
+// beginning with one), then "--", or blanks and a line end. A part ends only at one of them
+// after the first, so their count bounds the ends any reading of the body may report.
+size_t WholeDelimiterLines(std::string_view body) {
+    const std::string text = "\r\n" + std::string(body);
+    const std::string_view delimiter = "\r\n--boundary";
+    size_t count = 0;
+    for (size_t at = text.find(delimiter); at != std::string::npos;
+         at = text.find(delimiter, at + 1)) {
+        size_t after = at + delimiter.size();
+        if (text.compare(after, 2, "--") == 0) {
+            ++count;
+            continue;
+        }
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
+            ++after;
+        }
+        count += text.compare(after, 2, "\r\n") == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void CheckEndsOfPrefix(std::string_view prefix) {
+    lf::MultipartReader reader("boundary");
+    JoinedParts parts;
+    reader.Feed(prefix, parts);
+    const size_t lines = WholeDelimiterLines(prefix);
+    Require(parts.ends + 1 <= std::max<size_t>(lines, 1));
+}
 
 struct Reading {
     lf::MultipartReader::Outcome outcome;
@@ -65,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             whole.outcome == lf::MultipartReader::Outcome::Done;
     const size_t step = size <= 512 ? 1 : size / 97 + 1;
     for (size_t cut = 0; cut <= size; cut += step) {
+        CheckEndsOfPrefix(body.substr(0, cut));
         Reading cutOnce = ReadInPieces(body, cut, size);
         Require(cutOnce.outcome == whole.outcome);
         if (comparable) {

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes as a received request to the request reader and its header extraction.
 // Checks that every extracted value is a piece of what was received, without line breaks, that
 // the method is one of the two served only when the text begins with it, and that what a row
-// keeps of a value holds no control (C0, DEL, C1) and is kept as it is when cleaned again.
+// keeps of a value holds no control (C0, DEL, C1) and is kept as it is when cleaned again. The
+// head of a request with a body is found sound only when it ends before any 0 byte and each of
+// its lines is "name: value" with nothing blank before the colon; other heads are never judged.
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +40,44 @@ void CheckCellText(std::string_view value) {
     Require(lf::ClientCellText(cell) == cell);
 }
 
+// An independent reading of what makes the head of a request with a body sound.
+void CheckHeadFault(const lf::Request& request, std::string_view received) {
+    using Fault = lf::Request::HeadFault;
+    if (!request.HasBody()) {
+        Require(request.headFault == Fault::None);
+        return;
+    }
+    const size_t end = received.find("\r\n\r\n");
+    const size_t zero = received.find('\0');
+    if (zero < end) {
+        Require(request.headFault == Fault::ZeroByte);
+        return;
+    }
+    if (end == std::string_view::npos) {
+        Require(request.headFault == Fault::TooLong || request.headFault == Fault::Unfinished);
+        return;
+    }
+    if (request.headFault != Fault::None) {
+        return;
+    }
+    // Sound: no line of the head holds a blank or control byte before its first colon.
+    size_t lineStart = received.find('\n');
+    while (lineStart < end) {
+        ++lineStart;
+        const size_t lineEnd = received.find_first_of("\r\n", lineStart);
+        const std::string_view line = received.substr(lineStart, lineEnd - lineStart);
+        if (line.empty()) {
+            break;
+        }
+        const size_t colon = line.find(':');
+        Require(colon != 0 && colon != std::string_view::npos);
+        for (size_t i = 0; i < colon; ++i) {
+            Require(static_cast<unsigned char>(line[i]) > ' ' && line[i] != 0x7F);
+        }
+        lineStart = received.find('\n', lineStart);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckValue(**value, request.text);
         }
     }
+    CheckHeadFault(request, received);
     Require(request.method != lf::Request::Method::Get || request.text.starts_with("GET "));
     Require(request.method != lf::Request::Method::Head || request.text.starts_with("HEAD "));
     return 0;

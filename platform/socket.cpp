@@ -192,4 +192,8 @@ void ShutdownSocket(SocketHandle socket) {
     ::shutdown(socket, SHUT_RDWR);
 }
 
+void ShutdownSending(SocketHandle socket) {
+    ::shutdown(socket, SHUT_WR);
+}
+
 }  // namespace lf::platform

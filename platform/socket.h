@@ -94,5 +94,7 @@ bool ConnectionGone(SocketHandle socket);
 
 // Wakes a thread blocked on the socket without releasing the handle (the owner closes it).
 void ShutdownSocket(SocketHandle socket);
+// Ends our sending only: the peer reads to the end of what was sent, and may still send.
+void ShutdownSending(SocketHandle socket);
 
 }  // namespace lf::platform

@@ -1,5 +1,10 @@
 #include "server/connection/connection_end.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string_view>
+
 #include "connlog/log_client_name.h"
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
@@ -98,22 +103,60 @@ void Finish(const WorkerContext& context, const Connection& connection, uint64_t
     }
 }
 
+// A refusal sent while the client still sends its body: closing now, with its bytes unread,
+// would reset the connection, and a reset can overtake the answer in the client's hands. So the
+// sending side is shut (the client reads the answer to its end) and what still comes is read
+// and dropped, on the reception thread's poll like any body, until the client closes, or for
+// at most this long and this much (a client that keeps sending is not waited for).
+constexpr std::chrono::seconds kLingerTime{3};
+constexpr uint64_t kLingerBytes = 512 * 1024;
+
+void LingerThenFinish(const WorkerContext& context, const Connection& connection,
+                      uint64_t transferred) {
+    const platform::SocketHandle socket = connection.record->socket;
+    platform::ShutdownSending(socket);
+    auto left = std::make_shared<uint64_t>(kLingerBytes);
+    const auto deadline = std::chrono::steady_clock::now() + kLingerTime;
+    connection.waiter->WaitToReceiveUntil(
+        socket, deadline, [&context, connection, transferred, left, deadline] {
+            static thread_local std::array<char, 64 * 1024> dropped;
+            for (;;) {
+                const long count = platform::ReceiveSome(
+                    connection.record->socket, dropped.data(),
+                    static_cast<size_t>(std::min<uint64_t>(*left, dropped.size())));
+                if (count == platform::kWouldWait && std::chrono::steady_clock::now() < deadline) {
+                    return false;
+                }
+                if (count < 1 || (*left -= static_cast<uint64_t>(count)) == 0) {
+                    break;
+                }
+            }
+            Finish(context, connection, transferred, false);
+            return true;
+        });
+}
+
 void FinishSent(const WorkerContext& context, const Connection& connection,
-                OutgoingResponse& outgoing, bool onPool, std::optional<uint64_t> received) {
+                OutgoingResponse& outgoing, bool onPool, std::optional<uint64_t> received,
+                bool bodyPending) {
     const uint64_t transferred = received ? *received : TransferredBytes(outgoing);
     outgoing.response.body.file.Close();
     outgoing.response.made.reset();
+    if (bodyPending && connection.record->termination.load() == TerminationKind::None) {
+        LingerThenFinish(context, connection, transferred);
+        return;
+    }
     Finish(context, connection, transferred, onPool);
 }
 
 // Sends a prepared response and finishes the connection once it is out; received: the body's
 // bytes that count as transferred instead of the response's. onPool: the thread may wait.
 void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
-                  bool onPool, std::optional<uint64_t> received) {
+                  bool onPool, std::optional<uint64_t> received, bool bodyPending = false) {
     ConnectionRecord& record = *connection.record;
     OutgoingResponse outgoing{std::move(response)};
     if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
-        FinishSent(context, connection, outgoing, onPool, received);
+        FinishSent(context, connection, outgoing, onPool, received, bodyPending);
         return;
     }
     // The client takes the response more slowly than it comes: the reception thread goes on
@@ -123,25 +166,26 @@ void SendPrepared(const WorkerContext& context, const Connection& connection, Re
     }
     record.Enter(ConnectionState::WaitingToSend);
     auto rest = std::make_shared<OutgoingResponse>(std::move(outgoing));
-    connection.waiter->WaitToSend(record.socket, [&context, connection, rest, received] {
-        ConnectionRecord& sending = *connection.record;
-        if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
-            return false;
-        }
-        FinishSent(context, connection, *rest, false, received);
-        return true;
-    });
+    connection.waiter->WaitToSend(
+        record.socket, [&context, connection, rest, received, bodyPending] {
+            ConnectionRecord& sending = *connection.record;
+            if (SendResponse(sending.socket, *rest, sending) == SendState::WouldWait) {
+                return false;
+            }
+            FinishSent(context, connection, *rest, false, received, bodyPending);
+            return true;
+        });
 }
 
 }  // namespace
 
 void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
                    std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
-                   std::optional<uint64_t> received) {
+                   std::optional<uint64_t> received, bool bodyPending) {
     record->SetResponseCode(response.responseCode);
     record->Enter(ConnectionState::Sending);
     SendPrepared(context, Connection{std::move(record), std::move(waiter)}, std::move(response),
-                 onPool, received);
+                 onPool, received, bodyPending);
 }
 
 void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,

@@ -54,10 +54,11 @@ struct WorkerContext {
 
 // Any thread that holds the connection (an upload's): sends the response, closes the socket and
 // finishes the connection; received, when given, is what the Transferred column counts (a
-// body's bytes) instead of the response's page. onPool: the thread may wait.
+// body's bytes) instead of the response's page. onPool: the thread may wait. bodyPending: the
+// client may still be sending a body we will not read; see LingerThenFinish.
 void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
                    std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
-                   std::optional<uint64_t> received = std::nullopt);
+                   std::optional<uint64_t> received = std::nullopt, bool bodyPending = false);
 // Likewise with nothing to send: the client has gone, or was terminated or cut off; or a
 // listing could not be held in memory (allocationFailed), whose row keeps its status and is
 // never finished.

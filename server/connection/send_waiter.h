@@ -4,6 +4,7 @@
 // response costs a socket and its state, never a thread. Work for the pool waits there too
 // while the pool's queue is full.
 
+#include <chrono>
 #include <functional>
 
 #include "platform/socket.h"
@@ -21,6 +22,11 @@ public:
     // whenever the socket has bytes (or its peer closed, or it failed), until it returns true
     // (it stops watching: the body is over, or its bytes wait for the disk). Must not wait.
     virtual void WaitToReceive(platform::SocketHandle socket, std::function<bool()> resume) = 0;
+    // Any thread: likewise, and resume also runs once the deadline has passed, when it must
+    // return true.
+    virtual void WaitToReceiveUntil(platform::SocketHandle socket,
+                                    std::chrono::steady_clock::time_point deadline,
+                                    std::function<bool()> resume) = 0;
     // The reception thread: offer runs again on it every little while until it returns true
     // (the job was taken, or dropped since its client has gone). Must not wait.
     virtual void WaitForPlace(std::function<bool()> offer) = 0;

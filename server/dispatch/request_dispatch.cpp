@@ -9,6 +9,7 @@
 #include "server/archive/folder_archive.h"
 #include "server/files/file_response.h"
 #include "server/files/listing.h"
+#include "server/files/received_files.h"
 #include "server/files/request_mapping.h"
 #include "server/files/send_files_form.h"
 #include "server/http/phone_page.h"
@@ -52,6 +53,7 @@ Response AnswerFromFiles(const Request& request, const ServingOptions& options,
                 file.range = request.range;
                 file.ifRange = request.ifRange;
             }
+            file.received = InReceiveFolder(file.path, options);
             // A folder's default document is opened here; any other file by the look-up.
             Response response =
                 mapped.lookedUpFile.file.IsOpen()

@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/clock.h"
+#include "server/files/received_files.h"
 #include "server/http/byte_range.h"
 
 namespace lf {
@@ -68,6 +69,9 @@ std::string FileHead(const FileRequest& request, const FileValidators& validator
     std::string validatorLines = "Last-Modified: " + std::string(validators.lastModified);
     if (request.rangesAllowed) {
         validatorLines.append("\r\nETag: ").append(validators.entityTag);
+    }
+    if (request.received) {
+        validatorLines.append("\r\n").append(ReceivedFileLines(request.path.relative));
     }
     return ResponseHead(part.status, {.afterDate = request.authenticationInfo,
                                       .afterServer = validatorLines,

@@ -36,6 +36,8 @@ struct FileRequest {
     bool rangesAllowed = false;
     std::optional<std::string> range{};
     std::optional<std::string> ifRange{};
+    // The file is in the receive folder: its head says how far a browser may trust it.
+    bool received = false;
 };
 
 // How a file is opened; tests replace it to reach the failures between look-up and open.

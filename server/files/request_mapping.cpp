@@ -7,6 +7,7 @@
 #include "platform/ascii.h"
 #include "platform/directory.h"
 #include "server/files/listing.h"
+#include "server/files/received_files.h"
 
 namespace lf {
 namespace {
@@ -114,7 +115,11 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     if (!EndsInSeparator(target.path)) {
         return Answer(RedirectResponse(FolderLocation(host, mapped.path), isHead));
     }
-    FindDefaultDocument(mapped);
+    // What clients sent never stands in for the receive folder's listing and its form.
+    std::optional<std::string> nativeFolder = mapped.path.NativeFolder();
+    if (!nativeFolder || !IsReceiveFolder(options.receiveFolder, *nativeFolder)) {
+        FindDefaultDocument(mapped);
+    }
     if (mapped.kind == MappedPath::Kind::File) {
         return mapped;
     }

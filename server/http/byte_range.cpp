@@ -12,6 +12,15 @@ namespace {
 
 constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
 
+// A range's last position: digits past 64 bits still name a byte beyond any file, so the range
+// runs to the end.
+std::optional<uint64_t> LastPosition(std::string_view digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return ReadDecimal(digits).value_or(kHuge);
+}
+
 RangeChoice Part(uint64_t first, uint64_t last) {
     return {RangeChoice::Kind::Part, first, last - first + 1};
 }
@@ -40,7 +49,7 @@ RangeChoice ChooseOne(std::string_view spec, uint64_t size) {
     }
     std::optional<uint64_t> first = ReadDecimal(before);
     std::optional<uint64_t> last =
-        after.empty() ? std::optional<uint64_t>(kHuge) : ReadDecimal(after);
+        after.empty() ? std::optional<uint64_t>(kHuge) : LastPosition(after);
     if (!first || !last || *last < *first) {
         return kWhole;
     }

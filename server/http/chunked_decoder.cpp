@@ -36,15 +36,29 @@ ChunkedDecoder::Outcome ChunkedDecoder::Feed(std::string_view bytes, std::string
                     return Fail();
                 } else if (c == '\r') {
                     phase_ = Phase::SizeEnd;
-                } else if (c == ';' || IsBlankChar(c)) {
+                } else if (c == ';') {
                     lineBytes_ = 0;
                     phase_ = Phase::Extension;
+                } else if (IsBlankChar(c)) {
+                    lineBytes_ = 0;
+                    phase_ = Phase::SizeBlanks;
                 } else {
                     return Fail();
                 }
                 ++at;
                 break;
             }
+            case Phase::SizeBlanks:
+                // Blanks may only lead to an extension or the line end: "5 6" is no size.
+                if (c == ';') {
+                    phase_ = Phase::Extension;
+                } else if (c == '\r') {
+                    phase_ = Phase::SizeEnd;
+                } else if (!IsBlankChar(c) || ++lineBytes_ > kMaxLineBytes) {
+                    return Fail();
+                }
+                ++at;
+                break;
             case Phase::Extension:
                 if (c == '\r') {
                     phase_ = Phase::SizeEnd;

@@ -21,7 +21,18 @@ public:
     Outcome Feed(std::string_view bytes, std::string& body);
 
 private:
-    enum class Phase { Size, Extension, SizeEnd, Data, DataCr, DataLf, Trailer, TrailerEnd, Over };
+    enum class Phase {
+        Size,
+        SizeBlanks,
+        Extension,
+        SizeEnd,
+        Data,
+        DataCr,
+        DataLf,
+        Trailer,
+        TrailerEnd,
+        Over
+    };
     Outcome Fail();
 
     Phase phase_ = Phase::Size;

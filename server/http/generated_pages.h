@@ -94,6 +94,8 @@ inline constexpr std::string_view kBadRequestStatus = "400 Bad Request";
 inline constexpr std::string_view kTooLargeStatus = "413 Request Entity Too Large";
 inline constexpr std::string_view kInsufficientStorageStatus = "507 Insufficient Storage";
 inline constexpr std::string_view kNotStoredStatus = "500 Internal Server Error";
+inline constexpr std::string_view kLengthRequiredStatus = "411 Length Required";
+inline constexpr std::string_view kHeadTooLargeStatus = "431 Request Header Fields Too Large";
 // The plain-text answer to a PUT: the name the file was stored under, then a line end.
 inline constexpr Bilingual kStoredAs{"Stored as: %s\n", "Gespeichert als: %s\n"};
 // Refusals of a body, as plain text with a line end.
@@ -101,6 +103,19 @@ inline constexpr Bilingual kBadBodyText{
     "The request's body could not be read: its length or framing is missing or broken.\n",
     "Der Inhalt der Anfrage war nicht lesbar: Seine Länge oder Gliederung fehlt oder ist "
     "fehlerhaft.\n"};
+inline constexpr Bilingual kLengthRequiredText{
+    "A file must be sent with its length (Content-Length) or in chunks "
+    "(Transfer-Encoding: chunked).\n",
+    "Eine Datei muss mit ihrer Länge (Content-Length) oder in Stücken "
+    "(Transfer-Encoding: chunked) gesendet werden.\n"};
+inline constexpr Bilingual kBadHeadText{
+    "The request's head could not be read: it holds a 0 byte, ends early or has a malformed "
+    "header line.\n",
+    "Der Kopf der Anfrage war nicht lesbar: Er enthält ein 0-Byte, endet zu früh oder hat eine "
+    "fehlerhafte Kopfzeile.\n"};
+inline constexpr Bilingual kHeadTooLargeText{
+    "The request's head is longer than the 64 KiB this server reads.\n",
+    "Der Kopf der Anfrage ist länger als die 64 KiB, die dieser Server liest.\n"};
 inline constexpr Bilingual kTooLargeText{
     "The file is larger than the free space this computer keeps for received files.\n",
     "Die Datei ist größer als der freie Platz, den dieser Computer für empfangene Dateien "
@@ -117,6 +132,25 @@ inline constexpr Bilingual kFormReceivedPage{
 inline constexpr Bilingual kFormReceivedRow{
     "<TR><TD>%s</TD><TD>&rarr; stored as</TD><TD>%s</TD></TR>",
     "<TR><TD>%s</TD><TD>&rarr; gespeichert als</TD><TD>%s</TD></TR>"};
+// A file of the form that was not stored: the name the client gave, why not.
+inline constexpr Bilingual kFormNotStoredRow{
+    "<TR><TD>%s</TD><TD>&rarr; not stored:</TD><TD>%s</TD></TR>",
+    "<TR><TD>%s</TD><TD>&rarr; nicht gespeichert:</TD><TD>%s</TD></TR>"};
+inline constexpr Bilingual kFormMoreNotStored{
+    "<TR><TD COLSPAN=3>%ld more files not stored.</TD></TR>",
+    "<TR><TD COLSPAN=3>%ld weitere Dateien nicht gespeichert.</TD></TR>"};
+inline constexpr Bilingual kNotStoredCutShort{"it did not arrive whole",
+                                              "Sie kam nicht vollständig an"};
+inline constexpr Bilingual kNotStoredOverBound{"a form brings at most 1000 files",
+                                               "Ein Formular bringt höchstens 1000 Dateien"};
+inline constexpr Bilingual kNotStoredNoRoom{"not enough free space", "Zu wenig freier Platz"};
+inline constexpr Bilingual kNotStoredNotWritten{
+    "the receive folder cannot be written", "In den Empfangsordner kann nicht geschrieben werden"};
+// The page after a form that was refused or broke off: why (a paragraph), the rows of the
+// files stored and not stored before that, then the link back (an attribute).
+inline constexpr Bilingual kFormRefusedPage{
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Sending stopped</TITLE></HEAD><BODY><H1>Sending stopped</H1><P>%s</P><TABLE>%s</TABLE><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Senden abgebrochen</TITLE></HEAD><BODY><H1>Senden abgebrochen</H1><P>%s</P><TABLE>%s</TABLE><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
 inline constexpr Bilingual kFormReceivedNone{"<TR><TD>No file was chosen.</TD></TR>",
                                              "<TR><TD>Es wurde keine Datei gewählt.</TD></TR>"};
 

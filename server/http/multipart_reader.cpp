@@ -128,7 +128,7 @@ bool MultipartReader::Step(MultipartParts& parts) {
         case Phase::Preamble:
             return SkipPreamble();
         case Phase::AfterDelimiter:
-            return ReadDelimiterEnd();
+            return ReadDelimiterEnd(parts);
         case Phase::PartHead:
             return ReadPartHead(parts);
         case Phase::PartBody:
@@ -150,9 +150,11 @@ bool MultipartReader::SkipPreamble() {
 }
 
 // After a delimiter: "--" closes the body; otherwise blanks and a line end open a part.
-bool MultipartReader::ReadDelimiterEnd() {
+// A part ends only here, once the delimiter after it has arrived whole: a body cut off in its
+// delimiter leaves its last part unfinished.
+bool MultipartReader::ReadDelimiterEnd(MultipartParts& parts) {
     if (pending_.size() >= 2 && pending_.compare(0, 2, "--") == 0) {
-        outcome_ = Outcome::Done;
+        outcome_ = EndPart(parts) ? Outcome::Done : Outcome::Stopped;
         return false;
     }
     size_t blanks = 0;
@@ -171,8 +173,20 @@ bool MultipartReader::ReadDelimiterEnd() {
         return false;
     }
     pending_.erase(0, blanks + 2);
+    if (!EndPart(parts)) {
+        outcome_ = Outcome::Stopped;
+        return false;
+    }
     phase_ = Phase::PartHead;
     return true;
+}
+
+bool MultipartReader::EndPart(MultipartParts& parts) {
+    if (!partOpen_) {
+        return true;
+    }
+    partOpen_ = false;
+    return parts.PartEnds();
 }
 
 bool MultipartReader::ReadPartHead(MultipartParts& parts) {
@@ -218,10 +232,7 @@ bool MultipartReader::ReadPartBody(MultipartParts& parts) {
         return false;
     }
     pending_.erase(0, found + delimiter_.size());
-    if (!parts.PartEnds()) {
-        outcome_ = Outcome::Stopped;
-        return false;
-    }
+    partOpen_ = true;
     phase_ = Phase::AfterDelimiter;
     return true;
 }

@@ -19,6 +19,8 @@ public:
     virtual bool PartBegins(std::string_view fieldName,
                             std::optional<std::string_view> fileName) = 0;
     virtual bool PartData(std::string_view bytes) = 0;
+    // The part is whole: the delimiter after it and that delimiter's line end (or the closing
+    // "--") have arrived.
     virtual bool PartEnds() = 0;
 };
 
@@ -45,13 +47,15 @@ private:
     // One step on from the pending bytes; false when they are not enough for one.
     bool Step(MultipartParts& parts);
     bool SkipPreamble();
-    bool ReadDelimiterEnd();
+    bool ReadDelimiterEnd(MultipartParts& parts);
+    bool EndPart(MultipartParts& parts);
     bool ReadPartHead(MultipartParts& parts);
     bool ReadPartBody(MultipartParts& parts);
 
     std::string delimiter_;  // "\r\n--" + boundary
     std::string pending_;    // bytes not yet handed on: a head, or a possible delimiter's start
     Phase phase_ = Phase::Preamble;
+    bool partOpen_ = false;  // its data is over, its delimiter's line not yet
     Outcome outcome_ = Outcome::NeedMore;
 };
 

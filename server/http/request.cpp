@@ -73,6 +73,16 @@ void ReadBodyLine(std::string_view line, Request& request, bool& lengthSeen) {
     }
 }
 
+// "name: value" with a name of visible characters right before the colon.
+bool IsFieldLine(std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos) {
+        return false;
+    }
+    return std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
 // Range, If-Range and the body's lines by whole header lines, up to the blank line.
 void ReadNamedLines(std::string_view text, Request& request) {
     bool lengthSeen = false;
@@ -92,6 +102,9 @@ void ReadNamedLines(std::string_view text, Request& request) {
             request.ifRange = NamedLineValue(line, "if-range");
         }
         ReadBodyLine(line, request, lengthSeen);
+        if (!IsFieldLine(line)) {
+            request.headFault = Request::HeadFault::BadLine;
+        }
         lineStart = text.find('\n', lineStart);
     }
 }
@@ -105,9 +118,29 @@ std::string_view ExtractTarget(std::string_view text, size_t afterMethod) {
     return text.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
+// Whether the received bytes begin like the request line of a request with a body.
+bool BringsABody(std::string_view bytes) {
+    return bytes.starts_with("PUT ") || bytes.starts_with("POST ");
+}
+
+// Where the head of a request with a body goes wrong, judged on the bytes as received.
+Request::HeadFault HeadFaultOf(std::string_view received) {
+    const size_t end = received.find(kHeaderEnd);
+    const size_t zero = received.find('\0');
+    if (zero != std::string_view::npos && (end == std::string_view::npos || zero < end)) {
+        return Request::HeadFault::ZeroByte;
+    }
+    if (end == std::string_view::npos) {
+        return received.size() >= kMaxRequestBytes ? Request::HeadFault::TooLong
+                                                   : Request::HeadFault::Unfinished;
+    }
+    return Request::HeadFault::None;
+}
+
 }  // namespace
 
-bool RequestReader::ReceiveAvailable(platform::SocketHandle socket, char* scratch) {
+bool RequestReader::ReceiveAvailable(platform::SocketHandle socket, char* scratch,
+                                     const std::function<bool()>& receivingBodies) {
     std::string& bytes = request_.bytes;
     while (bytes.size() < kMaxRequestBytes) {
         long count = platform::ReceiveSome(socket, scratch, kMaxRequestBytes - bytes.size());
@@ -135,6 +168,10 @@ bool RequestReader::ReceiveAvailable(platform::SocketHandle socket, char* scratc
         }
         std::string_view text(bytes.data() + searchFrom, textEnd_ - searchFrom);
         if (text.find(kHeaderEnd) != std::string_view::npos) {
+            return true;
+        }
+        if (textEnd_ < bytes.size() && !sawZero && BringsABody(bytes) && receivingBodies &&
+            receivingBodies()) {
             return true;
         }
     }
@@ -167,7 +204,12 @@ Request ParseRequest(std::string_view received, uint32_t clientAddress) {
             break;
         }
     }
-    if (request.HasBody()) {
+    if (!request.HasBody()) {
+        request.headFault = Request::HeadFault::None;  // GET and HEAD keep their own rules
+    } else {
+        if (Request::HeadFault fault = HeadFaultOf(received); fault != Request::HeadFault::None) {
+            request.headFault = fault;
+        }
         // The body may hold 0 bytes: its start is found in the bytes as received.
         if (size_t end = received.find(kHeaderEnd); end != std::string_view::npos) {
             request.bodyStart.assign(received.substr(end + kHeaderEnd.size()));

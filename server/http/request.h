@@ -3,6 +3,7 @@
 // request line and headers, and decoding the target.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,11 @@ class RequestReader {
 public:
     // Receives what the socket has. True when reading is over: the text (up to its first 0
     // byte) holds "\r\n\r\n", the buffer is full, the client closed, or the connection failed
-    // (also the effect of a termination request). scratch: the calling thread's buffer of
-    // kRequestBufferSize bytes.
-    bool ReceiveAvailable(platform::SocketHandle socket, char* scratch);
+    // (also the effect of a termination request); also a 0 byte in the head of a PUT or POST
+    // while receivingBodies() says bodies are received: that head can only be refused, at once.
+    // scratch: the calling thread's buffer of kRequestBufferSize bytes.
+    bool ReceiveAvailable(platform::SocketHandle socket, char* scratch,
+                          const std::function<bool()>& receivingBodies = {});
 
     ReceivedRequest Take() { return std::move(request_); }
 
@@ -66,6 +69,12 @@ struct Request {
     std::string contentType;
     // The body's bytes that came with the head (after its blank line), as received.
     std::string bodyStart;
+    // What is wrong with the head of a request with a body, which then cannot be trusted to say
+    // where its body begins or ends: a 0 byte before its end, no end within the buffer, no end
+    // before the connection failed, or a header line that is no "name: value" (a blank before
+    // the colon, no colon).
+    enum class HeadFault { None, ZeroByte, TooLong, Unfinished, BadLine };
+    HeadFault headFault = HeadFault::None;
 
     bool IsHead() const { return method == Method::Head; }
     bool HasBody() const { return method == Method::Put || method == Method::Post; }

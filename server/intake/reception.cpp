@@ -34,6 +34,7 @@ struct WaitingSend {
     platform::SocketHandle socket;
     std::function<bool()> resume;
     bool toReceive = false;  // the socket is watched for bytes, not for room
+    std::optional<std::chrono::steady_clock::time_point> deadline{};  // of a receive
 };
 
 class ReceptionLoop : public SendWaiter, public std::enable_shared_from_this<ReceptionLoop> {
@@ -63,6 +64,7 @@ public:
                 ResumeListening();
             }
             OfferWaitingWork();
+            ResumeOverdueReceives();
             for (int i = 0; i < count; ++i) {
                 platform::SocketHandle socket = ready[static_cast<size_t>(i)];
                 if (listening_ && socket == *listening_) {
@@ -85,6 +87,11 @@ public:
 
     void WaitToReceive(platform::SocketHandle socket, std::function<bool()> resume) override {
         HandOver(WaitingSend{socket, std::move(resume), true});
+    }
+
+    void WaitToReceiveUntil(platform::SocketHandle socket, SteadyClock::time_point deadline,
+                            std::function<bool()> resume) override {
+        HandOver(WaitingSend{socket, std::move(resume), true, deadline});
     }
 
     void WaitForPlace(std::function<bool()> offer) override {
@@ -134,7 +141,35 @@ private:
             int64_t resume = std::max<int64_t>(left.count(), 0);
             wait = wait < 0 ? resume : std::min(wait, resume);
         }
+        for (const auto& [socket, deadline] : receiveDeadlines_) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            int64_t due = std::max<int64_t>(left.count(), 0);
+            wait = wait < 0 ? due : std::min(wait, due);
+        }
         return static_cast<int>(wait);
+    }
+
+    // Receives whose deadline has passed are resumed, and so end, with or without bytes.
+    void ResumeOverdueReceives() {
+        if (receiveDeadlines_.empty()) {
+            return;
+        }
+        const SteadyClock::time_point now = SteadyClock::now();
+        std::vector<platform::SocketHandle> overdue;
+        for (const auto& [socket, deadline] : receiveDeadlines_) {
+            if (deadline <= now) {
+                overdue.push_back(socket);
+            }
+        }
+        for (platform::SocketHandle socket : overdue) {
+            receiveDeadlines_.erase(socket);
+            auto found = receiving_.find(socket);
+            if (found != receiving_.end()) {
+                std::function<bool()> resume = std::move(found->second);
+                receiving_.erase(found);
+                resume();
+            }
+        }
     }
 
     // In the order it came; what the pool takes now, or what is dropped, waits no more.
@@ -180,7 +215,8 @@ private:
             outstanding_.fetch_add(1);
             Reading entry{std::move(record), {}};
             // The request is often there already; otherwise wait for it with the others.
-            if (entry.reader.ReceiveAvailable(socket, scratch_.get()) || !poll_.WatchOnce(socket)) {
+            if (entry.reader.ReceiveAvailable(socket, scratch_.get(), handlers_.receivingBodies) ||
+                !poll_.WatchOnce(socket)) {
                 Answer(entry);
             } else {
                 reading_.emplace(socket, std::move(entry));
@@ -194,7 +230,9 @@ private:
         if (found == reading_.end()) {
             return false;
         }
-        if (!found->second.reader.ReceiveAvailable(socket, scratch_.get()) && poll_.Rearm(socket)) {
+        if (!found->second.reader.ReceiveAvailable(socket, scratch_.get(),
+                                                   handlers_.receivingBodies) &&
+            poll_.Rearm(socket)) {
             return true;
         }
         // The watch stays disarmed until the response waits for its client or the socket is
@@ -225,6 +263,9 @@ private:
         const platform::SocketHandle socket = waiting.socket;
         if (waiting.toReceive ? poll_.WatchReadable(socket) : poll_.WatchWritable(socket)) {
             (waiting.toReceive ? receiving_ : sending_).emplace(socket, std::move(waiting.resume));
+            if (waiting.deadline) {
+                receiveDeadlines_[socket] = *waiting.deadline;
+            }
             return;
         }
         // Cannot be watched (no memory): the connection fails now rather than wait for ever.
@@ -242,9 +283,11 @@ private:
         std::function<bool()> resume = std::move(found->second);
         receiving_.erase(found);
         if (resume()) {
+            receiveDeadlines_.erase(socket);
             return true;
         }
         if (!poll_.WatchReadable(socket)) {
+            receiveDeadlines_.erase(socket);
             platform::ShutdownSocket(socket);
             resume();
             return true;
@@ -278,6 +321,8 @@ private:
     std::unordered_map<platform::SocketHandle, Reading> reading_;
     std::unordered_map<platform::SocketHandle, std::function<bool()>> sending_;
     std::unordered_map<platform::SocketHandle, std::function<bool()>> receiving_;
+    // Of the receives in receiving_ that end by a time: few, each for a few seconds.
+    std::unordered_map<platform::SocketHandle, SteadyClock::time_point> receiveDeadlines_;
     std::vector<std::function<bool()>> waitingForPlace_;  // for the pool, oldest first
     SteadyClock::time_point nextOffer_;
     std::unique_ptr<char[]> scratch_;

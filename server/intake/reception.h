@@ -24,6 +24,9 @@ struct ReceptionHandlers {
     std::function<void(std::shared_ptr<ConnectionRecord>, ReceivedRequest,
                        std::shared_ptr<SendWaiter>)>
         answer;
+    // Whether bodies are received now (a receive folder is set): a PUT or POST whose head holds
+    // a 0 byte is then answered at once. Must not wait; may be empty (never).
+    std::function<bool()> receivingBodies;
     // Descriptors ran out while clients wait: a connection that holds one for nothing may give
     // way. Must not wait; may be empty.
     std::function<void()> descriptorsRanOut;

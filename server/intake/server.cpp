@@ -54,6 +54,8 @@ struct Server::Impl {
                             RunConnectionWorker(workerContext, std::move(record),
                                                 std::move(received), std::move(waiter));
                         },
+                    .receivingBodies =
+                        [this] { return !workerContext.controls.Current()->receiveFolder.empty(); },
                     .descriptorsRanOut = [this] { GiveWay(); }},
           receptionThreads(parts.seams.idleWorkerLifetime, parts.seams.startThread),
           pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit(),

@@ -42,6 +42,20 @@ std::string_view BackLink(std::string_view target) {
     return path;
 }
 
+std::optional<UploadRefusal> HeadRefusal(Request::HeadFault fault) {
+    switch (fault) {
+        case Request::HeadFault::None:
+            break;
+        case Request::HeadFault::TooLong:
+            return UploadRefusal::HeadTooLarge;
+        case Request::HeadFault::ZeroByte:
+        case Request::HeadFault::Unfinished:
+        case Request::HeadFault::BadLine:
+            return UploadRefusal::BadHead;
+    }
+    return std::nullopt;
+}
+
 UploadRefusal RefusalOf(UploadSink::Outcome outcome) {
     switch (outcome) {
         case UploadSink::Outcome::NoRoom:
@@ -70,9 +84,23 @@ public:
 
     // The reception thread: what may be checked without the disk; then on to the pool.
     void Begin() {
+        if (record_->termination.load() != TerminationKind::None) {
+            Abandon(false);  // its head was cut off by the termination
+            return;
+        }
+        // A head that cannot be trusted says nothing reliable of its body.
+        if (std::optional<UploadRefusal> fault = HeadRefusal(request_.headFault)) {
+            Refuse(*fault, false);
+            return;
+        }
         if (request_.badLength || request_.otherEncoding ||
             (request_.chunked && request_.contentLength)) {
             Refuse(UploadRefusal::BadBody, false);
+            return;
+        }
+        if (!request_.chunked && !request_.contentLength) {
+            // Without either the body would be read as empty, and stored as an empty file.
+            Refuse(UploadRefusal::LengthRequired, false);
             return;
         }
         if (request_.method == Request::Method::Post) {
@@ -92,6 +120,7 @@ public:
         } else {
             chunked_.emplace();
         }
+        framed_ = true;
         context_.onPool([self = shared_from_this()] { self->Start(); });
     }
 
@@ -242,9 +271,13 @@ private:
         Response response =
             request_.method == Request::Method::Put
                 ? FileStoredResponse(stored.empty() ? "" : stored.front().storedName, language)
-                : FormStoredResponse(stored, BackLink(request_.target), language,
+                : FormStoredResponse(FilesOfForm(), BackLink(request_.target), language,
                                      options_->phonePages);
         Answer(std::move(response), true);
+    }
+
+    FormOutcome FilesOfForm() const {
+        return {sink_->Stored(), sink_->NotStored(), sink_->UnnamedNotStored()};
     }
 
     // The body is not to be had (the client went, or it was terminated or cut off): what was
@@ -258,8 +291,17 @@ private:
         FinishWithoutAnswer(context_, record_, waiter_, received_, onPool);
     }
 
+    // A form whose parts were being read names what became of each file; any other refusal
+    // is its plain text.
     void Refuse(UploadRefusal refusal, bool onPool) {
-        Answer(UploadRefusalResponse(refusal, options_->language), onPool);
+        if (request_.method != Request::Method::Post || !sink_) {
+            Answer(UploadRefusalResponse(refusal, options_->language), onPool);
+            return;
+        }
+        sink_->Interrupted();
+        Answer(FormRefusalResponse(refusal, FilesOfForm(), BackLink(request_.target),
+                                   options_->language, options_->phonePages),
+               onPool);
     }
 
     // onPool: the thread may wait (removing an unfinished file does).
@@ -269,7 +311,10 @@ private:
         }
         sink_.reset();
         record_->SetRunningStatus({});
-        SendAndFinish(context_, record_, waiter_, std::move(response), onPool, received_);
+        // Refused before its body's end: the rest of it may still be on its way.
+        const bool bodyPending = !framed_ || !BodyOver();
+        SendAndFinish(context_, record_, waiter_, std::move(response), onPool, received_,
+                      bodyPending);
     }
 
     const WorkerContext& context_;
@@ -279,7 +324,8 @@ private:
     std::shared_ptr<const ServingOptions> options_;
     std::unique_ptr<UploadSink> sink_;
     std::optional<ChunkedDecoder> chunked_;
-    uint64_t left_ = 0;  // of an announced length
+    uint64_t left_ = 0;    // of an announced length
+    bool framed_ = false;  // the body's end is known: left_ or chunked_ is set
     bool bodyOver_ = false;
     std::string pending_;  // body bytes for the disk, at most kUploadBufferBytes
     uint64_t received_ = 0;

@@ -29,25 +29,89 @@ std::string PrintableName(std::string_view name) {
     return printable;
 }
 
-}  // namespace
+struct RefusalText {
+    std::string_view status;
+    std::string_view text;
+};
 
-Response UploadRefusalResponse(UploadRefusal refusal, UiLanguage language) {
+RefusalText TextOf(UploadRefusal refusal, UiLanguage language) {
     namespace pages = generated_pages;
     switch (refusal) {
         case UploadRefusal::BadBody:
-            return Answer(pages::kBadRequestStatus, kPlainText,
-                          std::string(pages::kBadBodyText.In(language)));
+            return {pages::kBadRequestStatus, pages::kBadBodyText.In(language)};
         case UploadRefusal::TooLarge:
-            return Answer(pages::kTooLargeStatus, kPlainText,
-                          std::string(pages::kTooLargeText.In(language)));
+            return {pages::kTooLargeStatus, pages::kTooLargeText.In(language)};
         case UploadRefusal::NoRoomLeft:
-            return Answer(pages::kInsufficientStorageStatus, kPlainText,
-                          std::string(pages::kTooLargeText.In(language)));
+            return {pages::kInsufficientStorageStatus, pages::kTooLargeText.In(language)};
+        case UploadRefusal::LengthRequired:
+            return {pages::kLengthRequiredStatus, pages::kLengthRequiredText.In(language)};
+        case UploadRefusal::BadHead:
+            return {pages::kBadRequestStatus, pages::kBadHeadText.In(language)};
+        case UploadRefusal::HeadTooLarge:
+            return {pages::kHeadTooLargeStatus, pages::kHeadTooLargeText.In(language)};
         case UploadRefusal::NotStored:
             break;
     }
-    return Answer(pages::kNotStoredStatus, kPlainText,
-                  std::string(pages::kNotStoredText.In(language)));
+    return {pages::kNotStoredStatus, pages::kNotStoredText.In(language)};
+}
+
+std::string_view WhyNotStored(NotStoredFile::Why why, UiLanguage language) {
+    namespace pages = generated_pages;
+    switch (why) {
+        case NotStoredFile::Why::CutShort:
+            return pages::kNotStoredCutShort.In(language);
+        case NotStoredFile::Why::OverBound:
+            return pages::kNotStoredOverBound.In(language);
+        case NotStoredFile::Why::NoRoom:
+            return pages::kNotStoredNoRoom.In(language);
+        case NotStoredFile::Why::NotWritten:
+            break;
+    }
+    return pages::kNotStoredNotWritten.In(language);
+}
+
+// A row per file stored, then per file not stored, then the count of those not named.
+std::string FileRows(const FormOutcome& files, UiLanguage language) {
+    namespace pages = generated_pages;
+    std::string rows;
+    for (const StoredFile& file : files.stored) {
+        rows += FillTemplate(pages::kFormReceivedRow.In(language),
+                             {EscapeHtmlText(file.clientName), EscapeHtmlText(file.storedName)});
+    }
+    for (const NotStoredFile& file : files.notStored) {
+        rows += FillTemplate(pages::kFormNotStoredRow.In(language),
+                             {EscapeHtmlText(file.clientName), WhyNotStored(file.why, language)});
+    }
+    if (files.unnamedNotStored > 0) {
+        rows += FillTemplate(pages::kFormMoreNotStored.In(language),
+                             {std::to_string(files.unnamedNotStored)});
+    }
+    return rows;
+}
+
+Response FormPage(std::string_view status, std::string page, bool phonePages) {
+    return Answer(status, kHtmlContentType, phonePages ? PageForPhones(page) : std::move(page));
+}
+
+}  // namespace
+
+Response UploadRefusalResponse(UploadRefusal refusal, UiLanguage language) {
+    const RefusalText refused = TextOf(refusal, language);
+    return Answer(refused.status, kPlainText, std::string(refused.text));
+}
+
+Response FormRefusalResponse(UploadRefusal refusal, const FormOutcome& files,
+                             std::string_view backTo, UiLanguage language, bool phonePages) {
+    const RefusalText refused = TextOf(refusal, language);
+    std::string_view why = refused.text;
+    while (why.ends_with('\n')) {
+        why.remove_suffix(1);
+    }
+    return FormPage(
+        refused.status,
+        FillTemplate(generated_pages::kFormRefusedPage.In(language),
+                     {EscapeHtmlText(why), FileRows(files, language), EscapeHtmlAttribute(backTo)}),
+        phonePages);
 }
 
 Response FileStoredResponse(std::string_view storedName, UiLanguage language) {
@@ -56,21 +120,17 @@ Response FileStoredResponse(std::string_view storedName, UiLanguage language) {
         FillTemplate(generated_pages::kStoredAs.In(language), {PrintableName(storedName)}));
 }
 
-Response FormStoredResponse(const std::vector<StoredFile>& stored, std::string_view backTo,
-                            UiLanguage language, bool phonePages) {
+Response FormStoredResponse(const FormOutcome& files, std::string_view backTo, UiLanguage language,
+                            bool phonePages) {
     namespace pages = generated_pages;
-    std::string rows;
-    for (const StoredFile& file : stored) {
-        rows += FillTemplate(pages::kFormReceivedRow.In(language),
-                             {EscapeHtmlText(file.clientName), EscapeHtmlText(file.storedName)});
-    }
-    if (stored.empty()) {
+    std::string rows = FileRows(files, language);
+    if (rows.empty()) {
         rows = pages::kFormReceivedNone.In(language);
     }
-    std::string page =
-        FillTemplate(pages::kFormReceivedPage.In(language), {rows, EscapeHtmlAttribute(backTo)});
-    return Answer(pages::kFormReceivedStatus, kHtmlContentType,
-                  phonePages ? PageForPhones(page) : std::move(page));
+    return FormPage(
+        pages::kFormReceivedStatus,
+        FillTemplate(pages::kFormReceivedPage.In(language), {rows, EscapeHtmlAttribute(backTo)}),
+        phonePages);
 }
 
 }  // namespace lf

@@ -66,6 +66,7 @@ public:
     Outcome Take(std::string_view bytes) override {
         MultipartReader::Outcome read = reader_.Feed(bytes, *this);
         if (read == MultipartReader::Outcome::Malformed) {
+            Interrupted();
             return Outcome::Malformed;
         }
         if (read == MultipartReader::Outcome::Stopped) {
@@ -75,7 +76,20 @@ public:
         return Outcome::Ok;
     }
 
-    Outcome End() override { return done_ ? Outcome::Ok : Outcome::Malformed; }
+    Outcome End() override {
+        if (!done_) {
+            Interrupted();
+            return Outcome::Malformed;
+        }
+        return Outcome::Ok;
+    }
+
+    void Interrupted() override {
+        if (file_) {
+            file_.reset();
+            AddNotStored(std::move(clientName_), NotStoredFile::Why::CutShort);
+        }
+    }
 
 private:
     bool PartBegins(std::string_view, std::optional<std::string_view> fileName) override {
@@ -83,6 +97,11 @@ private:
         if (!fileName || fileName->empty()) {
             return true;
         }
+        if (filesBegun_ == kMaxFormFiles) {
+            AddNotStored(std::string(*fileName), NotStoredFile::Why::OverBound);
+            return true;
+        }
+        ++filesBegun_;
         file_ = inbox_.Begin(*fileName);
         clientName_.assign(*fileName);
         return GoOn(file_ ? Outcome::Ok : Outcome::Failed);
@@ -105,10 +124,17 @@ private:
         return true;
     }
 
-    // True to go on; otherwise remembers why not.
+    // True to go on; otherwise remembers why not, and the part's file is given up.
     bool GoOn(Outcome outcome) {
         failure_ = outcome;
-        return outcome == Outcome::Ok;
+        if (outcome == Outcome::Ok) {
+            return true;
+        }
+        file_.reset();
+        AddNotStored(std::move(clientName_), outcome == Outcome::NoRoom
+                                                 ? NotStoredFile::Why::NoRoom
+                                                 : NotStoredFile::Why::NotWritten);
+        return false;
     }
 
     Inbox inbox_;
@@ -116,6 +142,7 @@ private:
     std::unique_ptr<InboxFile> file_;  // the part being written, if it is a file
     std::string clientName_;
     Outcome failure_ = Outcome::Ok;
+    size_t filesBegun_ = 0;
     bool done_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 #include "server/auth/digest_auth.h"
+#include "server/receive/upload_sinks.h"
 #include "support/response_text.h"
 
 namespace lf::test {
@@ -31,6 +32,31 @@ void SendAll(int socket, std::string_view bytes) {
 std::string PlainHead(const std::string& status, size_t length) {
     return GoldenHead(status, {.contentLength = std::to_string(length),
                                .contentType = "text/plain; charset=utf-8"});
+}
+
+constexpr const char* kStopped = "Sending stopped";
+constexpr const char* kReceived = "Files received";
+
+// The page answering a form: its title, what comes between the heading and the end of the
+// table of files, and the link back.
+std::string FormPage(const std::string& status, const std::string& title, const std::string& middle,
+                     const std::string& back) {
+    const std::string page = "<!DOCTYPE html><HTML><HEAD><META CHARSET=\"utf-8\"><TITLE>" + title +
+                             "</TITLE></HEAD><BODY><H1>" + title + "</H1>" + middle +
+                             "</TABLE><P><A HREF=\"" + back +
+                             "\">Back to the folder</A></P></BODY></HTML>";
+    return GoldenHead(status, {.contentLength = std::to_string(page.size())}) + page;
+}
+
+// A form's file part: its head and its bytes, without the delimiter after it.
+std::string FilePart(const std::string& fileName, const std::string& bytes) {
+    return "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"" + fileName +
+           "\"\r\n\r\n" + bytes + "\r\n";
+}
+
+std::string FormRequest(const std::string& body) {
+    return "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 class ReceivingTest : public ServerFixture {
@@ -95,7 +121,7 @@ TEST_F(ReceivingTest, PutStoresTheBodyUnderTheNextFreeName) {
              std::string(1, '\0') + "\r\n0\r\nTrailer: t\r\n\r\n",
          "c.bin", std::string("abc\0", 4)},
         {"bytes beyond the length", "PUT /d HTTP/1.1\r\nContent-Length: 2\r\n\r\nxyz", "d", "xy"},
-        {"empty body", "PUT /e.txt HTTP/1.1\r\n\r\n", "e.txt", ""},
+        {"empty body", "PUT /e.txt HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "e.txt", ""},
         {"no name", "PUT / HTTP/1.1\r\nContent-Length: 1\r\n\r\nz", "file", "z"},
     };
     size_t count = 0;
@@ -152,12 +178,16 @@ TEST_F(ReceivingTest, RefusalsComeBeforeTheBodyAndLeaveNothing) {
          PlainHead("400 Bad Request", badBody.size()) + badBody},
         {"bad chunk", "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
          PlainHead("400 Bad Request", badBody.size()) + badBody},
-        {"form without boundary", "POST / HTTP/1.1\r\nContent-Type: text/plain\r\n\r\n",
+        {"form without boundary",
+         "POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n",
          PlainHead("400 Bad Request", badBody.size()) + badBody},
         {"form cut short",
          "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
          "Content-Length: 10\r\n\r\n--b\r\nxxxxx",
-         PlainHead("400 Bad Request", badBody.size()) + badBody},
+         FormPage("400 Bad Request", kStopped,
+                  "<P>The request's body could not be read: its length or framing is missing or "
+                  "broken.</P><TABLE>",
+                  "/")},
     };
     size_t count = 0;
     for (const Case& c : cases) {
@@ -176,18 +206,25 @@ TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
     StartReceiving();
     const std::string tooLarge =
         "The file is larger than the free space this computer keeps for received files.\n";
-    const std::string expected = PlainHead("507 Insufficient Storage", tooLarge.size()) + tooLarge;
     const std::string form =
         "--b\r\nContent-Disposition: form-data; name=\"f\"; "
         "filename=\"f.txt\"\r\n\r\nabc\r\n--b--\r\n";
-    const std::string requests[] = {
-        "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-        "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
-        "Transfer-Encoding: chunked\r\n\r\n4f\r\n" +
-            form + "\r\n0\r\n\r\n",
+    const struct {
+        std::string request, expected;
+    } cases[] = {
+        {"PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         PlainHead("507 Insufficient Storage", tooLarge.size()) + tooLarge},
+        {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+         "Transfer-Encoding: chunked\r\n\r\n4f\r\n" +
+             form + "\r\n0\r\n\r\n",
+         FormPage("507 Insufficient Storage", kStopped,
+                  "<P>The file is larger than the free space this computer keeps for received "
+                  "files.</P><TABLE><TR><TD>f.txt</TD><TD>&rarr; not stored:</TD><TD>not enough "
+                  "free space</TD></TR>",
+                  "/")},
     };
     size_t count = 0;
-    for (const std::string& request : requests) {
+    for (const auto& [request, expected] : cases) {
         SCOPED_TRACE(request);
         EXPECT_EQ(WithDateNormalised(Exchange(port, request)), expected);
         auto done = WaitForFinished(++count);
@@ -349,6 +386,202 @@ TEST_F(ReceivingTest, AServerTakenDownMidBodyLeavesNothing) {
     server.reset();
     ::close(socket);
     EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+}
+
+// Heads that cannot say where their body ends, or that are not what they seem: each is
+// refused with its status, at once, and leaves nothing stored.
+TEST_F(ReceivingTest, BadlyFramedBodiesAreRefusedAndStoreNothing) {
+    StartReceiving();
+    std::string longHead = "PUT /long.txt HTTP/1.1\r\nContent-Length: 3\r\nX-Pad: ";
+    longHead.append(70000, 'p').append("\r\n\r\nabc");
+    const struct Case {
+        const char* why;
+        std::string request;
+        std::string status;
+    } cases[] = {
+        {"a space before the colon of the length",
+         "PUT /a.txt HTTP/1.1\r\nContent-Length : 5\r\n\r\nhello", "400 Bad Request"},
+        {"a space before the colon of the coding",
+         "PUT /a.txt HTTP/1.1\r\nTransfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         "400 Bad Request"},
+        {"a header line without a colon", "PUT /a.txt HTTP/1.1\r\nContent-Length\r\n\r\n",
+         "400 Bad Request"},
+        {"neither length nor chunks", "PUT /a.txt HTTP/1.1\r\n\r\nhello", "411 Length Required"},
+        {"a form with neither",
+         "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n\r\n",
+         "411 Length Required"},
+        {"a head over the limit", longHead, "431 Request Header Fields Too Large"},
+        {"a 0 byte in the head",
+         std::string("PUT /a.txt HTTP/1.1\r\nX: \0\r\nContent-Length: 1\r\n\r\nz", 49),
+         "400 Bad Request"},
+        {"two numbers as a chunk size",
+         "PUT /a.txt HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5 6\r\nhello\r\n0\r\n\r\n",
+         "400 Bad Request"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Well within the 60 s request time limit a head that never ends would wait for.
+        const std::string answer = Exchange(port, c.request, 20000);
+        EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 " + c.status);
+        auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, c.status);
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+    }
+    const std::string lengthRequired =
+        "A file must be sent with its length (Content-Length) or in chunks "
+        "(Transfer-Encoding: chunked).\n";
+    EXPECT_EQ(WithDateNormalised(Exchange(port, "PUT /a.txt HTTP/1.1\r\n\r\n")),
+              PlainHead("411 Length Required", lengthRequired.size()) + lengthRequired);
+}
+
+// A part is stored once the delimiter after it has come whole; the page names every file, stored
+// or not, also when the form is refused.
+TEST_F(ReceivingTest, FormsStoreOnlyWholePartsAndNameEveryFile) {
+    StartReceiving();
+    const std::string one = FilePart("one.txt", "first");
+    const std::string oneStored =
+        "<TR><TD>one.txt</TD><TD>&rarr; stored as</TD><TD>one.txt</TD></TR>";
+    const std::string badBody =
+        "<P>The request's body could not be read: its length or framing is missing or "
+        "broken.</P><TABLE>";
+    const struct Case {
+        const char* why;
+        std::string body;
+        std::string expected;
+        std::set<std::string> stored;
+    } cases[] = {
+        {"the second part cut short",
+         one + FilePart("two.txt", "sec").substr(0, 70),
+         FormPage("400 Bad Request", kStopped,
+                  badBody + oneStored +
+                      "<TR><TD>two.txt</TD><TD>&rarr; not stored:</TD><TD>it did not arrive "
+                      "whole</TD></TR>",
+                  "/"),
+         {"one.txt"}},
+        {"cut in the delimiter after the only part",
+         one + "--b",
+         FormPage("400 Bad Request", kStopped,
+                  badBody + "<TR><TD>one.txt</TD><TD>&rarr; not stored:</TD><TD>it did not arrive "
+                            "whole</TD></TR>",
+                  "/"),
+         {}},
+        {"whole",
+         one + "--b--",
+         FormPage("200 OK", kReceived, "<TABLE>" + oneStored, "/"),
+         {"one.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(WithDateNormalised(Exchange(port, FormRequest(c.body))), c.expected);
+        EXPECT_EQ(NamesIn(inbox), c.stored);
+        for (const std::string& name : NamesIn(inbox)) {
+            ::unlink((inbox + "/" + name).c_str());
+        }
+    }
+}
+
+TEST_F(ReceivingTest, AFormOverTheFileBoundStoresUpToItAndNamesTheRest) {
+    StartReceiving();
+    std::string body;
+    const size_t files = kMaxFormFiles + 2;
+    for (size_t i = 1; i <= files; ++i) {
+        body += FilePart("f" + std::to_string(i) + ".txt", "x");
+    }
+    body += "--b--";
+    const std::string answer = Exchange(port, FormRequest(body), 120000);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer.substr(0, 200);
+    const std::string last = std::to_string(kMaxFormFiles);
+    EXPECT_NE(answer.find("<TR><TD>f" + last + ".txt</TD><TD>&rarr; stored as</TD><TD>f" + last +
+                          ".txt</TD></TR><TR><TD>f" + std::to_string(kMaxFormFiles + 1) +
+                          ".txt</TD><TD>&rarr; not stored:</TD><TD>a form brings at most 1000 "
+                          "files</TD></TR><TR><TD>f" +
+                          std::to_string(kMaxFormFiles + 2) + ".txt</TD>"),
+              std::string::npos);
+    std::set<std::string> names = NamesIn(inbox);
+    EXPECT_EQ(names.size(), kMaxFormFiles);
+    EXPECT_EQ(names.count("f" + last + ".txt"), 1u);
+    EXPECT_EQ(names.count("f" + std::to_string(kMaxFormFiles + 1) + ".txt"), 0u);
+}
+
+// What clients sent is served as theirs: the receive folder lists itself even with an
+// index.html in it, and whatever could run scripts is sandboxed.
+TEST_F(ReceivingTest, ReceivedFilesNeverActAsTheServersPages) {
+    ServingOptions options = DefaultOptions();
+    StartReceiving(options);
+    folder.WriteFile("own.html", "<p>own</p>");
+    const struct {
+        const char* name;
+        const char* lines;  // in the head
+    } uploads[] = {
+        {"index.html", "X-Content-Type-Options: nosniff\r\nContent-Security-Policy: sandbox\r\n"},
+        {"pic.SVG", "X-Content-Type-Options: nosniff\r\nContent-Security-Policy: sandbox\r\n"},
+        {"doc.xml", "X-Content-Type-Options: nosniff\r\nContent-Security-Policy: sandbox\r\n"},
+        {"photo.jpg", "X-Content-Type-Options: nosniff\r\nAccept-Ranges"},
+    };
+    for (const auto& upload : uploads) {
+        SCOPED_TRACE(upload.name);
+        const std::string put =
+            std::string("PUT /") + upload.name + " HTTP/1.1\r\nContent-Length: 5\r\n\r\n<b/>\n";
+        EXPECT_TRUE(Exchange(port, put).starts_with("HTTP/1.1 201 Created\r\n"));
+        const std::string file = Get(std::string("/inbox/") + upload.name);
+        EXPECT_TRUE(file.starts_with("HTTP/1.1 200 OK\r\n")) << file;
+        EXPECT_NE(file.find(std::string("\r\n") + upload.lines), std::string::npos) << file;
+    }
+    const std::string listing = Get("/inbox/");
+    EXPECT_NE(listing.find("<TITLE>Listing of /inbox</TITLE>"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("<FORM ID=\"lf-send\""), std::string::npos);
+    EXPECT_EQ(listing.find("nosniff"), std::string::npos);
+    const std::string own = Get("/own.html");
+    EXPECT_EQ(own.find("nosniff"), std::string::npos) << own;
+    EXPECT_EQ(own.find("Content-Security-Policy"), std::string::npos) << own;
+
+    // With receiving off the folder is an ordinary one again.
+    options.receiveFolder.clear();
+    controls.Publish(options);
+    const std::string served = Get("/inbox/");
+    EXPECT_TRUE(served.ends_with("\r\n\r\n<b/>\n")) << served;
+    EXPECT_EQ(served.find("nosniff"), std::string::npos) << served;
+}
+
+// A refusal that comes while the body is still on its way reaches the client whole: the server
+// reads on and drops the body for a while before it closes, rather than reset the connection.
+TEST_F(ReceivingTest, ARefusedSenderStillReadsTheWholeRefusal) {
+    StartReceiving();
+    const std::string tooLarge =
+        "The file is larger than the free space this computer keeps for received files.\n";
+    const std::string badHead =
+        "The request's head could not be read: it holds a 0 byte, ends early or has a malformed "
+        "header line.\n";
+    const struct Case {
+        const char* why;
+        std::string head;
+        std::string expected;
+    } cases[] = {
+        {"too large", "PUT /big HTTP/1.1\r\nContent-Length: 9000000000000000000\r\n\r\n",
+         PlainHead("413 Request Entity Too Large", tooLarge.size()) + tooLarge},
+        {"bad head", "PUT /a HTTP/1.1\r\nContent-Length : 300000\r\n\r\n",
+         PlainHead("400 Bad Request", badHead.size()) + badHead},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        int socket = ConnectLoopback(port);
+        ASSERT_GE(socket, 0);
+        SendAll(socket, c.head);
+        // The body goes on in pieces after the refusal was sent, as from a sender slower than
+        // loopback: a connection closed under it would be reset before it ends.
+        const std::string piece(4096, 'b');
+        for (int i = 0; i < 50 && !HasFatalFailure(); ++i) {
+            SendAll(socket, piece);
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_EQ(WithDateNormalised(ReadUntilClosed(socket, 20000)), c.expected);
+        ::close(socket);
+        WaitForFinished(++count);
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
+    }
 }
 
 }  // namespace

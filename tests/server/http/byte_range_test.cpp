@@ -51,9 +51,13 @@ TEST(ChooseRangeTest, ReadsOneRangeAgainstTheSize) {
         {"byte=1-2", 10, Kind::Whole},
         {"bytesx=1-2", 10, Kind::Whole},
         {"items=1-2", 10, Kind::Whole},
-        // A number that does not fit in 64 bits makes the range invalid, like "5-2".
+        // A first or suffix number that does not fit in 64 bits makes the range invalid, like
+        // "5-2"; a last one that does not fit runs to the end.
         {"bytes=30000000000000000000-20000000000000000000", 10, Kind::Whole},
-        {"bytes=5-99999999999999999999999", 10, Kind::Whole},
+        {"bytes=5-99999999999999999999999", 10, Kind::Part, 5, 5},
+        {"bytes=0-99999999999999999999", 10, Kind::Part, 0, 10},
+        {"bytes=0-18446744073709551616", 10, Kind::Part, 0, 10},
+        {"bytes=0-9x99999999999999999999", 10, Kind::Whole},
         {"bytes=99999999999999999999999-", 10, Kind::Whole},
         {"bytes=18446744073709551616-", 10, Kind::Whole},
         {"bytes=-18446744073709551616", 10, Kind::Whole},

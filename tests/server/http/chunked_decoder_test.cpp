@@ -46,6 +46,10 @@ TEST(ChunkedDecoderTest, DecodesTheFramingInPiecesOfAnySize) {
         {"bare LF after the size", "3\nabc\r\n", Outcome::Malformed, ""},
         {"missing line end after the data", "3\r\nabcd\r\n", Outcome::Malformed, "abc"},
         {"size over 64 bits", "11111111111111111\r\n", Outcome::Malformed, ""},
+        {"blanks before an extension", "2 \t;x=1\r\nab\r\n0\r\n\r\n", Outcome::Done, "ab"},
+        {"two numbers on the size line", "5 6\r\nabcde\r\n", Outcome::Malformed, ""},
+        {"a word after the size", "5 x\r\n", Outcome::Malformed, ""},
+        {"overlong blanks", "1" + std::string(9000, ' ') + "\r\n", Outcome::Malformed, ""},
         {"overlong extension", "1;" + std::string(9000, 'x') + "\r\n", Outcome::Malformed, ""},
         {"overlong trailer", "0\r\n" + std::string(9000, 'x') + "\r\n\r\n", Outcome::Malformed, ""},
     };

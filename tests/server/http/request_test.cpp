@@ -217,6 +217,70 @@ TEST(ParseRequestTest, BodyLinesNeedTheirWholeName) {
     }
 }
 
+TEST(ParseRequestTest, HeadsOfBodiesAreJudgedStrictly) {
+    using Fault = Request::HeadFault;
+    std::string tooLong = "PUT /a HTTP/1.1\r\nX: ";
+    tooLong.resize(kMaxRequestBytes, 'a');
+    const struct Case {
+        const char* why;
+        std::string text;
+        Fault fault;
+    } cases[] = {
+        {"a plain head", "PUT /a HTTP/1.1\r\nContent-Length: 3\r\nX-Odd: a : b\r\n\r\nabc",
+         Fault::None},
+        {"a 0 byte in the body", std::string("PUT /a HTTP/1.1\r\n\r\na\0b", 22), Fault::None},
+        {"a space before the colon", "PUT /a HTTP/1.1\r\nContent-Length : 5\r\n\r\nhello",
+         Fault::BadLine},
+        {"a tab before the colon", "POST / HTTP/1.1\r\nTransfer-Encoding\t: chunked\r\n\r\n",
+         Fault::BadLine},
+        {"a folded line", "PUT /a HTTP/1.1\r\nX: a\r\n Content-Length: 5\r\n\r\n", Fault::BadLine},
+        {"no colon", "PUT /a HTTP/1.1\r\nContent-Length\r\n\r\n", Fault::BadLine},
+        {"no name", "PUT /a HTTP/1.1\r\n: 5\r\n\r\n", Fault::BadLine},
+        {"a 0 byte in the head",
+         std::string("PUT /a HTTP/1.1\r\nX: a\0b\r\nContent-Length: 0\r\n\r\n", 46),
+         Fault::ZeroByte},
+        {"no end within the buffer", tooLong, Fault::TooLong},
+        {"no end before the connection failed", "PUT /a HTTP/1.1\r\nX: a", Fault::Unfinished},
+        {"a GET keeps its rules", std::string("GET / HTTP/1.1\r\nX : a\0\r\n\r\n", 26),
+         Fault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ParseRequest(c.text, 0).headFault, c.fault);
+    }
+}
+
+// A 0 byte in a head ends its reading at once only for a request that brings a body while
+// bodies are received; any other keeps waiting for the head's end.
+TEST(RequestReaderTest, AZeroByteEndsOnlyTheHeadOfABodyWhileReceiving) {
+    const struct Case {
+        const char* why;
+        std::string bytes;
+        bool receiving;
+        bool over;
+    } cases[] = {
+        {"PUT while receiving", std::string("PUT /a HTTP/1.1\r\nX: \0", 21), true, true},
+        {"POST while receiving", std::string("POST / HTTP/1.1\r\nX: \0", 21), true, true},
+        {"PUT while not receiving", std::string("PUT /a HTTP/1.1\r\nX: \0", 21), false, false},
+        {"GET while receiving", std::string("GET / HTTP/1.1\r\nX: \0", 20), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+        platform::Socket server(pair[0]);
+        platform::Socket client(pair[1]);
+        std::vector<char> scratch(kRequestBufferSize);
+        RequestReader reader;
+        ASSERT_EQ(::send(client.Handle(), c.bytes.data(), c.bytes.size(), 0),
+                  static_cast<ssize_t>(c.bytes.size()));
+        const bool receiving = c.receiving;
+        EXPECT_EQ(reader.ReceiveAvailable(server.Handle(), scratch.data(),
+                                          [receiving] { return receiving; }),
+                  c.over);
+    }
+}
+
 // A request that comes in many pieces, up to the limit, never holds more than the limit.
 TEST(RequestReaderTest, RequestInPiecesHoldsNoMoreThanTheLimit) {
     int pair[2];
