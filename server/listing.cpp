@@ -17,6 +17,7 @@
 #include "server/folder_archive.h"
 #include "server/generated_pages.h"
 #include "server/html_encoding.h"
+#include "server/inbox.h"
 #include "server/server_texts.h"
 
 namespace lf {
@@ -136,7 +137,10 @@ std::vector<platform::DirectoryEntry> ReadNames(const std::string& native,
     platform::EnumerateFolder(
         native, pattern,
         [&](const platform::DirectoryEntry& found) {
-            names.push_back(found);
+            // A file still being received is no file yet.
+            if (!IsReceivingName(found.name)) {
+                names.push_back(found);
+            }
             return true;
         },
         platform::EntryDetails::NameAndKind);

@@ -9,6 +9,7 @@
 #include "server/digest_auth.h"
 #include "server/file_response.h"
 #include "server/folder_archive.h"
+#include "server/inbox.h"
 #include "server/listing.h"
 #include "server/phone_page.h"
 #include "server/send_files_form.h"
@@ -75,7 +76,9 @@ void FindDefaultDocument(MappedPath& mapped) {
                 document = entry.name;
                 return false;
             }
-            entries.push_back(entry);
+            if (!IsReceivingName(entry.name)) {
+                entries.push_back(entry);
+            }
             return true;
         },
         platform::EntryDetails::NameAndKind);
@@ -183,7 +186,11 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     mapped.path = MapServedPath(options.servedFolder, target.path);
     mapped.queryText = target.query;
     Found found = LookUp(mapped);
-    if (found == Found::Missing) {
+    // A file still being received is no file yet.
+    if (found == Found::Missing ||
+        (found == Found::File &&
+         IsReceivingName(
+             std::string_view(mapped.path.relative).substr(mapped.path.relative.rfind('/') + 1)))) {
         return Answer(GeneratedResponse(ResponseKind::NotFound, options.language, isHead));
     }
     if (found == Found::File) {

@@ -14,6 +14,7 @@
 #include "server/address_shares.h"
 #include "server/connection_worker.h"
 #include "server/digest_auth.h"
+#include "server/inbox.h"
 #include "server/listener.h"
 #include "server/listing.h"
 #include "server/reception.h"
@@ -207,6 +208,10 @@ std::optional<uint32_t> Server::Impl::TakeConnectionToGiveWay() {
 bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
     if (!pool.KeepThreads(kKeptPoolThreads)) {
         return false;
+    }
+    // What a run that ended mid-upload left in the receive folder goes as serving starts.
+    if (std::string inbox = parts.controls.Current()->receiveFolder; !inbox.empty()) {
+        pool.Run([inbox = std::move(inbox)] { RemoveLeftoverParts(inbox); });
     }
     // As many as there are cores: they never wait for anything but their sockets.
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
