@@ -317,25 +317,23 @@ InboxFile::Written InboxFile::Write(std::string_view bytes) {
     if (!file_.IsOpen()) {
         return Written::Failed;
     }
-    if (!inbox_.claim_->BeforeWrite(size_, bytes.size())) {
-        return Written::NoRoom;
-    }
-    const uint64_t sizeBefore = size_;
     Written written = Written::Ok;
-    while (!bytes.empty()) {
-        ssize_t count = ::write(file_.Descriptor(), bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
+    const bool roomWasThere = inbox_.claim_->Write(size_, bytes.size(), [&] {
+        while (!bytes.empty()) {
+            ssize_t count = ::write(file_.Descriptor(), bytes.data(), bytes.size());
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                written = errno == ENOSPC || errno == EDQUOT ? Written::NoRoom : Written::Failed;
+                break;
             }
-            written = errno == ENOSPC || errno == EDQUOT ? Written::NoRoom : Written::Failed;
-            break;
+            bytes.remove_prefix(static_cast<size_t>(count));
+            size_ += static_cast<uint64_t>(count);
         }
-        bytes.remove_prefix(static_cast<size_t>(count));
-        size_ += static_cast<uint64_t>(count);
-    }
-    inbox_.claim_->Written(sizeBefore, size_);
-    return written;
+        return size_;
+    });
+    return roomWasThere ? written : Written::NoRoom;
 }
 
 std::optional<std::string> InboxFile::Keep() {

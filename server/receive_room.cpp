@@ -22,7 +22,9 @@ namespace {
 constexpr uint64_t kMostReservedBytes = uint64_t{1} << 30;
 constexpr uint64_t kMostReservedFiles = 65536;
 
-std::optional<FolderSpace> FileSystemSpace(const std::string& folder) {
+}  // namespace
+
+std::optional<FolderSpace> ReadFolderSpace(const std::string& folder) {
     struct statvfs status {};
     if (::statvfs(folder.c_str(), &status) != 0) {
         return std::nullopt;
@@ -34,6 +36,8 @@ std::optional<FolderSpace> FileSystemSpace(const std::string& folder) {
                        .freeFiles = status.f_favail,
                        .totalFiles = status.f_files};
 }
+
+namespace {
 
 // One ledger per file system, for as long as a claim on it exists.
 std::shared_ptr<RoomLedger> LedgerFor(const std::string& folder) {
@@ -83,7 +87,7 @@ RoomLedger& RoomClaim::Ledger() {
 
 std::optional<FolderSpace> RoomClaim::Space() {
     std::optional<FolderSpace> space =
-        spaceReader_ ? spaceReader_(folder_) : FileSystemSpace(folder_);
+        spaceReader_ ? spaceReader_(folder_) : ReadFolderSpace(folder_);
     if (space) {
         blockSize_ = std::max<uint64_t>(space->blockSize, 512);
     }
@@ -150,7 +154,7 @@ void RoomClaim::FileBegun() {
     --ledger_->filesBeginning;
 }
 
-bool RoomClaim::BeforeWrite(uint64_t size, uint64_t bytes) {
+bool RoomClaim::Write(uint64_t size, uint64_t bytes, const std::function<uint64_t()>& write) {
     std::lock_guard lock(Ledger().mutex);
     std::optional<FolderSpace> space = Space();
     if (!space) {
@@ -164,16 +168,12 @@ bool RoomClaim::BeforeWrite(uint64_t size, uint64_t bytes) {
     }
     promised_ += more;
     ledger_->outstanding += more;
-    return true;
-}
-
-void RoomClaim::Written(uint64_t sizeBefore, uint64_t sizeAfter) {
-    std::lock_guard lock(Ledger().mutex);
     // What the file took is on the disk now: the free space shows it.
-    const uint64_t took = Blocks(sizeAfter) - Blocks(sizeBefore);
-    const uint64_t counted = std::min(took, promised_ - taken_);
+    const uint64_t sizeAfter = std::max(write(), size);
+    const uint64_t counted = std::min(Blocks(sizeAfter) - Blocks(size), promised_ - taken_);
     taken_ += counted;
     ledger_->outstanding -= counted;
+    return true;
 }
 
 }  // namespace lf

@@ -26,6 +26,10 @@ struct FolderSpace {
 // Reads the room of the file system a folder is on; nothing when it cannot be read.
 using FolderSpaceReader = std::function<std::optional<FolderSpace>(const std::string& folder)>;
 
+// Reads the room of the file system a folder is on (statvfs); nothing when it cannot be read.
+// May wait for the disk.
+std::optional<FolderSpace> ReadFolderSpace(const std::string& folder);
+
 // The bytes kept free on a file system of that size: min(1 GiB, 5 %).
 uint64_t ReservedBytes(uint64_t total);
 // The inodes kept free: min(65536, 5 %).
@@ -57,10 +61,11 @@ public:
     bool BeginFile();
     // After that file was made (or could not be).
     void FileBegun();
-    // Before a file of `size` bytes grows by `bytes`. False: the reserve would be touched.
-    bool BeforeWrite(uint64_t size, uint64_t bytes);
-    // After it: the file's size before and after.
-    void Written(uint64_t sizeBefore, uint64_t sizeAfter);
+    // Grows a file of `size` bytes by `bytes` with `write`, which returns the file's size after
+    // it, once the room is there; false: the reserve would be touched (nothing is written).
+    // Writes on one file system go one at a time, so that no byte is counted both as promised
+    // and as on the disk, nor as neither.
+    bool Write(uint64_t size, uint64_t bytes, const std::function<uint64_t()>& write);
 
 private:
     uint64_t Blocks(uint64_t bytes) const;

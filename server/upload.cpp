@@ -237,6 +237,11 @@ private:
             }
             UploadSink::Outcome outcome = UploadSink::Outcome::Ok;
             while (outcome == UploadSink::Outcome::Ok && written_ < pending_.size()) {
+                // A step of small files takes long: none is written for a client gone.
+                if (written_ > 0 && platform::ConnectionGone(record_->socket)) {
+                    Abandon(true);
+                    return;
+                }
                 if (written_ > 0 && std::chrono::steady_clock::now() >= turnEnds &&
                     context_.offerToPool(record_->clientAddress,
                                          [self = shared_from_this()] { self->Flush(); })) {
