@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -13,8 +14,10 @@ namespace lf {
 // What the claims on one file system hold together. Shared by them; gone with the last.
 struct RoomLedger {
     std::mutex mutex;
-    uint64_t outstanding = 0;  // promised and not yet on the disk, by every claim
-    uint64_t filesBeginning = 0;
+    // Promised and not yet on the disk, by every claim: grows under the mutex; a claim that
+    // ends gives its share back without waiting for it (a reception thread may end one).
+    std::atomic<uint64_t> outstanding{0};
+    uint64_t filesBeginning = 0;  // under the mutex
 };
 
 namespace {
@@ -73,8 +76,7 @@ RoomClaim::RoomClaim(std::string folder, FolderSpaceReader spaceReader)
 
 RoomClaim::~RoomClaim() {
     if (ledger_) {
-        std::lock_guard lock(ledger_->mutex);
-        ledger_->outstanding -= promised_ - taken_;
+        ledger_->outstanding.fetch_sub(promised_ - taken_);
     }
 }
 
@@ -107,7 +109,8 @@ bool RoomClaim::Fits(const FolderSpace& space, uint64_t more) const {
         return false;
     }
     const uint64_t free = space.available - reserve;
-    return free >= ledger_->outstanding && free - ledger_->outstanding >= more;
+    const uint64_t outstanding = ledger_->outstanding.load();
+    return free >= outstanding && free - outstanding >= more;
 }
 
 RoomClaim::Answer RoomClaim::Promise(uint64_t bytes) {

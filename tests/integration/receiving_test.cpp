@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -544,6 +545,36 @@ TEST_F(ReceivingTest, UnfinishedUploadsLeaveNothing) {
         }
         EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
     }
+}
+
+// What a run that ended mid-upload left goes as serving starts; a file still being received is
+// never listed nor served.
+TEST_F(ReceivingTest, FilesBeingReceivedAreNeverShown) {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    inbox = folder.MakeFolder("inbox");
+    const std::string leftover = ".lanternfield-" + std::to_string(ended) + "-1.part";
+    const std::string receiving = ".lanternfield-" + std::to_string(::getpid()) + "-7.part";
+    folder.WriteFile("inbox/" + leftover, "left");
+    folder.WriteFile("inbox/" + receiving, "half");
+    folder.WriteFile("inbox/kept.txt", "kept");
+    ServingOptions options = DefaultOptions();
+    options.receiveFolder = inbox;
+    StartServing(options);
+    for (int i = 0; i < 1000 && NamesIn(inbox).size() > 2; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(NamesIn(inbox), (std::set<std::string>{receiving, "kept.txt"}));
+    const std::string page = Get("/inbox/");
+    EXPECT_NE(page.find("kept.txt"), std::string::npos) << page;
+    EXPECT_EQ(page.find(".lanternfield-"), std::string::npos) << page;
+    EXPECT_TRUE(Get("/inbox/" + receiving).starts_with("HTTP/1.1 404 "))
+        << Get("/inbox/" + receiving);
+    EXPECT_TRUE(Get("/inbox/kept.txt").starts_with("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST_F(ReceivingTest, AServerTakenDownMidBodyLeavesNothing) {
