@@ -63,9 +63,11 @@ std::string ReadHead(int socket, int timeoutMs) {
 // What the files in a folder take on the disk, in bytes.
 uint64_t BytesTaken(const std::string& folder) {
     uint64_t taken = 0;
+    // A file renamed while the folder is read may be met twice.
+    std::set<ino_t> counted;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0) {
+        if (::stat(entry.path().c_str(), &status) == 0 && counted.insert(status.st_ino).second) {
             taken += uint64_t(status.st_blocks) * 512;
         }
     }
@@ -288,18 +290,20 @@ TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
 // others refused with 507 before their bodies, and the reserve stays free.
 TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveTheReserveIntact) {
     constexpr uint64_t kMiB = 1 << 20;
-    // A 100 MiB disk (5 MiB reserve) with 20 MiB free but for what the inbox takes.
+    // A 100 MiB disk (5 MiB reserve) with 20 MiB free but for what the inbox takes, and half an
+    // upload more for what the file system keeps beside the files' blocks.
+    constexpr uint64_t kFree = 20 * kMiB + 128 * 1024;
     inboxSpace = [](const std::string& folder) {
         const uint64_t taken = BytesTaken(folder);
-        return std::optional<FolderSpace>(FolderSpace{
-            .available = taken < 20 * kMiB ? 20 * kMiB - taken : 0, .total = 100 * kMiB});
+        return std::optional<FolderSpace>(
+            FolderSpace{.available = taken < kFree ? kFree - taken : 0, .total = 100 * kMiB});
     };
     StartReceiving();
     const UploadsOutcome outcome = UploadAtOnce(port, 150, 256 * 1024);
     EXPECT_EQ(outcome.stored, 60);  // 15 MiB of room
     EXPECT_EQ(outcome.refused, 90);
     EXPECT_EQ(outcome.other, 0);
-    EXPECT_LE(BytesTaken(inbox), 15 * kMiB);
+    EXPECT_LE(BytesTaken(inbox), kFree - 5 * kMiB);
     EXPECT_EQ(NamesIn(inbox).size(), 60u);
 }
 

@@ -52,9 +52,11 @@ FolderSpaceReader FixedSpace(uint64_t available, uint64_t total) {
 // What the folder's files take on the disk, in bytes.
 uint64_t BytesTaken(const std::string& folder) {
     uint64_t taken = 0;
+    // A file renamed while the folder is read may be met twice.
+    std::set<ino_t> counted;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0) {
+        if (::stat(entry.path().c_str(), &status) == 0 && counted.insert(status.st_ino).second) {
             taken += uint64_t(status.st_blocks) * 512;
         }
     }
@@ -104,7 +106,9 @@ TEST(InboxTest, CleansClientNames) {
         {accents + ".txt", accents.substr(0, 250) + ".txt"},
         {std::string(300, 'a') + "." + std::string(40, 'x'), std::string(255, 'a')},
         // Invalid UTF-8, overlong forms and surrogates.
-        {"a\xC0\xAF" "b", "a__b"},
+        {"a\xC0\xAF"
+         "b",
+         "a__b"},
         {"\xFFx\x80.txt", "_x_.txt"},
         {"\xED\xA0\x80.bin", "___.bin"},
         {"cut\xE6\x97", "cut__"},
