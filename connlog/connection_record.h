@@ -94,6 +94,9 @@ public:
     // its body (at first the start): a connection that makes no progress may give way when
     // descriptors run short, and a body that stops coming is cut off.
     std::atomic<uint32_t> lastProgressTicks;
+    // A body's bytes wait for the server (its pool, its disk), not for the client: no silence
+    // is counted against the client meanwhile.
+    std::atomic<bool> bodyWithServer{false};
 
     // Moves a running connection on; nothing once it has finished.
     void Enter(ConnectionState next);

@@ -144,8 +144,8 @@ void HelperTicker::RequestWatchdog(Watched& watched, uint32_t now) {
         watched.timeLimitReached = true;
         RequestTermination(record.connectionNumber, true);
     }
-    // A body is given the same time for every silence, however long it is.
-    if (record.state.load() == ConnectionState::Receiving &&
+    // A body is given the same time for every silence of its client, however long it is.
+    if (record.state.load() == ConnectionState::Receiving && !record.bodyWithServer.load() &&
         record.termination.load() == TerminationKind::None && !watched.timeLimitReached &&
         now - record.lastProgressTicks.load() >= static_cast<uint32_t>(requestTimeout_.count())) {
         watched.timeLimitReached = true;

@@ -9,10 +9,15 @@
 
 namespace lf {
 
-// A file system's room in bytes: what an ordinary user may still take, and its whole size.
+// A file system's room, as statvfs gives it: bytes an ordinary user may still take and the
+// whole size; the block every file takes at least; inodes free and in all (0 in all: the file
+// system does not count them).
 struct FolderSpace {
     uint64_t available = 0;
     uint64_t total = 0;
+    uint64_t blockSize = 4096;
+    uint64_t freeFiles = 0;
+    uint64_t totalFiles = 0;
 };
 // Reads the room of the file system a folder is on; nothing when it cannot be read.
 using FolderSpaceReader = std::function<std::optional<FolderSpace>(const std::string& folder)>;

@@ -15,6 +15,7 @@
 #include "platform/program_identity.h"
 #include "platform/text_template.h"
 #include "server/archive/folder_archive.h"
+#include "server/common/receiving_names.h"
 #include "server/http/generated_pages.h"
 #include "server/http/html_encoding.h"
 #include "server/http/server_texts.h"
@@ -136,7 +137,10 @@ std::vector<platform::DirectoryEntry> ReadNames(const std::string& native,
     platform::EnumerateFolder(
         native, pattern,
         [&](const platform::DirectoryEntry& found) {
-            names.push_back(found);
+            // A file still being received is no file yet.
+            if (!IsReceivingName(found.name)) {
+                names.push_back(found);
+            }
             return true;
         },
         platform::EntryDetails::NameAndKind);

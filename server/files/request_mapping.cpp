@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
+#include "server/common/receiving_names.h"
 #include "server/files/listing.h"
 #include "server/files/received_files.h"
 
@@ -71,7 +72,9 @@ void FindDefaultDocument(MappedPath& mapped) {
                 document = entry.name;
                 return false;
             }
-            entries.push_back(entry);
+            if (!IsReceivingName(entry.name)) {
+                entries.push_back(entry);
+            }
             return true;
         },
         platform::EntryDetails::NameAndKind);
@@ -105,7 +108,11 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     mapped.path = MapServedPath(options.servedFolder, target.path);
     mapped.queryText = target.query;
     Found found = LookUp(mapped);
-    if (found == Found::Missing) {
+    // A file still being received is no file yet.
+    if (found == Found::Missing ||
+        (found == Found::File &&
+         IsReceivingName(
+             std::string_view(mapped.path.relative).substr(mapped.path.relative.rfind('/') + 1)))) {
         return Answer(GeneratedResponse(ResponseKind::NotFound, options.language, isHead));
     }
     if (found == Found::File) {

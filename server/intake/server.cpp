@@ -19,6 +19,7 @@
 #include "server/intake/listener.h"
 #include "server/intake/reception.h"
 #include "server/intake/worker_pool.h"
+#include "server/receive/inbox.h"
 
 namespace lf {
 
@@ -210,6 +211,10 @@ std::optional<uint32_t> Server::Impl::TakeConnectionToGiveWay() {
 bool Server::Impl::StartReception(const std::shared_ptr<Listener>& listener) {
     if (!pool.KeepThreads(kKeptPoolThreads)) {
         return false;
+    }
+    // What a run that ended mid-upload left in the receive folder goes as serving starts.
+    if (std::string inbox = parts.controls.Current()->receiveFolder; !inbox.empty()) {
+        pool.Run([inbox = std::move(inbox)] { RemoveLeftoverParts(inbox); });
     }
     // As many as there are cores: they never wait for anything but their sockets.
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);

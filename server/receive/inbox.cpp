@@ -1,29 +1,34 @@
 #include "server/receive/inbox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "platform/ascii.h"
 #include "platform/text_template.h"
+#include "server/common/receiving_names.h"
 #include "server/http/server_texts.h"
+#include "server/receive/free_name_hints.h"
 
 namespace lf {
 namespace {
 
 constexpr size_t kMaxNameBytes = 255;
-constexpr uint64_t kMinimumReserve = uint64_t{1} << 30;
-// Room is read again after this many bytes: between two looks a file grows by at most this much,
-// which every look asks to be free on top of the reserve.
-constexpr uint64_t kRoomCheckBytes = uint64_t{8} << 20;
-// Names tried before a file is given up: "name", "name (2)" ... "name (9999)".
-constexpr int kMaxNameNumber = 9999;
+// The longest extension a cut name keeps whole; a longer one is no extension a program reads.
+constexpr size_t kMaxKeptExtension = 32;
+// Numbered names tried before a file is given up; the hints make the first one right but for
+// names others create in the same moment.
+constexpr int kMaxNameTries = 64;
 
 // Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
 void CutToBytes(std::string& text, size_t limit) {
@@ -37,6 +42,61 @@ void CutToBytes(std::string& text, size_t limit) {
     text.resize(end);
 }
 
+// The length of the well-formed UTF-8 character at the start of `text`; 0 when it is not one
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+size_t Utf8CharLength(std::string_view text) {
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// A character a request path may not hold, so that a stored file could not be fetched.
+bool IsRefusedInPath(char c) {
+    return c == ':' || c == '"' || c == '<' || c == '>' || c == '|' || c == '*';
+}
+
+// Cuts a name to the longest a file system takes, keeping its extension when it has one.
+void CutName(std::string& name) {
+    if (name.size() <= kMaxNameBytes) {
+        return;
+    }
+    const size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos || name.size() - dot > kMaxKeptExtension) {
+        CutToBytes(name, kMaxNameBytes);
+        return;
+    }
+    std::string extension = name.substr(dot);
+    name.resize(dot);
+    CutToBytes(name, kMaxNameBytes - extension.size());
+    name += extension;
+}
+
 std::string InFolder(const std::string& folder, std::string_view name) {
     std::string path = folder;
     if (path.empty() || path.back() != '/') {
@@ -46,28 +106,20 @@ std::string InFolder(const std::string& folder, std::string_view name) {
     return path;
 }
 
-std::optional<FolderSpace> FileSystemSpace(const std::string& folder) {
-    struct statvfs status {};
-    if (::statvfs(folder.c_str(), &status) != 0) {
-        return std::nullopt;
+// Removes the leftovers of ended runs the first time this run uses a folder.
+void RemoveLeftoversOnce(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        std::lock_guard lock(mutex);
+        if (cleaned.size() > 64) {
+            cleaned.clear();
+        }
+        if (!cleaned.insert(folder).second) {
+            return;
+        }
     }
-    return FolderSpace{uint64_t{status.f_bavail} * status.f_frsize,
-                       uint64_t{status.f_blocks} * status.f_frsize};
-}
-
-// "photo.jpg" as its `number`th free name: "photo (2).jpg"; the first is the name itself.
-std::string NumberedName(const std::string& name, int number) {
-    if (number == 1) {
-        return name;
-    }
-    size_t dot = name.rfind('.');
-    if (dot == 0 || dot == std::string::npos) {
-        dot = name.size();
-    }
-    std::string suffix = " (" + std::to_string(number) + ")" + name.substr(dot);
-    std::string stem = name.substr(0, dot);
-    CutToBytes(stem, kMaxNameBytes - suffix.size());
-    return stem + suffix;
+    RemoveLeftoverParts(folder);
 }
 
 enum class Placed { Done, Taken, Failed };
@@ -123,11 +175,21 @@ std::string CleanReceivedName(std::string_view clientName) {
         clientName.remove_prefix(lastSeparator + 1);
     }
     std::string name;
-    for (char c : clientName) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            name += c;
+    while (!clientName.empty()) {
+        const size_t length = Utf8CharLength(clientName);
+        const auto byte = static_cast<unsigned char>(clientName.front());
+        if (length == 0) {
+            name += '_';
+        } else if (length > 1) {
+            name.append(clientName.substr(0, length));
+        } else if (byte < 0x20 || byte == 0x7F) {
+            // dropped
+        } else if (IsRefusedInPath(clientName.front())) {
+            name += '_';
+        } else if (byte != '.' || name.empty() || name.back() != '.') {
+            name += clientName.front();
         }
+        clientName.remove_prefix(std::max<size_t>(length, 1));
     }
     size_t first = 0;
     while (first < name.size() && (name[first] == '.' || IsBlankChar(name[first]))) {
@@ -137,8 +199,28 @@ std::string CleanReceivedName(std::string_view clientName) {
     while (!name.empty() && IsBlankChar(name.back())) {
         name.pop_back();
     }
-    CutToBytes(name, kMaxNameBytes);
+    CutName(name);
     return name.empty() ? "file" : name;
+}
+
+size_t RemoveLeftoverParts(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return 0;
+    }
+    size_t removed = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        std::optional<pid_t> run = ReceivingNameRun(entry->d_name);
+        // A run that still goes may be receiving into it (this one, or another on the folder).
+        if (!run || *run == ::getpid() || ::kill(*run, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        if (::unlinkat(::dirfd(directory), entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(directory);
+    return removed;
 }
 
 std::optional<std::string> InboxFolderProblem(const std::string& folder, UiLanguage language) {
@@ -161,35 +243,37 @@ std::optional<std::string> InboxFolderProblem(const std::string& folder, UiLangu
 }
 
 Inbox::Inbox(std::string folder, FolderSpaceReader spaceReader)
-    : folder_(std::move(folder)), spaceReader_(std::move(spaceReader)) {}
+    : folder_(std::move(folder)),
+      claim_(std::make_shared<RoomClaim>(folder_, std::move(spaceReader))) {}
 
-bool Inbox::HasRoomFor(uint64_t bytes) const {
-    std::optional<FolderSpace> space =
-        spaceReader_ ? spaceReader_(folder_) : FileSystemSpace(folder_);
-    if (!space) {
-        return false;
-    }
-    uint64_t reserve = std::max(kMinimumReserve, space->total / 20);
-    return space->available >= reserve && space->available - reserve >= bytes;
+RoomClaim::Answer Inbox::Promise(uint64_t bytes) const {
+    return claim_->Promise(bytes);
 }
 
-std::unique_ptr<InboxFile> Inbox::Begin(std::string_view clientName) const {
+std::unique_ptr<InboxFile> Inbox::Begin(std::string_view clientName, bool* noRoom) const {
     static std::atomic<uint64_t> nextNumber{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    RemoveLeftoversOnce(folder_);
+    if (!claim_->BeginFile()) {
+        if (noRoom != nullptr) {
+            *noRoom = true;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<InboxFile> made;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
         std::string temporary =
-            InFolder(folder_, ".lanternfield-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(nextNumber.fetch_add(1)) + ".part");
+            InFolder(folder_, ReceivingName(::getpid(), nextNumber.fetch_add(1)));
         // 0666 before the umask: a received file gets the rights any new file of the user's gets.
         int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
-            return std::make_unique<InboxFile>(*this, CleanReceivedName(clientName),
+            made = std::make_unique<InboxFile>(*this, CleanReceivedName(clientName),
                                                std::move(temporary), platform::File(descriptor));
-        }
-        if (errno != EEXIST) {
-            return nullptr;
+        } else if (errno != EEXIST) {
+            break;
         }
     }
-    return nullptr;
+    claim_->FileBegun();
+    return made;
 }
 
 InboxFile::InboxFile(Inbox inbox, std::string cleanName, std::string temporaryName,
@@ -207,25 +291,23 @@ InboxFile::Written InboxFile::Write(std::string_view bytes) {
     if (!file_.IsOpen()) {
         return Written::Failed;
     }
-    if (size_ == 0 || writtenSinceRoomCheck_ + bytes.size() > kRoomCheckBytes) {
-        if (!inbox_.HasRoomFor(kRoomCheckBytes + bytes.size())) {
-            return Written::NoRoom;
-        }
-        writtenSinceRoomCheck_ = 0;
-    }
-    while (!bytes.empty()) {
-        ssize_t count = ::write(file_.Descriptor(), bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
+    Written written = Written::Ok;
+    const bool roomWasThere = inbox_.claim_->Write(size_, bytes.size(), [&] {
+        while (!bytes.empty()) {
+            ssize_t count = ::write(file_.Descriptor(), bytes.data(), bytes.size());
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                written = errno == ENOSPC || errno == EDQUOT ? Written::NoRoom : Written::Failed;
+                break;
             }
-            return errno == ENOSPC || errno == EDQUOT ? Written::NoRoom : Written::Failed;
+            bytes.remove_prefix(static_cast<size_t>(count));
+            size_ += static_cast<uint64_t>(count);
         }
-        bytes.remove_prefix(static_cast<size_t>(count));
-        size_ += static_cast<uint64_t>(count);
-        writtenSinceRoomCheck_ += static_cast<uint64_t>(count);
-    }
-    return Written::Ok;
+        return size_;
+    });
+    return roomWasThere ? written : Written::NoRoom;
 }
 
 std::optional<std::string> InboxFile::Keep() {
@@ -233,22 +315,27 @@ std::optional<std::string> InboxFile::Keep() {
         Discard();
         return std::nullopt;
     }
-    for (int number = 1; number <= kMaxNameNumber; ++number) {
-        std::string name = NumberedName(cleanName_, number);
-        Placed placed = PlaceUnder(temporaryName_, InFolder(inbox_.Folder(), name));
-        if (placed == Placed::Taken) {
-            continue;
-        }
-        if (placed == Placed::Done) {
-            file_.Close();
-            temporaryName_.clear();
-            SyncFolder(inbox_.Folder());
-            return name;
-        }
-        break;
+    const std::string& folder = inbox_.Folder();
+    FreeNameHints& hints = FreeNameHints::Shared();
+    std::string name = cleanName_;
+    Placed placed = PlaceUnder(temporaryName_, InFolder(folder, name));
+    if (placed == Placed::Done) {
+        hints.Forget(folder, cleanName_);
     }
-    Discard();
-    return std::nullopt;
+    // The hint's number is taken only when someone else made names since: one fresh scan, then
+    // the numbers after it.
+    for (int attempt = 0; placed == Placed::Taken && attempt < kMaxNameTries; ++attempt) {
+        name = NumberedName(cleanName_, hints.Next(folder, cleanName_, attempt == 1));
+        placed = PlaceUnder(temporaryName_, InFolder(folder, name));
+    }
+    if (placed != Placed::Done) {
+        Discard();
+        return std::nullopt;
+    }
+    file_.Close();
+    temporaryName_.clear();
+    SyncFolder(folder);
+    return name;
 }
 
 void InboxFile::Discard() {

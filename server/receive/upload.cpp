@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,10 @@ constexpr size_t kReceiveStep = 64 * 1024;
 // Buffers a pool thread writes in a row while the sender keeps up (16 MiB), before it gives
 // the thread back to other work.
 constexpr int kRoundsOnPool = 64;
+// A turn on a pool thread: after it, the jobs waiting for the pool go first. A buffer of many
+// small files takes seconds to write; it goes to the disk a step at a time.
+constexpr std::chrono::milliseconds kTurnOnPool{50};
+constexpr size_t kWriteStep = 16 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The last segment of the decoded path: the name a PUT gives its file.
@@ -103,17 +108,16 @@ public:
             Refuse(UploadRefusal::LengthRequired, false);
             return;
         }
+        inbox_.emplace(options_->receiveFolder, context_.inboxSpace);
         if (request_.method == Request::Method::Post) {
             std::optional<std::string> boundary = MultipartBoundary(request_.contentType);
             if (!boundary) {
                 Refuse(UploadRefusal::BadBody, false);
                 return;
             }
-            sink_ = MakeFormSink(Inbox(options_->receiveFolder, context_.inboxSpace),
-                                 std::move(*boundary));
+            sink_ = MakeFormSink(*inbox_, std::move(*boundary));
         } else {
-            sink_ = MakeFileSink(Inbox(options_->receiveFolder, context_.inboxSpace),
-                                 std::string(LastSegment(request_.decoded.path)));
+            sink_ = MakeFileSink(*inbox_, std::string(LastSegment(request_.decoded.path)));
         }
         if (!request_.chunked) {
             left_ = request_.contentLength.value_or(0);
@@ -121,16 +125,40 @@ public:
             chunked_.emplace();
         }
         framed_ = true;
-        context_.onPool([self = shared_from_this()] { self->Start(); });
+        ToPool([self = shared_from_this()] { self->Start(); });
     }
 
 private:
+    // The reception thread: the job runs on the pool within the bounds every address has there,
+    // so that one address's uploads never hold up another's listings; until the pool takes it,
+    // it waits with the reception thread. The client is not to blame for that wait.
+    void ToPool(std::function<void()> job) {
+        record_->bodyWithServer.store(true);
+        if (context_.offerToPool(record_->clientAddress, job)) {
+            return;
+        }
+        waiter_->WaitForPlace([self = shared_from_this(), job = std::move(job)] {
+            return self->context_.offerToPool(self->record_->clientAddress, job);
+        });
+    }
+
     // A pool thread: the room check, then the body.
     void Start() {
-        if (!request_.chunked &&
-            !Inbox(options_->receiveFolder, context_.inboxSpace).HasRoomFor(left_)) {
-            Refuse(UploadRefusal::TooLarge, true);
+        if (record_->termination.load() != TerminationKind::None) {
+            Abandon(true);
             return;
+        }
+        if (!request_.chunked) {
+            switch (inbox_->Promise(left_)) {
+                case RoomClaim::Answer::Granted:
+                    break;
+                case RoomClaim::Answer::TooLarge:
+                    Refuse(UploadRefusal::TooLarge, true);
+                    return;
+                case RoomClaim::Answer::Short:
+                    Refuse(UploadRefusal::NoRoomLeft, true);
+                    return;
+            }
         }
         ConnectionRecord& record = *record_;
         record.transferSize.store(request_.chunked ? 0 : left_);
@@ -211,7 +239,7 @@ private:
                 Refuse(UploadRefusal::BadBody, false);
                 break;
             case Filled::Ready:
-                context_.onPool([self = shared_from_this()] { self->Flush(); });
+                ToPool([self = shared_from_this()] { self->Flush(); });
                 break;
         }
         return true;
@@ -221,14 +249,30 @@ private:
     // at once (a fast sender costs no hand-over per buffer), for a while; then the reception
     // thread watches the socket again.
     void Flush() {
+        const auto turnEnds = std::chrono::steady_clock::now() + kTurnOnPool;
         for (int round = 0;; ++round) {
             if (record_->termination.load() != TerminationKind::None) {
                 Abandon(true);
                 return;
             }
-            UploadSink::Outcome outcome =
-                pending_.empty() ? UploadSink::Outcome::Ok : sink_->Take(pending_);
+            UploadSink::Outcome outcome = UploadSink::Outcome::Ok;
+            while (outcome == UploadSink::Outcome::Ok && written_ < pending_.size()) {
+                // A step of small files takes long: none is written for a client gone.
+                if (written_ > 0 && platform::ConnectionGone(record_->socket)) {
+                    Abandon(true);
+                    return;
+                }
+                if (written_ > 0 && std::chrono::steady_clock::now() >= turnEnds &&
+                    context_.offerToPool(record_->clientAddress,
+                                         [self = shared_from_this()] { self->Flush(); })) {
+                    return;  // the rest after the others' turns
+                }
+                const size_t step = std::min(kWriteStep, pending_.size() - written_);
+                outcome = sink_->Take(std::string_view(pending_).substr(written_, step));
+                written_ += step;
+            }
             pending_.clear();
+            written_ = 0;
             if (outcome == UploadSink::Outcome::Ok && BodyOver()) {
                 outcome = sink_->End();
                 if (outcome == UploadSink::Outcome::Ok) {
@@ -240,7 +284,10 @@ private:
                 Refuse(RefusalOf(outcome), true);
                 return;
             }
-            const Filled filled = round < kRoundsOnPool ? Fill() : Filled::WouldWait;
+            const Filled filled =
+                round < kRoundsOnPool && std::chrono::steady_clock::now() < turnEnds
+                    ? Fill()
+                    : Filled::WouldWait;
             if (filled == Filled::Gone) {
                 Abandon(true);
                 return;
@@ -250,6 +297,9 @@ private:
                 return;
             }
             if (filled == Filled::WouldWait) {
+                // From now on, a silence is the client's.
+                record_->lastProgressTicks.store(platform::ProcessMillis());
+                record_->bodyWithServer.store(false);
                 waiter_->WaitToReceive(record_->socket,
                                        [self = shared_from_this()] { return self->Receive(); });
                 return;
@@ -288,6 +338,7 @@ private:
             record_->SetResponseCode("None");
         }
         sink_.reset();
+        inbox_.reset();
         FinishWithoutAnswer(context_, record_, waiter_, received_, onPool);
     }
 
@@ -310,6 +361,7 @@ private:
             FitResponseForPhones(response);
         }
         sink_.reset();
+        inbox_.reset();
         record_->SetRunningStatus({});
         // Refused before its body's end: the rest of it may still be on its way.
         const bool bodyPending = !framed_ || !BodyOver();
@@ -322,12 +374,14 @@ private:
     std::shared_ptr<SendWaiter> waiter_;
     Request request_;
     std::shared_ptr<const ServingOptions> options_;
+    std::optional<Inbox> inbox_;  // the upload's claim on the room, shared with its files
     std::unique_ptr<UploadSink> sink_;
     std::optional<ChunkedDecoder> chunked_;
     uint64_t left_ = 0;    // of an announced length
     bool framed_ = false;  // the body's end is known: left_ or chunked_ is set
     bool bodyOver_ = false;
     std::string pending_;  // body bytes for the disk, at most kUploadBufferBytes
+    size_t written_ = 0;   // of pending_, gone to the sink
     uint64_t received_ = 0;
 };
 

@@ -26,14 +26,14 @@ public:
 
     Outcome Take(std::string_view bytes) override {
         if (!Opened()) {
-            return Outcome::Failed;
+            return noRoom_ ? Outcome::NoRoom : Outcome::Failed;
         }
         return OutcomeOf(file_->Write(bytes));
     }
 
     Outcome End() override {
         if (!Opened()) {
-            return Outcome::Failed;
+            return noRoom_ ? Outcome::NoRoom : Outcome::Failed;
         }
         std::optional<std::string> stored = file_->Keep();
         if (!stored) {
@@ -48,7 +48,7 @@ private:
     // that writes.
     bool Opened() {
         if (!file_) {
-            file_ = inbox_.Begin(clientName_);
+            file_ = inbox_.Begin(clientName_, &noRoom_);
         }
         return file_ != nullptr;
     }
@@ -56,6 +56,7 @@ private:
     Inbox inbox_;
     std::string clientName_;
     std::unique_ptr<InboxFile> file_;
+    bool noRoom_ = false;
 };
 
 class FormSink final : public UploadSink, private MultipartParts {
@@ -102,9 +103,10 @@ private:
             return true;
         }
         ++filesBegun_;
-        file_ = inbox_.Begin(*fileName);
+        bool noRoom = false;
+        file_ = inbox_.Begin(*fileName, &noRoom);
         clientName_.assign(*fileName);
-        return GoOn(file_ ? Outcome::Ok : Outcome::Failed);
+        return GoOn(file_ ? Outcome::Ok : noRoom ? Outcome::NoRoom : Outcome::Failed);
     }
 
     bool PartData(std::string_view bytes) override {

@@ -2,9 +2,16 @@
 // uploads that end early leaving nothing.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -57,6 +64,88 @@ std::string FilePart(const std::string& fileName, const std::string& bytes) {
 std::string FormRequest(const std::string& body) {
     return "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Reads until the end of a response head (at most timeoutMs): "100 Continue", or the answer's head
+// with what followed it.
+std::string ReadHead(int socket, int timeoutMs) {
+    std::string head;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (head.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd watched{socket, POLLIN, 0};
+        if (::poll(&watched, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        head.append(buffer, static_cast<size_t>(got));
+    }
+    return head;
+}
+
+// What the files in a folder take on the disk, in bytes.
+uint64_t BytesTaken(const std::string& folder) {
+    uint64_t taken = 0;
+    // A file renamed while the folder is read may be met twice.
+    std::set<ino_t> counted;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) == 0 && counted.insert(status.st_ino).second) {
+            taken += uint64_t(status.st_blocks) * 512;
+        }
+    }
+    return taken;
+}
+
+struct UploadsOutcome {
+    int stored = 0, refused = 0, other = 0;
+};
+
+// `count` PUTs of `length` bytes from two addresses, each asking for "100 Continue": every one is
+// admitted (or refused) before any body byte is sent.
+UploadsOutcome UploadAtOnce(uint16_t port, int count, size_t length) {
+    std::vector<int> sockets;
+    for (int i = 0; i < count; ++i) {
+        const int socket = ConnectLoopback(port, FromAddress(i % 2 == 0 ? 0x7F000001 : 0x7F000002));
+        EXPECT_GE(socket, 0);
+        SendAll(socket, "PUT /upload" + std::to_string(i) + ".bin HTTP/1.1\r\nContent-Length: " +
+                            std::to_string(length) + "\r\nExpect: 100-continue\r\n\r\n");
+        sockets.push_back(socket);
+    }
+    UploadsOutcome outcome;
+    std::vector<int> continued;
+    for (int socket : sockets) {
+        const std::string head = ReadHead(socket, 30000);
+        if (head.starts_with("HTTP/1.1 100 Continue\r\n\r\n")) {
+            continued.push_back(socket);
+            continue;
+        }
+        if (head.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) {
+            ++outcome.refused;
+        } else {
+            ADD_FAILURE() << head;
+            ++outcome.other;
+        }
+        ::close(socket);
+    }
+    const std::string body(length, 'b');
+    for (int socket : continued) {
+        SendAll(socket, body);
+    }
+    for (int socket : continued) {
+        const std::string answer = ReadUntilClosed(socket, 30000);
+        if (answer.starts_with("HTTP/1.1 201 Created\r\n")) {
+            ++outcome.stored;
+        } else {
+            ADD_FAILURE() << answer;
+            ++outcome.other;
+        }
+        ::close(socket);
+    }
+    return outcome;
 }
 
 class ReceivingTest : public ServerFixture {
@@ -234,6 +323,129 @@ TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
     }
 }
 
+// Uploads at once into a small disk: those that fit the room above the reserve are stored, the
+// others refused with 507 before their bodies, and the reserve stays free.
+TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveTheReserveIntact) {
+    constexpr uint64_t kMiB = 1 << 20;
+    // A 100 MiB disk (5 MiB reserve) with 20 MiB free but for what the inbox takes, and half an
+    // upload more for what the file system keeps beside the files' blocks.
+    constexpr uint64_t kFree = 20 * kMiB + 128 * 1024;
+    inboxSpace = [](const std::string& folder) {
+        const uint64_t taken = BytesTaken(folder);
+        return std::optional<FolderSpace>(
+            FolderSpace{.available = taken < kFree ? kFree - taken : 0, .total = 100 * kMiB});
+    };
+    StartReceiving();
+    const UploadsOutcome outcome = UploadAtOnce(port, 150, 256 * 1024);
+    EXPECT_EQ(outcome.stored, 60);  // 15 MiB of room
+    EXPECT_EQ(outcome.refused, 90);
+    EXPECT_EQ(outcome.other, 0);
+    EXPECT_LE(BytesTaken(inbox), kFree - 5 * kMiB);
+    EXPECT_EQ(NamesIn(inbox).size(), 60u);
+}
+
+// The same on a real file system of 64 MiB, mounted where the tests run as root.
+TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveARealDisksReserveIntact) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const std::string disk = folder.MakeFolder("disk");
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m") != 0) {
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    ServingOptions options = DefaultOptions();
+    options.receiveFolder = disk;
+    StartServing(options);
+    const UploadsOutcome outcome = UploadAtOnce(port, 150, 1 << 20);
+    EXPECT_GE(outcome.stored, 50);
+    EXPECT_EQ(outcome.stored + outcome.refused, 150);
+    EXPECT_EQ(NamesIn(disk).size(), static_cast<size_t>(outcome.stored));
+    struct statvfs status {};
+    ASSERT_EQ(::statvfs(disk.c_str(), &status), 0);
+    const uint64_t total = uint64_t{status.f_blocks} * status.f_frsize;
+    EXPECT_GE(uint64_t{status.f_bavail} * status.f_frsize, ReservedBytes(total));
+    server.reset();
+}
+
+// Waiting for the server's disk is no silence of the client's: a slow disk never cuts an
+// upload off, however short the time limit.
+TEST_F(ReceivingTest, TheTimeLimitCountsOnlyTheClientsSilence) {
+    inboxSpace = [](const std::string&) {
+        std::this_thread::sleep_for(600ms);
+        return std::optional<FolderSpace>(
+            FolderSpace{.available = uint64_t{1} << 40, .total = uint64_t{1} << 41});
+    };
+    StartReceiving(DefaultOptions(), 1000ms);
+    std::string form;
+    for (int i = 0; i < 3; ++i) {
+        form += "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"slow.txt\"\r\n\r\n" +
+                std::to_string(i) + "\r\n";
+    }
+    form += "--b--\r\n";
+    const std::string answer =
+        Exchange(port,
+                 "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                 "Content-Length: " +
+                     std::to_string(form.size()) + "\r\n\r\n" + form,
+                 60000);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(StatusText(done[0].end), "Done");
+    EXPECT_EQ(NamesIn(inbox), (std::set<std::string>{"slow.txt", "slow (2).txt", "slow (3).txt"}));
+}
+
+// One address's heavy upload work never holds up another address's listing: forms of many
+// small files of one name from 127.0.0.2 while 127.0.0.1 asks for a small listing.
+TEST_F(ReceivingTest, UploadsFromOneAddressLeaveAnothersListingsQuick) {
+    folder.WriteFile("small/a.txt", "a");
+    folder.WriteFile("small/b.txt", "b");
+    StartReceiving();
+    constexpr int kForms = 8;
+    constexpr int kParts = 1000;
+    std::string form;
+    for (int i = 0; i < kParts; ++i) {
+        form +=
+            "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"same.txt\"\r\n\r\n"
+            "x\r\n";
+    }
+    form += "--b--\r\n";
+    const std::string request =
+        "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+        std::to_string(form.size()) + "\r\n\r\n" + form;
+    std::vector<int> senders;
+    for (int i = 0; i < kForms; ++i) {
+        const int socket = ConnectLoopback(port, FromAddress(0x7F000002));
+        ASSERT_GE(socket, 0);
+        SendAll(socket, request);
+        senders.push_back(socket);
+    }
+    // Until the uploads are well under way.
+    for (int i = 0; i < 3000 && NamesIn(inbox).size() < 20; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    for (int listing = 0; listing < 3; ++listing) {
+        SCOPED_TRACE(listing);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string page = Exchange(port, "GET /small/ HTTP/1.1\r\n\r\n", 60000);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page.substr(0, 200);
+        EXPECT_NE(page.find("b.txt"), std::string::npos);
+        // Unfair, it takes minutes; fair, well under a second.
+        EXPECT_LT(took, 20s);
+    }
+    // The uploads are still going, or done (some thousands of files on a fast disk).
+    EXPECT_LE(NamesIn(inbox).size(), size_t{kForms * kParts});
+    server.reset();
+    for (int socket : senders) {
+        ::close(socket);
+    }
+}
+
 TEST_F(ReceivingTest, WithAPasswordAnUnauthenticatedExpectGets401AndNoContinue) {
     ServingOptions options = DefaultOptions();
     options.serverName = "realm";
@@ -374,6 +586,36 @@ TEST_F(ReceivingTest, UnfinishedUploadsLeaveNothing) {
         }
         EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
     }
+}
+
+// What a run that ended mid-upload left goes as serving starts; a file still being received is
+// never listed nor served.
+TEST_F(ReceivingTest, FilesBeingReceivedAreNeverShown) {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    inbox = folder.MakeFolder("inbox");
+    const std::string leftover = ".lanternfield-" + std::to_string(ended) + "-1.part";
+    const std::string receiving = ".lanternfield-" + std::to_string(::getpid()) + "-7.part";
+    folder.WriteFile("inbox/" + leftover, "left");
+    folder.WriteFile("inbox/" + receiving, "half");
+    folder.WriteFile("inbox/kept.txt", "kept");
+    ServingOptions options = DefaultOptions();
+    options.receiveFolder = inbox;
+    StartServing(options);
+    for (int i = 0; i < 1000 && NamesIn(inbox).size() > 2; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(NamesIn(inbox), (std::set<std::string>{receiving, "kept.txt"}));
+    const std::string page = Get("/inbox/");
+    EXPECT_NE(page.find("kept.txt"), std::string::npos) << page;
+    EXPECT_EQ(page.find(".lanternfield-"), std::string::npos) << page;
+    EXPECT_TRUE(Get("/inbox/" + receiving).starts_with("HTTP/1.1 404 "))
+        << Get("/inbox/" + receiving);
+    EXPECT_TRUE(Get("/inbox/kept.txt").starts_with("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST_F(ReceivingTest, AServerTakenDownMidBodyLeavesNothing) {

@@ -36,6 +36,13 @@ inline constexpr Bilingual kByteRanges{
     "Fortsetzen von Downloads und Springen in Medien erlauben (Byte-Bereiche)"};
 inline constexpr Bilingual kReceiveFolder{"Let clients send files into:",
                                           "Clients dürfen Dateien senden in:"};
+// %1: the free space, %2: what uploads leave free.
+inline constexpr Bilingual kReceiveSpace{
+    "%1 free there. Uploads leave %2 free: 1 GiB or 5 % of the disk, whichever is less.",
+    "Dort frei: %1. Uploads lassen %2 frei: 1 GiB oder 5 % des Datenträgers, was kleiner ist."};
+inline constexpr Bilingual kReceiveReserve{
+    "Uploads leave 1 GiB or 5 % of the disk free, whichever is less.",
+    "Uploads lassen 1 GiB oder 5 % des Datenträgers frei, was kleiner ist."};
 inline constexpr Bilingual kBrowse{"Browse...", "Durchsuchen..."};
 inline constexpr Bilingual kPhonePages{"Pages that fit phone screens",
                                        "Seiten für Telefonbildschirme"};

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "connlog/value_format.h"
+#include "server/receive/receive_room.h"
 #include "ui/common/accessible_name.h"
+#include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/connect_sound.h"
 #include "ui/common/file_chooser.h"
@@ -63,6 +65,8 @@ void PreferencesDialog::CreateControls() {
     receiveLabel_ = Named(new QLabel(this), "receiveFolderLabel");
     receiveFolder_ = Named(new QLineEdit(this), "receiveFolder");
     browseReceiveFolder_ = Named(new QPushButton(this), "browseReceiveFolder");
+    receiveSpace_ = Named(new QLabel(this), "receiveFolderSpace");
+    receiveSpace_->setWordWrap(true);
     soundGroup_ = Named(new QGroupBox(this), "soundGroup");
     soundLabel_ = Named(new QLabel(soundGroup_), "soundPathLabel");
     soundLabel_->setWordWrap(true);
@@ -113,6 +117,7 @@ void PreferencesDialog::BuildLayout() {
     receiveRow->addWidget(browseReceiveFolder_);
     right->addWidget(receiveLabel_);
     right->addLayout(receiveRow);
+    right->addWidget(receiveSpace_);
     right->addWidget(soundGroup_);
     right->addStretch(1);
     auto* optionButtons = new QHBoxLayout;
@@ -167,6 +172,7 @@ void PreferencesDialog::LoadFromSettings() {
     phonePages_->setChecked(ownOptions_.phonePages);
     folderArchives_->setChecked(ownOptions_.folderArchives);
     receiveFolder_->setText(QString::fromStdString(ownOptions_.receiveFolder));
+    ShowReceiveSpace();
 }
 
 void PreferencesDialog::ApplyColours() {
@@ -201,6 +207,8 @@ void PreferencesDialog::ConnectControls() {
     }
     connect(browseReceiveFolder_, &QPushButton::clicked, this,
             &PreferencesDialog::ChooseReceiveFolder);
+    connect(receiveFolder_, &QLineEdit::editingFinished, this,
+            &PreferencesDialog::ShowReceiveSpace);
     // setText reports through textChanged, which compares.
     connect(default_, &QPushButton::clicked, this,
             [this] { dateFormat_->setText(QString::fromLatin1(kDefaultDateTimeFormat)); });
@@ -234,7 +242,29 @@ void PreferencesDialog::ChooseReceiveFolder() {
     const QString chosen = ChooseFile(this, choice);
     if (!chosen.isEmpty()) {
         receiveFolder_->setText(chosen);
+        ShowReceiveSpace();
     }
+}
+
+void PreferencesDialog::ShowReceiveSpace() {
+    const UiLanguage language = Language();
+    receiveSpace_->setText(Text(texts::kReceiveReserve, language));
+    const std::string folder = receiveFolder_->text().toStdString();
+    if (folder.empty()) {
+        return;
+    }
+    RunInBackground<std::optional<FolderSpace>>(
+        this, [folder] { return ReadFolderSpace(folder); },
+        [this, folder, language](const std::optional<FolderSpace>& space) {
+            // Only for the folder still shown.
+            if (!space || receiveFolder_->text().toStdString() != folder) {
+                return;
+            }
+            receiveSpace_->setText(
+                Text(texts::kReceiveSpace, language)
+                    .arg(QString::fromStdString(FormatByteSize(space->available)),
+                         QString::fromStdString(FormatByteSize(ReservedBytes(space->total)))));
+        });
 }
 
 void PreferencesDialog::OpenMinimisationOptions() {

@@ -40,6 +40,9 @@ private:
     void ApplyColours();
     void LocateSoundFile();
     void ChooseReceiveFolder();
+    // The receive folder's free space and what uploads leave free, read away from the UI
+    // thread.
+    void ShowReceiveSpace();
     void RunChild(OptionDialog& child);
 
     ConnectSound& sound_;
@@ -59,6 +62,7 @@ private:
     QLabel* receiveLabel_;
     QLineEdit* receiveFolder_;
     QPushButton* browseReceiveFolder_;
+    QLabel* receiveSpace_;
     QGroupBox* soundGroup_;
     QLabel* soundLabel_;
     QLineEdit* soundFile_;
