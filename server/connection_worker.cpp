@@ -148,13 +148,23 @@ bool ClientGone(const ConnectionRecord& record) {
            platform::ConnectionGone(record.socket);
 }
 
+// While a listing or an archive is made for a request read whole: the client has gone, or has
+// closed its sending side, which a browser or a download tool does only when it leaves. Such work
+// stops at once rather than finish for nobody; a file, which costs nothing to start, is still
+// sent to a client that half-closed and reads on.
+bool ClientLeft(const ConnectionRecord& record) {
+    return record.termination.load() != TerminationKind::None ||
+           platform::PeerStoppedSending(record.socket);
+}
+
 // Prepares the response and sends it; onPool: the thread may wait.
 void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
              const ServingOptions& options, bool onPool) {
     ConnectionRecord& record = *connection.record;
     // The row shows the code from the moment the head is composed.
     PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
-                       context.listingMachine, [&record] { return ClientGone(record); }};
+                       context.listingMachine, [&record] { return ClientLeft(record); },
+                       context.archiveWalk};
     Response response = PrepareResponse(request, options, context.authenticator, hooks);
     record.SetResponseCode(response.responseCode);
     // From here a termination is carried out by the sending, which knows what went out.

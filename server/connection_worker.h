@@ -14,6 +14,7 @@
 #include "connlog/connection_list.h"
 #include "connlog/connection_record.h"
 #include "connlog/log_client_name.h"
+#include "server/folder_tree_walk.h"
 #include "server/http_response.h"
 #include "server/inbox.h"
 #include "server/request.h"
@@ -39,6 +40,8 @@ struct WorkerContext {
     std::function<std::optional<std::string>(uint32_t)> lookUpName;
     // What listings take from the machine; nullptr: the real one.
     const ListingMachine* listingMachine = nullptr;
+    // What a folder archive's walk may take.
+    ArchiveWalkRules archiveWalk{};
     // What the name cache knows of the address, without waiting.
     std::function<KnownName(uint32_t)> cachedName;
     // Runs a job on a pool thread, where it may take long; never one that waits for a client.

@@ -136,9 +136,9 @@ Response PrepareUnfitted(const Request& request, const ServingOptions& options,
         }
         case MappedPath::Kind::Folder: {
             if (AsksForArchive(mapped.queryText, mapped.path, options)) {
-                Response archive =
-                    BuildFolderArchive({std::move(mapped.path), request.IsHead(),
-                                        std::move(authenticationInfo), hooks.clientGone});
+                Response archive = BuildFolderArchive(
+                    {std::move(mapped.path), request.IsHead(), std::move(authenticationInfo),
+                     hooks.clientGone, options.language, hooks.archiveWalk});
                 if (hooks.headComposed) {
                     hooks.headComposed(archive.responseCode);
                 }

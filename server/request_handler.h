@@ -11,6 +11,7 @@
 
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "server/folder_tree_walk.h"
 #include "server/http_response.h"
 #include "server/request.h"
 #include "server/served_path.h"
@@ -28,8 +29,11 @@ struct PrepareHooks {
     std::function<void(std::string_view responseCode)> headComposed{};
     // What a listing takes from the machine; nullptr: the real one.
     const ListingMachine* listingMachine = nullptr;
-    // Asked while a listing is made: true when the client has gone (see ListingRequest).
+    // Asked while a listing or an archive's walk is made: true when the client has gone (see
+    // ListingRequest).
     std::function<bool()> clientGone{};
+    // What a folder archive's walk may take.
+    ArchiveWalkRules archiveWalk{};
 };
 
 // Prepares the response to a GET or HEAD request (any other method gets 501). Touches the file

@@ -15,6 +15,7 @@
 #include "connlog/connection_record.h"
 #include "connlog/log_format.h"
 #include "platform/socket.h"
+#include "server/folder_tree_walk.h"
 #include "server/inbox.h"
 #include "server/serving_controls.h"
 #include "server/user_notifier.h"
@@ -41,6 +42,8 @@ struct EngineSeams {
     platform::AcceptCall acceptCall{};
     // Reads the room left where received files go; empty: the file system itself.
     FolderSpaceReader inboxSpace{};
+    // What a folder archive's walk may take.
+    ArchiveWalkRules archiveWalk{};
 };
 
 struct EngineParts {
