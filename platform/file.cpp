@@ -61,6 +61,12 @@ std::optional<FileStatus> StatusOf(const std::string& nativePath) {
     return StatusFrom(info);
 }
 
+bool IsRegularFile(const std::string& nativePath) {
+    struct stat info {};
+    return nativePath.find('\0') == std::string::npos && ::stat(nativePath.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
 bool IsSymbolicLink(const std::string& nativePath) {
     struct stat info {};
     return nativePath.find('\0') == std::string::npos && ::lstat(nativePath.c_str(), &info) == 0 &&

@@ -63,6 +63,10 @@ OpenedFile OpenRegularFile(const std::string& nativePath);
 // cannot be read. Any thread.
 std::optional<FileStatus> StatusOf(const std::string& nativePath);
 
+// True when the path names a regular file, links followed: one whose opening cannot wake or
+// disturb another process, as opening a FIFO's reading end does. Any thread.
+bool IsRegularFile(const std::string& nativePath);
+
 // True when the path's last part is a symbolic link (to anything, or to nothing). Any thread.
 bool IsSymbolicLink(const std::string& nativePath);
 

@@ -152,8 +152,12 @@ private:
         }
     }
 
-    // Only regular files that open now: devices, pipes and unreadable files are left out.
+    // Only regular files that open now: devices, pipes and unreadable files are left out, and
+    // are not even opened.
     void File(const std::string& native, const std::string& name) {
+        if (!platform::IsRegularFile(native)) {
+            return;
+        }
         platform::OpenedFile opened = platform::OpenRegularFile(native);
         if (opened.outcome == platform::OpenedFile::Outcome::Opened &&
             !IsPseudo(native, opened.status)) {

@@ -17,9 +17,9 @@
 namespace lf {
 
 // What one archive's walk may take before the archive is refused. The entries and their names
-// are held while the archive is sent, so these bound its memory too (about 30 MiB at most);
-// the send itself, paced by its client, has no time bound. Tests lower the bounds, or judge
-// file systems for themselves.
+// are held while the archive is sent, so these bound its memory too: some 20 MiB for a tree at
+// the bounds, under 48 MiB while the longest names are walked. The send itself, paced by its
+// client, has no time bound. Tests lower the bounds, or judge file systems for themselves.
 struct ArchiveWalkRules {
     // A tree of a photo library's size; / of a desktop system has several times as many.
     uint64_t mostEntries = 100000;

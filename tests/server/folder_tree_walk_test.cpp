@@ -1,10 +1,14 @@
 #include "server/folder_tree_walk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -57,6 +61,26 @@ TEST_F(FolderTreeWalkTest, EveryRealFolderOnceAndNothingAboveOrMadeUpBySystem) {
     EXPECT_EQ(NamesOf(tree),
               (std::vector<std::string>{"top/", "top/a.txt", "top/ext1/", "top/ext1/x/",
                                         "top/ext1/x/f.txt", "top/real/", "top/real/f.txt"}));
+}
+
+TEST_F(FolderTreeWalkTest, APipeIsLeftOutWithoutWakingItsWriter) {
+    sandbox_.WriteFile("tree/a.txt", "a");
+    const std::string pipe = sandbox_.path() + "/tree/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> writerWoken{false};
+    // Blocks until some reader opens the pipe.
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        writerWoken = true;
+        ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(NamesOf(Walk()), (std::vector<std::string>{"top/", "top/a.txt"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(writerWoken.load());
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    ::close(reader);
 }
 
 TEST_F(FolderTreeWalkTest, FoldersOnPseudoFileSystemsAreRefusedOrLeftOut) {
