@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/file_replace.h"
 
@@ -60,6 +61,30 @@ std::optional<FileStatus> StatusOf(const std::string& nativePath) {
         return std::nullopt;
     }
     return StatusFrom(info);
+}
+
+bool IsRegularFile(const std::string& nativePath) {
+    struct stat info {};
+    return nativePath.find('\0') == std::string::npos && ::stat(nativePath.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+bool IsSymbolicLink(const std::string& nativePath) {
+    struct stat info {};
+    return nativePath.find('\0') == std::string::npos && ::lstat(nativePath.c_str(), &info) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+std::optional<std::string> ResolvedPath(const std::string& nativePath) {
+    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(nativePath.c_str(), nullptr),
+                                                         &std::free);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    return std::string(resolved.get());
 }
 
 OpenedFile OpenRegularFile(const std::string& nativePath) {

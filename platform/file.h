@@ -63,6 +63,17 @@ OpenedFile OpenRegularFile(const std::string& nativePath);
 // cannot be read. Any thread.
 std::optional<FileStatus> StatusOf(const std::string& nativePath);
 
+// True when the path names a regular file, links followed: one whose opening cannot wake or
+// disturb another process, as opening a FIFO's reading end does. Any thread.
+bool IsRegularFile(const std::string& nativePath);
+
+// True when the path's last part is a symbolic link (to anything, or to nothing). Any thread.
+bool IsSymbolicLink(const std::string& nativePath);
+
+// The absolute path with every link, "." and ".." resolved and no trailing slash ("/" for the
+// root); nothing when a part is missing or cannot be read. Any thread.
+std::optional<std::string> ResolvedPath(const std::string& nativePath);
+
 // A new file in the folder that no name leads to, holding the bytes, read from its start; it
 // is gone when closed. Not open when it cannot be made or written (no space). Any thread.
 File UnnamedFileHolding(const std::string& folder, std::string_view bytes);

@@ -188,6 +188,12 @@ bool ConnectionGone(SocketHandle socket) {
     return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
+bool PeerStoppedSending(SocketHandle socket) {
+    pollfd state{socket, POLLRDHUP, 0};
+    return ::poll(&state, 1, 0) > 0 &&
+           (state.revents & (POLLRDHUP | POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
 void ShutdownSocket(SocketHandle socket) {
     ::shutdown(socket, SHUT_RDWR);
 }

@@ -91,6 +91,10 @@ long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count)
 // by us): nothing sent on it can arrive any more. A peer that only closed its sending side may
 // still read. Does not wait.
 bool ConnectionGone(SocketHandle socket);
+// Also true when the peer has closed its sending side (a FIN, seen as soon as it arrives): for a
+// request already read whole, that is a client that has left, except the rare one that
+// half-closes and still reads. Does not wait.
+bool PeerStoppedSending(SocketHandle socket);
 
 // Wakes a thread blocked on the socket without releasing the handle (the owner closes it).
 void ShutdownSocket(SocketHandle socket);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/ascii.h"
-#include "platform/directory.h"
 #include "platform/file.h"
 
 namespace lf {
@@ -20,76 +19,6 @@ constexpr std::string_view kArchiveContentType = "application/zip";
 constexpr size_t kReadPiece = 256 * 1024;
 // Central records are made in batches of about this size.
 constexpr size_t kCentralBatch = 64 * 1024;
-
-struct FolderIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    bool operator==(const FolderIdentity&) const = default;
-};
-
-class TreeWalk {
-public:
-    explicit TreeWalk(const std::function<bool()>& clientGone) : clientGone_(clientGone) {}
-
-    bool Gone() {
-        constexpr unsigned kEntriesPerLook = 256;
-        if (!gone_ && clientGone_ && ++steps_ % kEntriesPerLook == 0) {
-            gone_ = clientGone_();
-        }
-        return gone_;
-    }
-
-    void Folder(const std::string& native, const std::string& name, int64_t modified) {
-        const std::optional<platform::FileStatus> status = platform::StatusOf(native);
-        if (!status) {
-            return;
-        }
-        const FolderIdentity identity{status->device, status->inode};
-        // A link back to a folder on the way here would repeat the tree without end.
-        if (std::find(ancestors_.begin(), ancestors_.end(), identity) != ancestors_.end()) {
-            return;
-        }
-        entries.push_back(ZipEntry{name, 0, modified ? modified : status->lastWriteSeconds, true});
-        std::vector<platform::DirectoryEntry> found;
-        platform::EnumerateFolder(native, "*", [&](const platform::DirectoryEntry& entry) {
-            if (entry.name != "." && entry.name != "..") {
-                found.push_back(entry);
-            }
-            return true;
-        });
-        std::sort(found.begin(), found.end(),
-                  [](const auto& a, const auto& b) { return a.name < b.name; });
-        ancestors_.push_back(identity);
-        for (const platform::DirectoryEntry& entry : found) {
-            if (Gone()) {
-                break;
-            }
-            if (entry.isFolder) {
-                Folder(native + entry.name + "/", name + entry.name + "/", entry.lastWriteSeconds);
-            } else {
-                File(native + entry.name, name + entry.name);
-            }
-        }
-        ancestors_.pop_back();
-    }
-
-    std::vector<ZipEntry> entries;
-
-private:
-    // Only regular files that open now: devices, pipes and unreadable files are left out.
-    void File(const std::string& native, const std::string& name) {
-        platform::OpenedFile opened = platform::OpenRegularFile(native);
-        if (opened.outcome == platform::OpenedFile::Outcome::Opened) {
-            entries.push_back(
-                ZipEntry{name, opened.status.size, opened.status.lastWriteSeconds, false});
-        }
-    }
-
-    const std::function<bool()>& clientGone_;
-    std::vector<FolderIdentity> ancestors_;
-    unsigned steps_ = 0;
-    bool gone_ = false;
-};
 
 // Makes the archive piece by piece as the sender takes it: a local header, the file's bytes
 // with their CRC, its descriptor, and at the end the central directory from the CRCs kept.
@@ -267,13 +196,6 @@ bool AsksForArchive(std::string_view queryText, const ServedPath& folder,
     return queryText == kArchiveQuery && OffersArchive(folder, options);
 }
 
-std::vector<ZipEntry> WalkFolderTree(const std::string& nativeFolder, const std::string& top,
-                                     const std::function<bool()>& clientGone) {
-    TreeWalk walk(clientGone);
-    walk.Folder(nativeFolder, top, 0);
-    return std::move(walk.entries);
-}
-
 std::string ArchiveFileName(const ServedPath& folder) {
     std::string name = FolderName(folder);
     if (name.empty() || name == "." || name == "..") {
@@ -302,14 +224,26 @@ Response BuildFolderArchive(const ArchiveRequest& request, const ZipLimits& limi
     const std::string fileName = ArchiveFileName(request.folder);
     const std::string top = fileName.substr(0, fileName.size() - 4) + "/";
     const std::string native = request.folder.NativeFolder().value_or(std::string());
-    std::vector<ZipEntry> entries = WalkFolderTree(native, top, request.clientGone);
+    FolderTree tree = WalkFolderTree(native, top, request.walkRules, request.clientGone);
+    switch (tree.outcome) {
+        case FolderTree::Outcome::TooLarge:
+            return GeneratedResponse(ResponseKind::ArchiveTooLarge, request.language,
+                                     request.isHead);
+        case FolderTree::Outcome::SystemFolder:
+            return GeneratedResponse(ResponseKind::ArchiveOfSystemFolder, request.language,
+                                     request.isHead);
+        case FolderTree::Outcome::Walked:
+        case FolderTree::Outcome::ClientGone:
+            break;
+    }
     Response response;
     response.responseCode = kArchiveResponseCode;
-    if (request.clientGone && request.clientGone()) {
+    if (tree.outcome == FolderTree::Outcome::ClientGone ||
+        (request.clientGone && request.clientGone())) {
         response.clientGone = true;
         return response;
     }
-    auto body = std::make_unique<ArchiveBody>(native, top.size(), std::move(entries), limits);
+    auto body = std::make_unique<ArchiveBody>(native, top.size(), std::move(tree.entries), limits);
     const std::string attachment = AttachmentLine(fileName);
     response.text = ResponseHead(kArchiveResponseCode, {.afterDate = request.authenticationInfo,
                                                         .afterServer = attachment,

@@ -1,13 +1,15 @@
 #pragma once
 // A folder with all its subfolders as one ZIP download, made while it is sent: the tree is walked
 // first (names, sizes, times), which gives the exact length for the head; the bytes are then read
-// file by file as the client takes them, a piece at a time.
+// file by file as the client takes them, a piece at a time. A tree past the walk's bounds is
+// refused before any byte is sent.
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "server/archive/folder_tree_walk.h"
 #include "server/archive/zip_layout.h"
 #include "server/common/serving_controls.h"
 #include "server/http/http_response.h"
@@ -30,17 +32,14 @@ struct ArchiveRequest {
     ServedPath folder;
     bool isHead = false;
     std::string authenticationInfo;  // the Authentication-Info line, empty when not authenticated
-    std::function<bool()> clientGone{};  // asked while the tree is walked; may be empty
+    std::function<bool()> clientGone{};         // asked while the tree is walked; may be empty
+    UiLanguage language = UiLanguage::English;  // of a refusal's page
+    ArchiveWalkRules walkRules{};
 };
 
-// The entries of a native folder's tree under `top` ("photos/"): every folder (empty ones too)
-// and every regular file that can be opened, by name within each folder, links followed but
-// never into a folder that contains it. Files are opened once to know them readable.
-std::vector<ZipEntry> WalkFolderTree(const std::string& nativeFolder, const std::string& top,
-                                     const std::function<bool()>& clientGone = {});
-
 // The 200 answer: the head with the archive's length and a download name after the folder, and
-// for GET the body that makes the archive. Worker thread; reads the file system.
+// for GET the body that makes the archive; a 403 page when the tree is past the walk's bounds or
+// lies on a pseudo file system. Worker thread; reads the file system.
 Response BuildFolderArchive(const ArchiveRequest& request, const ZipLimits& limits = {});
 
 // The name the archive downloads as, "photos.zip"; "folder.zip" for a root without a name.

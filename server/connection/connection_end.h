@@ -15,6 +15,7 @@
 #include "connlog/connection_record.h"
 #include "connlog/log_client_name.h"
 #include "platform/folder_space.h"
+#include "server/common/archive_walk_rules.h"
 #include "server/common/serving_controls.h"
 #include "server/common/user_notifier.h"
 #include "server/connection/response_sender.h"
@@ -38,6 +39,8 @@ struct WorkerContext {
     std::function<std::optional<std::string>(uint32_t)> lookUpName;
     // What listings take from the machine; nullptr: the real one.
     const ListingMachine* listingMachine = nullptr;
+    // What a folder archive's walk may take.
+    ArchiveWalkRules archiveWalk{};
     // What the name cache knows of the address, without waiting.
     std::function<KnownName(uint32_t)> cachedName;
     // Runs a job on a pool thread, where it may take long; never one that waits for a client.

@@ -66,9 +66,9 @@ Response AnswerFromFiles(const Request& request, const ServingOptions& options,
         }
         case MappedPath::Kind::Folder: {
             if (AsksForArchive(mapped.queryText, mapped.path, options)) {
-                Response archive =
-                    BuildFolderArchive({std::move(mapped.path), request.IsHead(),
-                                        std::move(authenticationInfo), hooks.clientGone});
+                Response archive = BuildFolderArchive(
+                    {std::move(mapped.path), request.IsHead(), std::move(authenticationInfo),
+                     hooks.clientGone, options.language, hooks.archiveWalk});
                 if (hooks.headComposed) {
                     hooks.headComposed(archive.responseCode);
                 }
@@ -121,6 +121,15 @@ bool ClientGone(const ConnectionRecord& record) {
            platform::ConnectionGone(record.socket);
 }
 
+// While a listing or an archive is made for a request read whole: the client has gone, or has
+// closed its sending side, which a browser or a download tool does only when it leaves. Such work
+// stops at once rather than finish for nobody; a file, which costs nothing to start, is still
+// sent to a client that half-closed and reads on.
+bool ClientLeft(const ConnectionRecord& record) {
+    return record.termination.load() != TerminationKind::None ||
+           platform::PeerStoppedSending(record.socket);
+}
+
 void FinishUnanswered(const WorkerContext& context, const Connection& connection, bool onPool,
                       bool allocationFailed = false) {
     FinishWithoutAnswer(context, connection.record, connection.waiter, 0, onPool, allocationFailed);
@@ -133,7 +142,8 @@ void Respond(const WorkerContext& context, const Connection& connection, Request
     ConnectionRecord& record = *connection.record;
     // The row shows the code from the moment the head is composed.
     PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
-                       context.listingMachine, [&record] { return ClientGone(record); }};
+                       context.listingMachine, [&record] { return ClientLeft(record); },
+                       context.archiveWalk};
     Decision decision = Decide(request, *options, context.authenticator, hooks);
     if (decision.receive) {
         ReceiveUpload(context, connection.record, connection.waiter, std::move(request),

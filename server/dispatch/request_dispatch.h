@@ -10,6 +10,7 @@
 
 #include "connlog/connection_record.h"
 #include "server/auth/digest_auth.h"
+#include "server/common/archive_walk_rules.h"
 #include "server/common/serving_controls.h"
 #include "server/connection/connection_end.h"
 #include "server/connection/send_waiter.h"
@@ -27,8 +28,11 @@ struct PrepareHooks {
     std::function<void(std::string_view responseCode)> headComposed{};
     // What a listing takes from the machine; nullptr: the real one.
     const ListingMachine* listingMachine = nullptr;
-    // Asked while a listing is made: true when the client has gone (see ListingRequest).
+    // Asked while a listing or an archive's walk is made: true when the client has gone (see
+    // ListingRequest).
     std::function<bool()> clientGone{};
+    // What a folder archive's walk may take.
+    ArchiveWalkRules archiveWalk{};
 };
 
 // What the door makes of a request.

@@ -169,4 +169,21 @@ inline constexpr Bilingual kListingArchiveRow{
     R"html(<TR><TD COLSPAN=3><A HREF="?zip" DOWNLOAD>Download this folder as one .zip file</A></TD></TR>)html",
     R"html(<TR><TD COLSPAN=3><A HREF="?zip" DOWNLOAD>Diesen Ordner als eine .zip-Datei herunterladen</A></TD></TR>)html"};
 
+// Refusals of a folder's archive, with the 403 status: a tree too large to walk for one download
+// (too many entries, or too slow to read), and a folder whose files the system makes up as they
+// are read.
+inline constexpr Bilingual kArchiveTooLargePage{
+    "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY>This folder is too large to be sent "
+    "as one .zip file: it holds too many files and folders, or reading them takes too long. "
+    "Download its subfolders one at a time.</BODY></HTML>",
+    "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY>Dieser Ordner ist zu groß, um als "
+    "eine .zip-Datei gesendet zu werden: Er enthält zu viele Dateien und Ordner, oder sie zu "
+    "lesen dauert zu lange. Laden Sie seine Unterordner einzeln herunter.</BODY></HTML>"};
+inline constexpr Bilingual kArchiveOfSystemFolderPage{
+    "<HTML><HEAD><TITLE>403 - Forbidden</TITLE></HEAD><BODY>This folder belongs to the system: "
+    "its files are made as they are read, and it cannot be sent as one .zip file.</BODY></HTML>",
+    "<HTML><HEAD><TITLE>403 - Verboten</TITLE></HEAD><BODY>Dieser Ordner gehört zum System: "
+    "Seine Dateien entstehen erst beim Lesen, und er kann nicht als eine .zip-Datei gesendet "
+    "werden.</BODY></HTML>"};
+
 }  // namespace lf::generated_pages

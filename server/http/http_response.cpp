@@ -22,6 +22,10 @@ GeneratedPage PageOf(ResponseKind kind) {
             return {pages::kPathRefusedStatus, pages::kPathRefusedPage};
         case ResponseKind::FolderContentsRefused:
             return {pages::kPathRefusedStatus, pages::kContentsRefusedPage};
+        case ResponseKind::ArchiveTooLarge:
+            return {pages::kPathRefusedStatus, pages::kArchiveTooLargePage};
+        case ResponseKind::ArchiveOfSystemFolder:
+            return {pages::kPathRefusedStatus, pages::kArchiveOfSystemFolderPage};
         case ResponseKind::NotFound:
             return {pages::kNotFoundStatus, pages::kNotFoundPage};
         case ResponseKind::InternalError:

@@ -68,6 +68,8 @@ std::string ResponseHead(std::string_view status, const HeadLines& lines);
 enum class ResponseKind {
     PathRefused,            // 403, path check
     FolderContentsRefused,  // 403, folder contents not allowed
+    ArchiveTooLarge,        // 403, a folder's tree past the archive's bounds
+    ArchiveOfSystemFolder,  // 403, a folder on a pseudo file system asked for as an archive
     NotFound,               // 404
     InternalError,          // 500
     NotImplemented,         // 501

@@ -40,6 +40,7 @@ struct Server::Impl {
               .logQueue = parts.logQueue,
               .lookUpName = [this](uint32_t address) { return resolver.NameOf(address); },
               .listingMachine = &listingMachine,
+              .archiveWalk = parts.seams.archiveWalk,
               .cachedName = [this](uint32_t address) { return resolver.CachedNameOf(address); },
               .onPool = [this](std::function<void()> job) { pool.Run(std::move(job)); },
               .offerToPool =

@@ -15,6 +15,7 @@
 #include "connlog/connection_record.h"
 #include "connlog/log_format.h"
 #include "platform/socket.h"
+#include "server/common/archive_walk_rules.h"
 #include "server/common/serving_controls.h"
 #include "server/common/user_notifier.h"
 #include "server/receive/inbox.h"
@@ -41,6 +42,8 @@ struct EngineSeams {
     platform::AcceptCall acceptCall{};
     // Reads the room left where received files go; empty: the file system itself.
     FolderSpaceReader inboxSpace{};
+    // What a folder archive's walk may take.
+    ArchiveWalkRules archiveWalk{};
 };
 
 struct EngineParts {

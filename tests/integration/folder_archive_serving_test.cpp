@@ -1,13 +1,26 @@
 // A folder's archive over loopback: the exact length it announces, the row it leaves, the
-// listing's refusals, and every byte as before while archives are off.
+// listing's refusals, every byte as before while archives are off, and the bounds of a tree
+// that has no end or no reader.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
+#include "platform/program_identity.h"
+#include "server/http/generated_pages.h"
+#include "server/http/phone_page.h"
 #include "support/response_text.h"
 
 namespace lf::test {
@@ -28,6 +41,46 @@ uint64_t ContentLengthOf(const std::string& response) {
     static const std::regex length("\r\nContent-Length: ([0-9]+)\r\n");
     std::smatch found;
     return std::regex_search(response, found, length) ? std::stoull(found[1]) : 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A field of /proc/self/status in KiB.
+long ProcessKb(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) {
+            return std::stol(line.substr(field.size()));
+        }
+    }
+    return 0;
+}
+
+// The response's first bytes, at most `limit`: an archive that should have been refused is
+// not read whole.
+std::string FirstBytes(uint16_t port, const std::string& request, size_t limit, int timeoutMs) {
+    const int fd = ConnectLoopback(port);
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[16384];
+    while (received.size() < limit && std::chrono::steady_clock::now() < deadline) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 100) == 0) {
+            continue;
+        }
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        received.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(fd);
+    return received;
 }
 
 class FolderArchiveServingTest : public ServerFixture {
@@ -100,6 +153,166 @@ TEST_F(FolderArchiveServingTest, RefusedWhereTheListingIsWithTheSameAnswer) {
     options.passwordDigest = "secret";
     StartServing(options);
     EXPECT_EQ(Get("/album/?zip").rfind("HTTP/1.1 401 ", 0), 0u);
+}
+
+TEST_F(FolderArchiveServingTest, TreesWithoutEndAreRefusedOrWalkedOnceInBoundedMemory) {
+    folder.WriteFile("loop/file.txt", "loop");
+    folder.WriteFile("loop/a/a.txt", "a");
+    folder.WriteFile("loop/b/b.txt", "b");
+    for (const auto& [target, link] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"/", "everything"},
+                                                                    {"..", "loop/up"},
+                                                                    {".", "loop/self"},
+                                                                    {"../..", "loop/a/back"},
+                                                                    {"../b", "loop/a/again"}}) {
+        ASSERT_EQ(::symlink(target, (folder.path() + "/" + link).c_str()), 0) << link;
+    }
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string status;
+    } cases[] = {
+        // Everything but /proc, /sys and /dev, far more than one archive may hold.
+        {"a link to the top of the file system", "/everything/?zip", "403 Forbidden"},
+        {"a tree with links back up and into itself", "/loop/?zip", "200 OK"},
+    };
+    StartServing(ArchivesOn());
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long before = ProcessKb("VmRSS:");
+        const std::string response = FirstBytes(
+            port, "GET " + c.target + " HTTP/1.1\r\nHost: test\r\n\r\n", 1 << 20, 120000);
+        const long grownKb = ProcessKb("VmHWM:") - before;
+        std::printf("[figures] %s: peak RSS grew %ld KiB\n", c.name, grownKb);
+        if (!kSanitized) {
+            EXPECT_LT(grownKb, 64 * 1024);
+        }
+        ASSERT_EQ(response.rfind("HTTP/1.1 " + c.status + "\r\n", 0), 0u)
+            << response.substr(0, 300);
+        const auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, c.status);
+        if (c.status == "200 OK") {
+            const std::string body = BodyOf(response);
+            EXPECT_EQ(ContentLengthOf(response), body.size());
+            for (const char* name : {"loop/file.txt", "loop/a/a.txt", "loop/b/b.txt"}) {
+                EXPECT_NE(body.find(name), std::string::npos) << name;
+            }
+            for (const char* name : {"loop/up/", "loop/self/", "loop/a/back/", "loop/a/again/",
+                                     "album", "everything"}) {
+                EXPECT_EQ(body.find(name), std::string::npos) << name;
+            }
+        } else {
+            EXPECT_EQ(BodyOf(response), generated_pages::kArchiveTooLargePage.english);
+        }
+    }
+}
+
+TEST_F(FolderArchiveServingTest, RefusalIsAPageLikeTheOthers) {
+    archiveWalk.mostEntries = 2;
+    struct Case {
+        const char* name;
+        UiLanguage language;
+        bool phonePages;
+        const char* method;
+        std::string status, page;
+    } cases[] = {
+        {"English", UiLanguage::English, false, "GET", "403 Forbidden",
+         std::string(generated_pages::kArchiveTooLargePage.english)},
+        {"German", UiLanguage::German, false, "GET", "403 Verboten",
+         std::string(generated_pages::kArchiveTooLargePage.german)},
+        {"fitted for phones", UiLanguage::English, true, "GET", "403 Forbidden",
+         PageForPhones(generated_pages::kArchiveTooLargePage.english)},
+        {"HEAD", UiLanguage::English, false, "HEAD", "403 Forbidden", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServingOptions options = ArchivesOn();
+        options.language = c.language;
+        options.phonePages = c.phonePages;
+        StartServing(options);
+        const std::string response =
+            Exchange(port, std::string(c.method) + " /album/?zip HTTP/1.1\r\nHost: test\r\n\r\n");
+        EXPECT_EQ(WithDateNormalised(response),
+                  "HTTP/1.1 " + c.status +
+                      "\r\nDate: <date>\r\nServer: " + std::string(kServerHeaderValue) +
+                      "\r\nAccept-Ranges: none\r\nConnection: close\r\nContent-Type: "
+                      "text/html; charset=utf-8\r\n\r\n" +
+                      c.page);
+        server.reset();
+    }
+}
+
+TEST_F(FolderArchiveServingTest, AClientThatClosesMidWalkEndsIt) {
+    // A tree on a slow disk: without its client the walk would go on for a minute.
+    constexpr int kFolders = 300;
+    for (int i = 0; i < kFolders; ++i) {
+        folder.MakeFolder("slow/f" + std::to_string(i));
+    }
+    std::atomic<int> looks{0};
+    archiveWalk.isPseudoFileSystem = [&looks](const std::string&, const platform::FileStatus&) {
+        looks.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return false;
+    };
+    StartServing(ArchivesOn());
+    const int fd = ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET /slow/?zip HTTP/1.1\r\nHost: test\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (looks.load() < 3 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(looks.load(), 3) << "the walk never began";
+    ::close(fd);  // nothing unread: a FIN, no reset
+    const int looksAtClose = looks.load();
+    const auto done = WaitForFinished(1);
+    ASSERT_EQ(done.size(), 1u) << "the walk went on after its client closed";
+    EXPECT_EQ(done[0].transferred, 0u);
+    // It ended at the next folder, not at the end of the tree.
+    EXPECT_LE(looks.load() - looksAtClose, 3);
+}
+
+TEST_F(FolderArchiveServingTest, AClientThatStoppedSendingGetsAFileButNoListingOrArchive) {
+    folder.WriteFile("a.txt", "hello");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool answered;
+    } cases[] = {
+        {"a file", "/a.txt", true},
+        {"a listing", "/album/", false},
+        {"an archive", "/album/?zip", false},
+    };
+    StartServing(ArchivesOn());
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Corked, the request and the FIN leave in one segment: the server finds the request
+        // and the closed side together, whatever its pace.
+        const int fd = ConnectLoopback(port, [](int socket) {
+            int on = 1;
+            ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+        });
+        ASSERT_GE(fd, 0);
+        const std::string request = "GET " + c.target + " HTTP/1.1\r\nHost: test\r\n\r\n";
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        const std::string response = ReadUntilClosed(fd, 10000);
+        ::close(fd);
+        if (c.answered) {
+            EXPECT_TRUE(response.ends_with("\r\n\r\nhello")) << response;
+        } else {
+            EXPECT_EQ(response, "");
+        }
+        const auto done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().transferred, c.answered ? 5u : 0u);
+    }
 }
 
 }  // namespace

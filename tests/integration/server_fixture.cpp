@@ -32,6 +32,7 @@ void ServerFixture::StartServing(ServingOptions options, std::chrono::millisecon
     parts.seams.lookUpName = lookUpName;
     parts.seams.acceptCall = acceptCall;
     parts.seams.inboxSpace = inboxSpace;
+    parts.seams.archiveWalk = archiveWalk;
     parts.connectionFinished = [this](const FinishedConnection& connection) {
         std::lock_guard lock(finishedMutex);
         finished.push_back(connection);

@@ -68,6 +68,7 @@ protected:
     std::function<void(std::function<void()>)> startThread;
     platform::AcceptCall acceptCall;  // empty: accept4
     FolderSpaceReader inboxSpace;     // empty: the file system's
+    ArchiveWalkRules archiveWalk;     // the programs' bounds unless a test changes them
 
     std::mutex finishedMutex;
     std::condition_variable finishedChanged;

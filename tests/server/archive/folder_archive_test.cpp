@@ -194,10 +194,11 @@ TEST_F(FolderArchiveTest, LinksAreFollowedButNeverBackUpTheTree) {
     ASSERT_EQ(::symlink("deep", (sandbox_.path() + "/Fotos 2024/sub/again").c_str()), 0);
     ASSERT_EQ(::mkfifo((sandbox_.path() + "/Fotos 2024/pipe").c_str(), 0600), 0);
     std::vector<std::string> names;
-    for (const ZipEntry& entry : WalkFolderTree(folder_.NativeFolder().value(), "top/")) {
+    for (const ZipEntry& entry : WalkFolderTree(folder_.NativeFolder().value(), "top/").entries) {
         names.push_back(entry.name);
     }
-    EXPECT_EQ(std::count(names.begin(), names.end(), "top/sub/again/file.txt"), 1);
+    // A link into the tree is not followed: its folder is there under its own name.
+    EXPECT_EQ(std::count(names.begin(), names.end(), "top/sub/again/file.txt"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "top/sub/deep/file.txt"), 1);
     EXPECT_EQ(
         std::count_if(names.begin(), names.end(),
