@@ -7,8 +7,10 @@
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
 #include "platform/clock.h"
+#include "platform/desktop_folders.h"
 #include "platform/socket.h"
 #include "server/listing.h"
+#include "server/listing_outlet.h"
 #include "server/request.h"
 #include "server/request_handler.h"
 #include "server/response_sender.h"
@@ -114,12 +116,12 @@ void FinishSent(const WorkerContext& context, const Connection& connection,
     Finish(context, connection, transferred, onPool);
 }
 
-// Sends a prepared response and finishes the connection once it is out; received: the body's
-// bytes that count as transferred instead of the response's. onPool: the thread may wait.
-void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
-                  bool onPool, std::optional<uint64_t> received) {
+// Sends a response from where it stands and finishes the connection once it is out; received:
+// the body's bytes that count as transferred instead of the response's. onPool: the thread may
+// wait.
+void SendOutgoing(const WorkerContext& context, const Connection& connection,
+                  OutgoingResponse outgoing, bool onPool, std::optional<uint64_t> received) {
     ConnectionRecord& record = *connection.record;
-    OutgoingResponse outgoing{std::move(response)};
     if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
         FinishSent(context, connection, outgoing, onPool, received);
         return;
@@ -141,6 +143,21 @@ void SendPrepared(const WorkerContext& context, const Connection& connection, Re
     });
 }
 
+void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
+                  bool onPool, std::optional<uint64_t> received) {
+    SendOutgoing(context, connection, OutgoingResponse{std::move(response)}, onPool, received);
+}
+
+// A listing whose page went through the outlet: what the socket did not take waits in the
+// outlet's file.
+OutgoingResponse OutletRest(Response response, ListingOutlet& outlet) {
+    OutgoingResponse outgoing{std::move(response)};
+    outgoing.response.text.clear();
+    outgoing.response.body = outlet.Rest();
+    outgoing.spilledAt = static_cast<size_t>(outlet.SentAhead());
+    return outgoing;
+}
+
 // Nothing made for the client can reach it any more: it reset or closed the connection, or
 // it was terminated or cut off.
 bool ClientGone(const ConnectionRecord& record) {
@@ -153,8 +170,15 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
              const ServingOptions& options, bool onPool) {
     ConnectionRecord& record = *connection.record;
     // The row shows the code from the moment the head is composed.
+    // On the pool a listing's page goes out as it is made, and what waits goes to the disk.
+    std::optional<ListingOutlet> outlet;
+    if (onPool) {
+        outlet.emplace(record.socket, platform::TemporaryFolder(), FolderSpaceReader{},
+                       [&record] { record.lastProgressTicks.store(platform::ProcessMillis()); });
+    }
     PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
-                       context.listingMachine, [&record] { return ClientGone(record); }};
+                       context.listingMachine, [&record] { return ClientGone(record); },
+                       outlet ? &*outlet : nullptr};
     Response response = PrepareResponse(request, options, context.authenticator, hooks);
     record.SetResponseCode(response.responseCode);
     // From here a termination is carried out by the sending, which knows what went out.
@@ -170,6 +194,11 @@ void Respond(const WorkerContext& context, const Connection& connection, const R
                              ListingAllocationStatus(options.language));
         context.notifier.Show(ListingAllocationNotice(options.language));
         Finish(context, connection, 0, onPool, true);
+        return;
+    }
+    if (outlet && outlet->Used()) {
+        SendOutgoing(context, connection, OutletRest(std::move(response), *outlet), onPool,
+                     std::nullopt);
         return;
     }
     SendPrepared(context, connection, std::move(response), onPool, std::nullopt);

@@ -145,19 +145,19 @@ Response PrepareUnfitted(const Request& request, const ServingOptions& options,
                 return archive;
             }
             ListingRequest listing{
-                std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
-                std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
-                std::move(mapped.folderEntries)};
-            Response response =
-                hooks.listingMachine != nullptr
-                    ? BuildListing(std::move(listing), options, *hooks.listingMachine)
-                    : BuildListing(std::move(listing), options);
-            if (!options.receiveFolder.empty() && !request.IsHead()) {
+                std::move(mapped.path),          std::move(mapped.queryText), request.IsHead(),
+                std::move(authenticationInfo),   hooks.headComposed,          hooks.clientGone,
+                std::move(mapped.folderEntries), hooks.listingOutlet};
+            if (!options.receiveFolder.empty()) {
                 const std::string_view target = request.target;
-                AddSendFilesForm(response.text, target.substr(0, target.find('?')),
-                                 options.language);
+                listing.pageEnd = [action = target.substr(0, target.find('?')),
+                                   language = options.language](std::string& pageEnd) {
+                    AddSendFilesForm(pageEnd, action, language);
+                };
             }
-            return response;
+            return hooks.listingMachine != nullptr
+                       ? BuildListing(std::move(listing), options, *hooks.listingMachine)
+                       : BuildListing(std::move(listing), options);
         }
     }
     return std::move(mapped.answer);

@@ -20,6 +20,7 @@ namespace lf {
 
 class DigestAuthenticator;
 struct ListingMachine;
+class ListingOutlet;
 
 // What the worker hands in besides the request; every part may be left empty.
 struct PrepareHooks {
@@ -30,6 +31,8 @@ struct PrepareHooks {
     const ListingMachine* listingMachine = nullptr;
     // Asked while a listing is made: true when the client has gone (see ListingRequest).
     std::function<bool()> clientGone{};
+    // Where a listing's page goes as it is made; nullptr: into the response's text.
+    ListingOutlet* listingOutlet = nullptr;
 };
 
 // Prepares the response to a GET or HEAD request (any other method gets 501). Touches the file

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "connlog/connection_list.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
+#include "platform/desktop_folders.h"
 #include "support/response_text.h"
 
 namespace lf::test {
@@ -598,6 +600,87 @@ TEST_F(FloodTest, StalledReadersOfABigListingHoldLittleMemory) {
     for (int fd : stalled) {
         ::close(fd);
     }
+}
+
+// The free bytes of the file system that waiting pages go to.
+uint64_t TemporaryRoomFree() {
+    struct statvfs status {};
+    if (::statvfs(platform::TemporaryFolder().c_str(), &status) != 0) {
+        return 0;
+    }
+    return uint64_t{status.f_bavail} * status.f_frsize;
+}
+
+// After 100 listings for clients that reset, 40 readers of a sorted 12 MB listing that never
+// read: their pages wait on the disk, never whole in memory, and once the readers are gone
+// memory and disk come back to where they were. A page read at last is the page read at once.
+TEST_F(FloodTest, StalledListingsAfterResetOnesWaitOnTheDiskNotInMemory) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kStalled = 40;
+    constexpr std::string_view kTarget = "/big/?N=D";
+    MakeBigFolder(folder);
+    AllowDescriptors(4 * kStalled + 64);
+    StartServing(DefaultOptions());
+    ProcessFigures base = WarmUp();
+    const std::string fresh = Get(std::string(kTarget));
+    ASSERT_TRUE(fresh.ends_with("</HTML>"));
+    ASSERT_GT(fresh.size(), 12'000'000u);
+    base = WaitForBaseLine(base, 5s);
+    PrintFigures("base", base);
+    const uint64_t freeBefore = TemporaryRoomFree();
+
+    const std::string request = "GET " + std::string(kTarget) + " HTTP/1.1\r\nHost: test\r\n\r\n";
+    for (int i = 0; i < 100; ++i) {
+        SendAndReset(port, request);
+    }
+    std::vector<int> stalled = StalledReaders(kStalled, kTarget);
+    ASSERT_EQ(stalled.size(), size_t{kStalled});
+    // Every page is made once its rest waits in a file of its own.
+    ProcessFigures withStalled = MeasureProcess();
+    for (auto deadline = Clock::now() + 180s;
+         withStalled.descriptors < base.descriptors + 3 * kStalled && Clock::now() < deadline;
+         withStalled = MeasureProcess()) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_GE(withStalled.descriptors, base.descriptors + 3 * kStalled);
+    std::this_thread::sleep_for(200ms);
+    withStalled = MeasureProcess();
+    PrintFigures("with 40 stalled listings", withStalled);
+    const long grownMiB = (withStalled.rssKb - base.rssKb) / 1024;
+    const uint64_t freeStalled = TemporaryRoomFree();
+    const uint64_t spilledMiB = freeBefore > freeStalled ? (freeBefore - freeStalled) >> 20 : 0;
+    std::printf("[figures] RSS grown by %ld MiB, temporary room taken %llu MiB\n", grownMiB,
+                static_cast<unsigned long long>(spilledMiB));
+    if (!kSanitized) {
+        EXPECT_LT(grownMiB, 64);
+    }
+    // At most each reader's page waits, and never into the room kept free (others may write
+    // there meanwhile: a wide margin).
+    EXPECT_LT(spilledMiB, (kStalled * fresh.size() >> 20) + 256);
+
+    // One reader reads at last, in small steps, and gets the whole page.
+    std::string slow;
+    char piece[1500];
+    for (long n; (n = ::recv(stalled.front(), piece, sizeof piece, 0)) > 0;) {
+        slow.append(piece, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(WithTimesNormalised(slow), WithTimesNormalised(fresh));
+    for (int fd : stalled) {
+        ::close(fd);
+    }
+    WaitForFinishedCount(2 + 100 + kStalled, 120s);
+    const ProcessFigures after = WaitForBaseLine(base, 10s);
+    PrintFigures("after the readers left", after);
+    const long leftMiB = (after.rssKb - base.rssKb) / 1024;
+    const uint64_t freeAfter = TemporaryRoomFree();
+    const long long diskLeftMiB =
+        (static_cast<long long>(freeBefore) - static_cast<long long>(freeAfter)) >> 20;
+    std::printf("[figures] RSS left %ld MiB above idle, temporary room left %lld MiB\n", leftMiB,
+                diskLeftMiB);
+    if (!kSanitized) {
+        EXPECT_LT(leftMiB, 16);
+    }
+    EXPECT_LT(diskLeftMiB, 64);
 }
 
 // No thread to be had (the system's thread limit, or memory): what would go to a thread of its

@@ -1,0 +1,170 @@
+#include "server/listing_outlet.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+namespace lf {
+namespace {
+
+constexpr uint64_t kMostKeptFree = uint64_t{1} << 30;
+
+std::optional<FolderSpace> SpaceOf(const std::string& folder) {
+    struct statvfs status {};
+    if (::statvfs(folder.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FolderSpace{uint64_t{status.f_bavail} * status.f_frsize,
+                       uint64_t{status.f_blocks} * status.f_frsize};
+}
+
+bool WriteAt(int descriptor, std::string_view bytes, uint64_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t count =
+            ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(count));
+        offset += static_cast<uint64_t>(count);
+    }
+    return true;
+}
+
+}  // namespace
+
+uint64_t KeptFreeRoom(uint64_t fileSystemSize) {
+    return std::min(kMostKeptFree, fileSystemSize / 20);
+}
+
+bool WaitingBytesFit(const FolderSpace& space, uint64_t bytes) {
+    const uint64_t kept = KeptFreeRoom(space.total);
+    return space.available >= kept && space.available - kept >= bytes;
+}
+
+ListingOutlet::ListingOutlet(platform::SocketHandle socket, std::string folder,
+                             FolderSpaceReader spaceReader, std::function<void()> progressed)
+    : socket_(socket),
+      folder_(std::move(folder)),
+      spaceReader_(std::move(spaceReader)),
+      progressed_(std::move(progressed)) {}
+
+bool ListingOutlet::Take(std::string_view bytes) {
+    if (ending_ != Ending::None) {
+        return false;
+    }
+    used_ = true;
+    if (gathered_.capacity() < kGathered) {
+        gathered_.reserve(kGathered);
+    }
+    while (gathered_.size() + bytes.size() >= kGathered) {
+        const size_t part = kGathered - gathered_.size();
+        gathered_.append(bytes.substr(0, part));
+        bytes.remove_prefix(part);
+        if (!Flush()) {
+            return false;
+        }
+    }
+    gathered_.append(bytes);
+    return true;
+}
+
+bool ListingOutlet::Finish() {
+    if (ending_ != Ending::None) {
+        return false;
+    }
+    const bool flushed = Flush();
+    std::string().swap(gathered_);
+    return flushed;
+}
+
+FileBody ListingOutlet::Rest() {
+    if (!file_.IsOpen() || fileSent_ == fileSize_) {
+        return FileBody{};
+    }
+    return FileBody{std::move(file_), fileSize_ - fileSent_, fileSent_};
+}
+
+bool ListingOutlet::Flush() {
+    std::string_view pending = gathered_;
+    if (DrainFile()) {
+        pending.remove_prefix(SendDirect(pending));
+    }
+    const bool written = ending_ == Ending::None && (pending.empty() || WriteToFile(pending));
+    gathered_.clear();
+    return written;
+}
+
+bool ListingOutlet::DrainFile() {
+    while (ending_ == Ending::None && fileSent_ < fileSize_) {
+        uint64_t offset = fileSent_;
+        const long count =
+            platform::SendFileSome(socket_, file_.Descriptor(), offset, fileSize_ - fileSent_);
+        if (count == platform::kWouldWait) {
+            return false;
+        }
+        if (count <= 0) {
+            ending_ = Ending::ClientGone;
+            return false;
+        }
+        sentAhead_ += offset - fileSent_;
+        fileSent_ = offset;
+        if (progressed_) {
+            progressed_();
+        }
+    }
+    if (file_.IsOpen() && fileSize_ > 0 && ending_ == Ending::None) {
+        // All of it went out: its room is given back, and the file starts again.
+        if (::ftruncate(file_.Descriptor(), 0) != 0) {
+            file_.Close();
+        }
+        fileSize_ = fileSent_ = 0;
+    }
+    return ending_ == Ending::None;
+}
+
+size_t ListingOutlet::SendDirect(std::string_view bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const long count = platform::SendSome(socket_, bytes.data() + sent, bytes.size() - sent);
+        if (count == platform::kWouldWait) {
+            break;
+        }
+        if (count < 0) {
+            ending_ = Ending::ClientGone;
+            break;
+        }
+        sent += static_cast<size_t>(count);
+    }
+    sentAhead_ += sent;
+    if (sent > 0 && progressed_) {
+        progressed_();
+    }
+    return sent;
+}
+
+bool ListingOutlet::WriteToFile(std::string_view bytes) {
+    const std::optional<FolderSpace> space =
+        spaceReader_ ? spaceReader_(folder_) : SpaceOf(folder_);
+    if (!space || !WaitingBytesFit(*space, bytes.size())) {
+        ending_ = Ending::NoRoom;
+        return false;
+    }
+    if (!file_.IsOpen()) {
+        file_ = platform::UnnamedFileHolding(folder_, {});
+    }
+    if (!file_.IsOpen() || !WriteAt(file_.Descriptor(), bytes, fileSize_)) {
+        ending_ = Ending::NoRoom;
+        return false;
+    }
+    fileSize_ += bytes.size();
+    return true;
+}
+
+}  // namespace lf
