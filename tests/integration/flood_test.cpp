@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -602,13 +602,27 @@ TEST_F(FloodTest, StalledReadersOfABigListingHoldLittleMemory) {
     }
 }
 
-// The free bytes of the file system that waiting pages go to.
-uint64_t TemporaryRoomFree() {
-    struct statvfs status {};
-    if (::statvfs(platform::TemporaryFolder().c_str(), &status) != 0) {
-        return 0;
+// The unnamed temporary files this process holds open: how many, and their bytes.
+struct WaitingFiles {
+    int count = 0;
+    uint64_t bytes = 0;
+    bool operator==(const WaitingFiles&) const = default;
+};
+
+WaitingFiles MeasureWaitingFiles() {
+    WaitingFiles files;
+    const std::string folder = platform::TemporaryFolder() + "/";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        struct stat status {};
+        if (!error && target.starts_with(folder) && target.ends_with(" (deleted)") &&
+            ::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            ++files.count;
+            files.bytes += static_cast<uint64_t>(status.st_size);
+        }
     }
-    return uint64_t{status.f_bavail} * status.f_frsize;
+    return files;
 }
 
 // After 100 listings for clients that reset, 40 readers of a sorted 12 MB listing that never
@@ -625,9 +639,11 @@ TEST_F(FloodTest, StalledListingsAfterResetOnesWaitOnTheDiskNotInMemory) {
     const std::string fresh = Get(std::string(kTarget));
     ASSERT_TRUE(fresh.ends_with("</HTML>"));
     ASSERT_GT(fresh.size(), 12'000'000u);
+    // The test's own room for the slow page, taken (and touched) before the base line.
+    std::string slow(fresh.size() + 65536, '\0');
+    slow.clear();
     base = WaitForBaseLine(base, 5s);
     PrintFigures("base", base);
-    const uint64_t freeBefore = TemporaryRoomFree();
 
     const std::string request = "GET " + std::string(kTarget) + " HTTP/1.1\r\nHost: test\r\n\r\n";
     for (int i = 0; i < 100; ++i) {
@@ -635,36 +651,35 @@ TEST_F(FloodTest, StalledListingsAfterResetOnesWaitOnTheDiskNotInMemory) {
     }
     std::vector<int> stalled = StalledReaders(kStalled, kTarget);
     ASSERT_EQ(stalled.size(), size_t{kStalled});
-    // Every page is made once its rest waits in a file of its own.
-    ProcessFigures withStalled = MeasureProcess();
-    for (auto deadline = Clock::now() + 180s;
-         withStalled.descriptors < base.descriptors + 3 * kStalled && Clock::now() < deadline;
-         withStalled = MeasureProcess()) {
-        std::this_thread::sleep_for(50ms);
+    // Every page is made once each has its file and the files stop growing.
+    WaitingFiles waiting = MeasureWaitingFiles();
+    for (auto deadline = Clock::now() + 180s, steady = Clock::now(); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        const WaitingFiles now = MeasureWaitingFiles();
+        if (!(now == waiting)) {
+            waiting = now;
+            steady = Clock::now();
+        } else if (waiting.count == kStalled && Clock::now() - steady > 2s) {
+            break;
+        }
     }
-    EXPECT_GE(withStalled.descriptors, base.descriptors + 3 * kStalled);
-    std::this_thread::sleep_for(200ms);
-    withStalled = MeasureProcess();
+    EXPECT_EQ(waiting.count, kStalled);
+    const ProcessFigures withStalled = MeasureProcess();
     PrintFigures("with 40 stalled listings", withStalled);
     const long grownMiB = (withStalled.rssKb - base.rssKb) / 1024;
-    const uint64_t freeStalled = TemporaryRoomFree();
-    const uint64_t spilledMiB = freeBefore > freeStalled ? (freeBefore - freeStalled) >> 20 : 0;
-    std::printf("[figures] RSS grown by %ld MiB, temporary room taken %llu MiB\n", grownMiB,
-                static_cast<unsigned long long>(spilledMiB));
+    std::printf("[figures] RSS grown by %ld MiB; %d pages wait in %llu MiB of files\n", grownMiB,
+                waiting.count, static_cast<unsigned long long>(waiting.bytes >> 20));
     if (!kSanitized) {
         EXPECT_LT(grownMiB, 64);
     }
-    // At most each reader's page waits, and never into the room kept free (others may write
-    // there meanwhile: a wide margin).
-    EXPECT_LT(spilledMiB, (kStalled * fresh.size() >> 20) + 256);
+    // No more than each reader's page waits.
+    EXPECT_LE(waiting.bytes, kStalled * fresh.size());
 
     // One reader reads at last, in small steps, and gets the whole page.
-    std::string slow;
     char piece[1500];
     for (long n; (n = ::recv(stalled.front(), piece, sizeof piece, 0)) > 0;) {
         slow.append(piece, static_cast<size_t>(n));
     }
-    EXPECT_EQ(WithTimesNormalised(slow), WithTimesNormalised(fresh));
     for (int fd : stalled) {
         ::close(fd);
     }
@@ -672,15 +687,13 @@ TEST_F(FloodTest, StalledListingsAfterResetOnesWaitOnTheDiskNotInMemory) {
     const ProcessFigures after = WaitForBaseLine(base, 10s);
     PrintFigures("after the readers left", after);
     const long leftMiB = (after.rssKb - base.rssKb) / 1024;
-    const uint64_t freeAfter = TemporaryRoomFree();
-    const long long diskLeftMiB =
-        (static_cast<long long>(freeBefore) - static_cast<long long>(freeAfter)) >> 20;
-    std::printf("[figures] RSS left %ld MiB above idle, temporary room left %lld MiB\n", leftMiB,
-                diskLeftMiB);
+    const WaitingFiles left = MeasureWaitingFiles();
+    std::printf("[figures] RSS left %ld MiB above idle; %d files left\n", leftMiB, left.count);
     if (!kSanitized) {
         EXPECT_LT(leftMiB, 16);
     }
-    EXPECT_LT(diskLeftMiB, 64);
+    EXPECT_EQ(left.count, 0);
+    EXPECT_EQ(WithTimesNormalised(slow), WithTimesNormalised(fresh));
 }
 
 // No thread to be had (the system's thread limit, or memory): what would go to a thread of its
