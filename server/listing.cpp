@@ -196,24 +196,32 @@ Response AllocationFailure() {
 enum class RowsOutcome { Appended, OutOfMemory, ClientGone };
 
 // Where the rows go: after the first row (kept with the head), into the row buffer, and at the
-// end into the text at once; or through the outlet as they are made.
+// end into the text at once; or, gathered in the row buffer, through the outlet in large pieces
+// as they are made.
 class RowSink {
 public:
     RowSink(std::string& text, ListingOutlet* outlet, RowMemory memory)
         : text_(text), outlet_(outlet), rows_(std::move(memory)) {}
 
+    // false: out of memory.
     bool Start() {
-        if (outlet_ == nullptr) {
-            return rows_.Obtain();
+        if (!rows_.Obtain()) {
+            return false;
         }
-        const bool taken = outlet_->Take(text_);
-        std::string().swap(text_);
-        return taken;
+        if (outlet_ != nullptr) {
+            const bool added = rows_.Append(text_);
+            std::string().swap(text_);
+            return added;
+        }
+        return true;
     }
     // false: out of memory, or the outlet cannot go on.
     bool Add(std::string_view row) {
         if (outlet_ != nullptr) {
-            return outlet_->Take(row);
+            if (!rows_.Append(row)) {
+                return false;
+            }
+            return rows_.Text().size() < kGathered || HandOver();
         }
         if (first_) {
             first_ = false;
@@ -224,7 +232,7 @@ public:
     }
     bool End(std::string_view footer) {
         if (outlet_ != nullptr) {
-            return outlet_->Take(footer) && outlet_->Finish();
+            return rows_.Append(footer) && HandOver();
         }
         // One copy of the rows: room for them and the footer at once, so the page is not
         // moved again when the footer comes.
@@ -234,9 +242,20 @@ public:
         text_.append(footer);
         return true;
     }
-    bool UsesOutlet() const { return outlet_ != nullptr; }
+    bool OutletGaveUp() const {
+        return outlet_ != nullptr && outlet_->Ended() != ListingOutlet::Ending::None;
+    }
 
 private:
+    // What is gathered before it goes out: few sends, and few writes when the reader is slow.
+    static constexpr size_t kGathered = 256 * 1024;
+
+    bool HandOver() {
+        const bool taken = outlet_->Take(rows_.Text());
+        rows_.Empty();
+        return taken;
+    }
+
     std::string& text_;
     ListingOutlet* outlet_;
     RowBuffer rows_;
@@ -250,7 +269,7 @@ RowsOutcome AppendRows(RowSink& sink, const PackedListingEntries& entries,
                        const ListingRequest& request, const ServingOptions& options,
                        const ListingMachine& machine, uint32_t start, GoneClientCheck& check) {
     if (!sink.Start()) {
-        return sink.UsesOutlet() ? RowsOutcome::ClientGone : RowsOutcome::OutOfMemory;
+        return RowsOutcome::OutOfMemory;
     }
     uint64_t total = 0;
     std::string row;  // one buffer for every row
@@ -260,7 +279,7 @@ RowsOutcome AppendRows(RowSink& sink, const PackedListingEntries& entries,
                          entries.IsDrive(index), encodedLinkQuery);
         total += entries.Size(index);
         if (!sink.Add(row)) {
-            return sink.UsesOutlet() ? RowsOutcome::ClientGone : RowsOutcome::OutOfMemory;
+            return sink.OutletGaveUp() ? RowsOutcome::ClientGone : RowsOutcome::OutOfMemory;
         }
         if (check.GoneAfterStep()) {
             return RowsOutcome::ClientGone;
@@ -275,12 +294,41 @@ RowsOutcome AppendRows(RowSink& sink, const PackedListingEntries& entries,
     if (request.pageEnd) {
         request.pageEnd(footer);
     }
-    return sink.End(footer) ? RowsOutcome::Appended : RowsOutcome::ClientGone;
+    if (!sink.End(footer)) {
+        return sink.OutletGaveUp() ? RowsOutcome::ClientGone : RowsOutcome::OutOfMemory;
+    }
+    return RowsOutcome::Appended;
 }
 
-// A listing of many entries leaves freed pages with the allocator; they go back at once, so
-// that memory after any run of listings returns to where it was.
-constexpr size_t kEntriesWorthTrimming = 8192;
+// A listing of many entries leaves freed pages with the allocator; they go back once the
+// listing's memory is let go, however it ends, so that memory after any run of listings returns
+// to where it was. Declared before what it is to outlive.
+class TrimAfterBigListing {
+public:
+    TrimAfterBigListing() {
+        // The allocator's own thresholds grow with the largest block freed (a page of many
+        // megabytes), after which the pool threads' heaps keep that much each; fixed ones let
+        // big blocks go back when freed.
+        static const bool fixed = [] {
+            ::mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+            ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+            return true;
+        }();
+        (void)fixed;
+    }
+    ~TrimAfterBigListing() {
+        if (big_) {
+            ::malloc_trim(0);
+        }
+    }
+    TrimAfterBigListing(const TrimAfterBigListing&) = delete;
+    TrimAfterBigListing& operator=(const TrimAfterBigListing&) = delete;
+    void Note(size_t entryCount) { big_ = entryCount >= kEntriesWorthTrimming; }
+
+private:
+    static constexpr size_t kEntriesWorthTrimming = 8192;
+    bool big_ = false;
+};
 
 Response Build(ListingRequest& request, const ServingOptions& options,
                const ListingMachine& machine) {
@@ -310,12 +358,14 @@ Response Build(ListingRequest& request, const ServingOptions& options,
 
     const uint32_t start = machine.millis();
     GoneClientCheck check(request.clientGone);
+    TrimAfterBigListing trim;
     PackedListingEntries entries;
     if (request.path.IsVirtualTop()) {
         AddDriveEntries(entries, machine.drives());
     } else {
         AddFolderEntries(entries, request, query.pattern, check);
     }
+    trim.Note(entries.Count());
     if (check.Gone()) {
         return ClientGone();
     }
@@ -337,14 +387,11 @@ Response Build(ListingRequest& request, const ServingOptions& options,
     if (!order) {
         return AllocationFailure();
     }
-    const bool worthTrimming = entries.Count() >= kEntriesWorthTrimming;
-    RowSink sink(response.text, request.outlet, machine.rowMemory);
-    RowsOutcome outcome = AppendRows(sink, entries, *order, EncodeUrlQuery(query.folderLinkQuery),
-                                     request, options, machine, start, check);
-    entries.Clear();
-    std::vector<uint32_t>().swap(*order);
-    if (worthTrimming) {
-        ::malloc_trim(0);
+    RowsOutcome outcome;
+    {
+        RowSink sink(response.text, request.outlet, machine.rowMemory);
+        outcome = AppendRows(sink, entries, *order, EncodeUrlQuery(query.folderLinkQuery), request,
+                             options, machine, start, check);
     }
     switch (outcome) {
         case RowsOutcome::OutOfMemory:

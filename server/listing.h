@@ -152,6 +152,8 @@ public:
     // buffer released) when it cannot grow.
     bool Append(std::string_view row);
     void Release();
+    // Forgets the rows, keeping the memory for the next ones.
+    void Empty() { length_ = 0; }
 
     std::string_view Text() const { return {block_, length_}; }
     size_t Capacity() const { return capacity_; }

@@ -60,28 +60,10 @@ bool ListingOutlet::Take(std::string_view bytes) {
         return false;
     }
     used_ = true;
-    if (gathered_.capacity() < kGathered) {
-        gathered_.reserve(kGathered);
+    if (DrainFile()) {
+        bytes.remove_prefix(SendDirect(bytes));
     }
-    while (gathered_.size() + bytes.size() >= kGathered) {
-        const size_t part = kGathered - gathered_.size();
-        gathered_.append(bytes.substr(0, part));
-        bytes.remove_prefix(part);
-        if (!Flush()) {
-            return false;
-        }
-    }
-    gathered_.append(bytes);
-    return true;
-}
-
-bool ListingOutlet::Finish() {
-    if (ending_ != Ending::None) {
-        return false;
-    }
-    const bool flushed = Flush();
-    std::string().swap(gathered_);
-    return flushed;
+    return ending_ == Ending::None && (bytes.empty() || WriteToFile(bytes));
 }
 
 FileBody ListingOutlet::Rest() {
@@ -89,16 +71,6 @@ FileBody ListingOutlet::Rest() {
         return FileBody{};
     }
     return FileBody{std::move(file_), fileSize_ - fileSent_, fileSent_};
-}
-
-bool ListingOutlet::Flush() {
-    std::string_view pending = gathered_;
-    if (DrainFile()) {
-        pending.remove_prefix(SendDirect(pending));
-    }
-    const bool written = ending_ == Ending::None && (pending.empty() || WriteToFile(pending));
-    gathered_.clear();
-    return written;
 }
 
 bool ListingOutlet::DrainFile() {

@@ -39,10 +39,9 @@ public:
     ListingOutlet(const ListingOutlet&) = delete;
     ListingOutlet& operator=(const ListingOutlet&) = delete;
 
-    // The next bytes of the response; false once it cannot go on (see Ending()).
+    // The next bytes of the response, which go out or into the file at once (hand them over in
+    // large pieces); false once it cannot go on (see Ended()).
     bool Take(std::string_view bytes);
-    // Everything taken goes out or into the file; false when it cannot go on.
-    bool Finish();
 
     bool Used() const { return used_; }
     Ending Ended() const { return ending_; }
@@ -51,11 +50,7 @@ public:
     // The file holding what is still to be sent (not open when nothing waits).
     FileBody Rest();
 
-    // Bytes gathered before they go out: few sends, and few writes when the reader is slow.
-    static constexpr size_t kGathered = 64 * 1024;
-
 private:
-    bool Flush();
     // Sends what waits in the file; true when nothing waits there any more.
     bool DrainFile();
     // Sends the bytes directly; returns how many went out, or fails the outlet.
@@ -66,7 +61,6 @@ private:
     std::string folder_;
     FolderSpaceReader spaceReader_;
     std::function<void()> progressed_;
-    std::string gathered_;
     platform::File file_;
     uint64_t fileSize_ = 0;  // bytes written into the file
     uint64_t fileSent_ = 0;  // of them, sent

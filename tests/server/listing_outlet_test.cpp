@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 constexpr uint64_t kMiB = uint64_t{1} << 20;
+// How the listing hands its page over.
+constexpr size_t kPiece = 256 * 1024;
 
 TEST(ListingOutletRoomTest, KeepsTheSmallerOfOneGibibyteAndFivePercentFree) {
     struct Case {
@@ -95,8 +97,8 @@ protected:
 // Whatever the pieces and however much the socket takes, the client gets the bytes in order,
 // and only what the socket did not take waits in the file.
 TEST_F(OutletPair, BytesArriveAsTakenWhateverWaitsInTheFile) {
-    const std::string page = Page(3 * ListingOutlet::kGathered + 123);
-    for (size_t piece : {size_t{1}, size_t{700}, ListingOutlet::kGathered, page.size()}) {
+    const std::string page = Page(3 * kPiece + 123);
+    for (size_t piece : {size_t{700}, size_t{65536}, kPiece, page.size()}) {
         SCOPED_TRACE(piece);
         TearDown();
         SetUp();
@@ -104,7 +106,6 @@ TEST_F(OutletPair, BytesArriveAsTakenWhateverWaitsInTheFile) {
         for (size_t at = 0; at < page.size(); at += piece) {
             ASSERT_TRUE(outlet.Take(std::string_view(page).substr(at, piece)));
         }
-        ASSERT_TRUE(outlet.Finish());
         EXPECT_TRUE(outlet.Used());
         EXPECT_GT(outlet.SentAhead(), 0u);
         EXPECT_LT(outlet.SentAhead(), page.size());
@@ -112,22 +113,22 @@ TEST_F(OutletPair, BytesArriveAsTakenWhateverWaitsInTheFile) {
     }
 }
 
-// A reader that takes everything leaves nothing on the disk: the file's sent part is given back.
-TEST_F(OutletPair, AReaderThatKeepsUpLeavesNothingWaiting) {
-    const std::string page = Page(8 * ListingOutlet::kGathered);
+// A reader that reads on and off: the page goes out now directly, now from the file (which
+// starts again once it has all gone out), and arrives in order.
+TEST_F(OutletPair, AReaderThatReadsOnAndOffGetsEveryByteInOrder) {
+    const std::string page = Page(4 * kPiece);
     std::string received;
     std::thread reader([&] {
-        char buffer[65536];
+        char buffer[4096];
         for (long n; (n = ::read(client_, buffer, sizeof buffer)) > 0;) {
             received.append(buffer, static_cast<size_t>(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     ListingOutlet outlet(server_, folder_.path());
-    for (size_t at = 0; at < page.size(); at += 1000) {
-        ASSERT_TRUE(outlet.Take(std::string_view(page).substr(at, 1000)));
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (size_t at = 0; at < page.size(); at += 4096) {
+        ASSERT_TRUE(outlet.Take(std::string_view(page).substr(at, 4096)));
     }
-    ASSERT_TRUE(outlet.Finish());
     FileBody rest = outlet.Rest();
     EXPECT_LT(rest.size, page.size());
     std::string tail(rest.size, '\0');
@@ -142,23 +143,22 @@ TEST_F(OutletPair, AReaderThatKeepsUpLeavesNothingWaiting) {
 }
 
 TEST_F(OutletPair, EndsWhenTheRestWouldNotFitOrTheClientIsGone) {
-    const std::string page = Page(4 * ListingOutlet::kGathered);
+    const std::string page = Page(4 * kPiece);
     {
         SCOPED_TRACE("no room");
         // Room for the first gathered part beyond what is kept free, then none.
         int asked = 0;
         ListingOutlet outlet(server_, folder_.path(), [&](const std::string&) {
-            const uint64_t spare = asked++ == 0 ? ListingOutlet::kGathered : 0;
+            const uint64_t spare = asked++ == 0 ? kPiece : 0;
             return std::optional<FolderSpace>(
                 FolderSpace{KeptFreeRoom(100 * kMiB) + spare, 100 * kMiB});
         });
         bool taken = true;
-        for (size_t at = 0; at < page.size() && taken; at += 1000) {
-            taken = outlet.Take(std::string_view(page).substr(at, 1000));
+        for (size_t at = 0; at < page.size() && taken; at += kPiece) {
+            taken = outlet.Take(std::string_view(page).substr(at, kPiece));
         }
         EXPECT_EQ(asked, 2);
         EXPECT_FALSE(taken);
-        EXPECT_FALSE(outlet.Finish());
         EXPECT_EQ(outlet.Ended(), ListingOutlet::Ending::NoRoom);
     }
     {
@@ -166,8 +166,7 @@ TEST_F(OutletPair, EndsWhenTheRestWouldNotFitOrTheClientIsGone) {
         ::close(client_);
         client_ = -1;
         ListingOutlet outlet(server_, folder_.path());
-        EXPECT_TRUE(outlet.Take(std::string_view(page).substr(0, 100)));
-        EXPECT_FALSE(outlet.Finish());
+        EXPECT_FALSE(outlet.Take(std::string_view(page).substr(0, 100)));
         EXPECT_EQ(outlet.Ended(), ListingOutlet::Ending::ClientGone);
         EXPECT_FALSE(outlet.Rest().file.IsOpen());
     }
