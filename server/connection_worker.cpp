@@ -169,13 +169,13 @@ bool ClientGone(const ConnectionRecord& record) {
 void Respond(const WorkerContext& context, const Connection& connection, const Request& request,
              const ServingOptions& options, bool onPool) {
     ConnectionRecord& record = *connection.record;
-    // The row shows the code from the moment the head is composed.
     // On the pool a listing's page goes out as it is made, and what waits goes to the disk.
     std::optional<ListingOutlet> outlet;
     if (onPool) {
         outlet.emplace(record.socket, platform::TemporaryFolder(), FolderSpaceReader{},
                        [&record] { record.lastProgressTicks.store(platform::ProcessMillis()); });
     }
+    // The row shows the code from the moment the head is composed.
     PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
                        context.listingMachine, [&record] { return ClientGone(record); },
                        outlet ? &*outlet : nullptr};
