@@ -22,4 +22,12 @@ struct FolderSpace {
 // Reads the room of the file system a folder is on; nothing when it cannot be read.
 using FolderSpaceReader = std::function<std::optional<FolderSpace>(const std::string& folder)>;
 
+// Reads the room of the file system a folder is on (statvfs); nothing when it cannot be read.
+// May wait for the disk.
+std::optional<FolderSpace> ReadFolderSpace(const std::string& folder);
+
+// What the program never takes from a file system of that size, for received files or for
+// pages waiting for slow readers: min(1 GiB, 5 %).
+uint64_t ReservedBytes(uint64_t total);
+
 }  // namespace lf

@@ -9,6 +9,7 @@
 #include "connlog/log_format.h"
 #include "connlog/log_queue.h"
 #include "platform/clock.h"
+#include "platform/desktop_folders.h"
 #include "platform/socket.h"
 #include "server/connection/response_sender.h"
 
@@ -149,12 +150,13 @@ void FinishSent(const WorkerContext& context, const Connection& connection,
     Finish(context, connection, transferred, onPool);
 }
 
-// Sends a prepared response and finishes the connection once it is out; received: the body's
-// bytes that count as transferred instead of the response's. onPool: the thread may wait.
-void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
-                  bool onPool, std::optional<uint64_t> received, bool bodyPending = false) {
+// Sends a response from where it stands and finishes the connection once it is out; received:
+// the body's bytes that count as transferred instead of the response's. onPool: the thread may
+// wait.
+void SendOutgoing(const WorkerContext& context, const Connection& connection,
+                  OutgoingResponse outgoing, bool onPool, std::optional<uint64_t> received,
+                  bool bodyPending = false) {
     ConnectionRecord& record = *connection.record;
-    OutgoingResponse outgoing{std::move(response)};
     if (SendResponse(record.socket, outgoing, record) == SendState::Done) {
         FinishSent(context, connection, outgoing, onPool, received, bodyPending);
         return;
@@ -177,6 +179,12 @@ void SendPrepared(const WorkerContext& context, const Connection& connection, Re
         });
 }
 
+void SendPrepared(const WorkerContext& context, const Connection& connection, Response response,
+                  bool onPool, std::optional<uint64_t> received, bool bodyPending = false) {
+    SendOutgoing(context, connection, OutgoingResponse{std::move(response)}, onPool, received,
+                 bodyPending);
+}
+
 }  // namespace
 
 void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
@@ -186,6 +194,14 @@ void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecor
     record->Enter(ConnectionState::Sending);
     SendPrepared(context, Connection{std::move(record), std::move(waiter)}, std::move(response),
                  onPool, received, bodyPending);
+}
+
+void SendRestAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                       std::shared_ptr<SendWaiter> waiter, OutgoingResponse rest, bool onPool) {
+    record->SetResponseCode(rest.response.responseCode);
+    record->Enter(ConnectionState::Sending);
+    SendOutgoing(context, Connection{std::move(record), std::move(waiter)}, std::move(rest), onPool,
+                 std::nullopt);
 }
 
 void FinishWithoutAnswer(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,

@@ -62,6 +62,10 @@ struct WorkerContext {
 void SendAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
                    std::shared_ptr<SendWaiter> waiter, Response response, bool onPool,
                    std::optional<uint64_t> received = std::nullopt, bool bodyPending = false);
+// Likewise for a response partly out already (a listing sent as it was made): `rest` says
+// where the sending stands.
+void SendRestAndFinish(const WorkerContext& context, std::shared_ptr<ConnectionRecord> record,
+                       std::shared_ptr<SendWaiter> waiter, OutgoingResponse rest, bool onPool);
 // Likewise with nothing to send: the client has gone, or was terminated or cut off; or a
 // listing could not be held in memory (allocationFailed), whose row keeps its status and is
 // never finished.

@@ -5,10 +5,13 @@
 
 #include "connlog/client_text.h"
 #include "platform/ascii.h"
+#include "platform/clock.h"
+#include "platform/desktop_folders.h"
 #include "platform/socket.h"
 #include "server/archive/folder_archive.h"
 #include "server/files/file_response.h"
 #include "server/files/listing.h"
+#include "server/files/listing_outlet.h"
 #include "server/files/received_files.h"
 #include "server/files/request_mapping.h"
 #include "server/files/send_files_form.h"
@@ -75,19 +78,19 @@ Response AnswerFromFiles(const Request& request, const ServingOptions& options,
                 return archive;
             }
             ListingRequest listing{
-                std::move(mapped.path),         std::move(mapped.queryText), request.IsHead(),
-                std::move(authenticationInfo),  hooks.headComposed,          hooks.clientGone,
-                std::move(mapped.folderEntries)};
-            Response response =
-                hooks.listingMachine != nullptr
-                    ? BuildListing(std::move(listing), options, *hooks.listingMachine)
-                    : BuildListing(std::move(listing), options);
-            if (!options.receiveFolder.empty() && !request.IsHead()) {
+                std::move(mapped.path),          std::move(mapped.queryText), request.IsHead(),
+                std::move(authenticationInfo),   hooks.headComposed,          hooks.clientGone,
+                std::move(mapped.folderEntries), hooks.listingOutlet};
+            if (!options.receiveFolder.empty()) {
                 const std::string_view target = request.target;
-                AddSendFilesForm(response.text, target.substr(0, target.find('?')),
-                                 options.language);
+                listing.pageEnd = [action = target.substr(0, target.find('?')),
+                                   language = options.language](std::string& pageEnd) {
+                    AddSendFilesForm(pageEnd, action, language);
+                };
             }
-            return response;
+            return hooks.listingMachine != nullptr
+                       ? BuildListing(std::move(listing), options, *hooks.listingMachine)
+                       : BuildListing(std::move(listing), options);
         }
     }
     return std::move(mapped.answer);
@@ -112,6 +115,16 @@ Decision DecideUnfitted(const Request& request, const ServingOptions& options,
         return {Response{}, true};
     }
     return {AnswerFromFiles(request, options, std::move(authenticationInfo), hooks)};
+}
+
+// A listing whose page went through the outlet: what the socket did not take waits in the
+// outlet's file.
+OutgoingResponse OutletRest(Response response, ListingOutlet& outlet) {
+    OutgoingResponse outgoing{std::move(response)};
+    outgoing.response.text.clear();
+    outgoing.response.body = outlet.Rest();
+    outgoing.spilledAt = static_cast<size_t>(outlet.SentAhead());
+    return outgoing;
 }
 
 // Nothing made for the client can reach it any more: it reset or closed the connection, or
@@ -140,10 +153,16 @@ void FinishUnanswered(const WorkerContext& context, const Connection& connection
 void Respond(const WorkerContext& context, const Connection& connection, Request& request,
              std::shared_ptr<const ServingOptions> options, bool onPool) {
     ConnectionRecord& record = *connection.record;
+    // On the pool a listing's page goes out as it is made, and what waits goes to the disk.
+    std::optional<ListingOutlet> outlet;
+    if (onPool) {
+        outlet.emplace(record.socket, platform::TemporaryFolder(), FolderSpaceReader{},
+                       [&record] { record.lastProgressTicks.store(platform::ProcessMillis()); });
+    }
     // The row shows the code from the moment the head is composed.
     PrepareHooks hooks{[&record](std::string_view code) { record.SetResponseCode(code); },
                        context.listingMachine, [&record] { return ClientLeft(record); },
-                       context.archiveWalk};
+                       context.archiveWalk, outlet ? &*outlet : nullptr};
     Decision decision = Decide(request, *options, context.authenticator, hooks);
     if (decision.receive) {
         ReceiveUpload(context, connection.record, connection.waiter, std::move(request),
@@ -165,6 +184,11 @@ void Respond(const WorkerContext& context, const Connection& connection, Request
                              ListingAllocationStatus(options->language));
         context.notifier.Show(ListingAllocationNotice(options->language));
         FinishUnanswered(context, connection, onPool, true);
+        return;
+    }
+    if (outlet && outlet->Used()) {
+        SendRestAndFinish(context, connection.record, connection.waiter,
+                          OutletRest(std::move(response), *outlet), onPool);
         return;
     }
     // A body refused unread counts as none transferred, not as the page sent back.

@@ -20,6 +20,7 @@
 namespace lf {
 
 struct ListingMachine;
+class ListingOutlet;
 
 // What the worker hands in besides the request; every part may be left empty.
 struct PrepareHooks {
@@ -33,6 +34,8 @@ struct PrepareHooks {
     std::function<bool()> clientGone{};
     // What a folder archive's walk may take.
     ArchiveWalkRules archiveWalk{};
+    // Where a listing's page goes as it is made; nullptr: into the response's text.
+    ListingOutlet* listingOutlet = nullptr;
 };
 
 // What the door makes of a request.

@@ -1,5 +1,6 @@
 #include "server/files/listing.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "platform/text_template.h"
 #include "server/archive/folder_archive.h"
 #include "server/common/receiving_names.h"
+#include "server/files/listing_entries.h"
+#include "server/files/listing_outlet.h"
 #include "server/http/generated_pages.h"
 #include "server/http/html_encoding.h"
 #include "server/http/server_texts.h"
@@ -95,8 +98,7 @@ std::string CollapsedStars(std::string_view pattern) {
     return collapsed;
 }
 
-std::vector<ListingEntry> DriveEntries(const std::vector<std::string>& drives) {
-    std::vector<ListingEntry> entries;
+void AddDriveEntries(PackedListingEntries& entries, const std::vector<std::string>& drives) {
     for (std::string name : drives) {
         while (!name.empty() && name.back() == '\\') {
             name.pop_back();
@@ -104,9 +106,8 @@ std::vector<ListingEntry> DriveEntries(const std::vector<std::string>& drives) {
         while (!name.empty() && name.back() == '/') {
             name.pop_back();
         }
-        entries.push_back(ListingEntry{std::move(name), 0, true, true});
+        entries.Add(name, 0, true, true);
     }
-    return entries;
 }
 
 // Asks every so many entries whether the client is still there; once gone, it stays gone.
@@ -130,55 +131,55 @@ private:
     bool gone_ = false;
 };
 
-// The names and kinds of a native folder matching a pattern, in the file system's order.
-std::vector<platform::DirectoryEntry> ReadNames(const std::string& native,
-                                                std::string_view pattern) {
-    std::vector<platform::DirectoryEntry> names;
-    platform::EnumerateFolder(
-        native, pattern,
-        [&](const platform::DirectoryEntry& found) {
-            // A file still being received is no file yet.
-            if (!IsReceivingName(found.name)) {
-                names.push_back(found);
-            }
-            return true;
-        },
-        platform::EntryDetails::NameAndKind);
-    return names;
-}
-
 // The entries of folder + pattern as one search would give them: a pattern holding a separator
 // searches the folder it names. The folder itself is read only when the request has not read it
 // yet; sizes are read here, for the entries listed.
-std::vector<ListingEntry> FolderEntries(ListingRequest& request, std::string_view pattern,
-                                        GoneClientCheck& check) {
-    std::vector<ListingEntry> entries;
+void AddFolderEntries(PackedListingEntries& entries, ListingRequest& request,
+                      std::string_view pattern, GoneClientCheck& check) {
     const std::optional<std::string> folder = request.path.NativeFolder();
     if (!folder) {
-        return entries;
+        return;
     }
     const std::string search = *folder + platform::WithSlashes(pattern);
     const size_t split = search.find_last_of('/');
     const std::string native = search.substr(0, split + 1);
     const std::string_view namePattern = std::string_view(search).substr(split + 1);
-    std::vector<platform::DirectoryEntry> names = request.folderEntries && native == *folder
-                                                      ? std::move(*request.folderEntries)
-                                                      : ReadNames(native, namePattern);
-    request.folderEntries.reset();
     const platform::FolderEntryDetails details(native);
     // A drive root lists neither "." nor "..".
     const bool driveRoot = native.find_first_not_of('/') == std::string::npos;
-    for (platform::DirectoryEntry& found : names) {
+    // Returns false once the client has gone.
+    auto add = [&](platform::DirectoryEntry& found) {
+        // A file still being received is no file yet.
         if (!platform::WildcardMatch(namePattern, found.name) ||
-            (driveRoot && (found.name == "." || found.name == "..")) || !details.Complete(found)) {
-            continue;
+            (driveRoot && (found.name == "." || found.name == "..")) ||
+            IsReceivingName(found.name) || !details.Complete(found)) {
+            return true;
         }
-        entries.push_back(ListingEntry{std::move(found.name), found.size, found.isFolder, false});
-        if (check.GoneAfterStep()) {
-            break;
+        entries.Add(found.name, found.size, found.isFolder, false);
+        return !check.GoneAfterStep();
+    };
+    if (request.folderEntries && native == *folder) {
+        for (platform::DirectoryEntry& found : *request.folderEntries) {
+            if (!add(found)) {
+                break;
+            }
         }
+        request.folderEntries.reset();
+        return;
     }
-    return entries;
+    request.folderEntries.reset();
+    platform::DirectoryEntry current;  // one entry's room for the whole folder
+    platform::EnumerateFolder(
+        native, namePattern,
+        [&](const platform::DirectoryEntry& found) {
+            current.name.assign(found.name);
+            current.isFolder = found.isFolder;
+            current.size = found.size;
+            current.lastWriteSeconds = found.lastWriteSeconds;
+            current.detailsUnread = found.detailsUnread;
+            return add(current);
+        },
+        platform::EntryDetails::NameAndKind);
 }
 
 Response ClientGone() {
@@ -197,46 +198,140 @@ Response AllocationFailure() {
 
 enum class RowsOutcome { Appended, OutOfMemory, ClientGone };
 
-// Appends the rows and the footer, unless the row buffer cannot be had or grown or the client
-// goes meanwhile.
-RowsOutcome AppendRows(std::string& text, std::vector<ListingEntry>& entries,
-                       std::string_view encodedLinkQuery, const ServingOptions& options,
+// Where the rows go: after the first row (kept with the head), into the row buffer, and at the
+// end into the text at once; or, gathered in the row buffer, through the outlet in large pieces
+// as they are made.
+class RowSink {
+public:
+    RowSink(std::string& text, ListingOutlet* outlet, RowMemory memory)
+        : text_(text), outlet_(outlet), rows_(std::move(memory)) {}
+
+    // false: out of memory.
+    bool Start() {
+        if (!rows_.Obtain()) {
+            return false;
+        }
+        if (outlet_ != nullptr) {
+            const bool added = rows_.Append(text_);
+            std::string().swap(text_);
+            return added;
+        }
+        return true;
+    }
+    // false: out of memory, or the outlet cannot go on.
+    bool Add(std::string_view row) {
+        if (outlet_ != nullptr) {
+            if (!rows_.Append(row)) {
+                return false;
+            }
+            return rows_.Text().size() < kGathered || HandOver();
+        }
+        if (first_) {
+            first_ = false;
+            text_.append(row);
+            return true;
+        }
+        return rows_.Append(row);
+    }
+    bool End(std::string_view footer) {
+        if (outlet_ != nullptr) {
+            return rows_.Append(footer) && HandOver();
+        }
+        // One copy of the rows: room for them and the footer at once, so the page is not
+        // moved again when the footer comes.
+        text_.reserve(text_.size() + rows_.Text().size() + footer.size());
+        text_.append(rows_.Text());
+        rows_.Release();
+        text_.append(footer);
+        return true;
+    }
+    bool OutletGaveUp() const {
+        return outlet_ != nullptr && outlet_->Ended() != ListingOutlet::Ending::None;
+    }
+
+private:
+    // What is gathered before it goes out: few sends, and few writes when the reader is slow.
+    static constexpr size_t kGathered = 256 * 1024;
+
+    bool HandOver() {
+        const bool taken = outlet_->Take(rows_.Text());
+        rows_.Empty();
+        return taken;
+    }
+
+    std::string& text_;
+    ListingOutlet* outlet_;
+    RowBuffer rows_;
+    bool first_ = true;
+};
+
+// Appends the rows in their order and the footer, unless the row buffer cannot be had or grown,
+// the outlet cannot go on or the client goes meanwhile.
+RowsOutcome AppendRows(RowSink& sink, const PackedListingEntries& entries,
+                       const std::vector<uint32_t>& order, std::string_view encodedLinkQuery,
+                       const ListingRequest& request, const ServingOptions& options,
                        const ListingMachine& machine, uint32_t start, GoneClientCheck& check) {
-    RowBuffer rows(machine.rowMemory);
-    if (!rows.Obtain()) {
+    if (!sink.Start()) {
         return RowsOutcome::OutOfMemory;
     }
     uint64_t total = 0;
     std::string row;  // one buffer for every row
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (uint32_t index : order) {
         row.clear();
-        AppendListingRow(row, entries[i], encodedLinkQuery);
-        total += entries[i].size;
-        // Printed entries are let go at once, so a large folder never holds both for long.
-        entries[i] = ListingEntry{};
-        if (i == 0) {
-            text.append(row);
-        } else if (!rows.Append(row)) {
-            return RowsOutcome::OutOfMemory;
+        AppendListingRow(row, entries.Name(index), entries.Size(index), entries.IsFolder(index),
+                         entries.IsDrive(index), encodedLinkQuery);
+        total += entries.Size(index);
+        if (!sink.Add(row)) {
+            return sink.OutletGaveUp() ? RowsOutcome::ClientGone : RowsOutcome::OutOfMemory;
         }
         if (check.GoneAfterStep()) {
             return RowsOutcome::ClientGone;
         }
     }
-    // One copy of the rows: room for them and the footer at once, so the page is not moved
-    // again when the footer comes.
-    constexpr size_t kFooterRoom = 1024;
-    text.reserve(text.size() + rows.Text().size() + kFooterRoom);
-    text.append(rows.Text());
-    rows.Release();
     std::optional<uint32_t> elapsed;
     if (machine.millis() - start != 0) {
         elapsed = machine.millis() - start;
     }
-    text.append(
-        ListingFooter(options.language, entries.size(), total, elapsed, options.productPageUrl));
+    std::string footer =
+        ListingFooter(options.language, order.size(), total, elapsed, options.productPageUrl);
+    if (request.pageEnd) {
+        request.pageEnd(footer);
+    }
+    if (!sink.End(footer)) {
+        return sink.OutletGaveUp() ? RowsOutcome::ClientGone : RowsOutcome::OutOfMemory;
+    }
     return RowsOutcome::Appended;
 }
+
+// A listing of many entries leaves freed pages with the allocator; they go back once the
+// listing's memory is let go, however it ends, so that memory after any run of listings returns
+// to where it was. Declared before what it is to outlive.
+class TrimAfterBigListing {
+public:
+    TrimAfterBigListing() {
+        // The allocator's own thresholds grow with the largest block freed (a page of many
+        // megabytes), after which the pool threads' heaps keep that much each; fixed ones let
+        // big blocks go back when freed.
+        static const bool fixed = [] {
+            ::mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+            ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+            return true;
+        }();
+        (void)fixed;
+    }
+    ~TrimAfterBigListing() {
+        if (big_) {
+            ::malloc_trim(0);
+        }
+    }
+    TrimAfterBigListing(const TrimAfterBigListing&) = delete;
+    TrimAfterBigListing& operator=(const TrimAfterBigListing&) = delete;
+    void Note(size_t entryCount) { big_ = entryCount >= kEntriesWorthTrimming; }
+
+private:
+    static constexpr size_t kEntriesWorthTrimming = 8192;
+    bool big_ = false;
+};
 
 Response Build(ListingRequest& request, const ServingOptions& options,
                const ListingMachine& machine) {
@@ -266,21 +361,42 @@ Response Build(ListingRequest& request, const ServingOptions& options,
 
     const uint32_t start = machine.millis();
     GoneClientCheck check(request.clientGone);
-    std::vector<ListingEntry> entries = request.path.IsVirtualTop()
-                                            ? DriveEntries(machine.drives())
-                                            : FolderEntries(request, query.pattern, check);
+    TrimAfterBigListing trim;
+    PackedListingEntries entries;
+    if (request.path.IsVirtualTop()) {
+        AddDriveEntries(entries, machine.drives());
+    } else {
+        AddFolderEntries(entries, request, query.pattern, check);
+    }
+    trim.Note(entries.Count());
     if (check.Gone()) {
         return ClientGone();
     }
-    if (!options.noClientSorting) {
-        SortListing(entries, query.sortKeys);
-    }
-    if (entries.empty()) {
-        response.text.append(EmptyListingTail(options.language, options.productPageUrl));
+    if (entries.Count() == 0) {
+        std::string tail = EmptyListingTail(options.language, options.productPageUrl);
+        if (request.pageEnd) {
+            request.pageEnd(tail);
+        }
+        response.text.append(tail);
         return response;
     }
-    switch (AppendRows(response.text, entries, EncodeUrlQuery(query.folderLinkQuery), options,
-                       machine, start, check)) {
+    const std::span<const SortToken> keys =
+        options.noClientSorting ? std::span<const SortToken>() : query.sortKeys;
+    std::optional<std::vector<uint32_t>> order = ListingOrder(entries, keys);
+    if (!order) {
+        // Left in the folder's order, as when sorting cannot be had.
+        order = ListingOrder(entries, {});
+    }
+    if (!order) {
+        return AllocationFailure();
+    }
+    RowsOutcome outcome;
+    {
+        RowSink sink(response.text, request.outlet, machine.rowMemory);
+        outcome = AppendRows(sink, entries, *order, EncodeUrlQuery(query.folderLinkQuery), request,
+                             options, machine, start, check);
+    }
+    switch (outcome) {
         case RowsOutcome::OutOfMemory:
             return AllocationFailure();
         case RowsOutcome::ClientGone:
@@ -439,23 +555,29 @@ std::string ListingResponseHead(std::string_view authenticationInfo) {
 
 void AppendListingRow(std::string& out, const ListingEntry& entry,
                       std::string_view encodedLinkQuery) {
+    AppendListingRow(out, entry.name, entry.size, entry.isFolder, entry.isDrive, encodedLinkQuery);
+}
+
+void AppendListingRow(std::string& out, std::string_view name, uint64_t size, bool isFolder,
+                      bool isDrive, std::string_view encodedLinkQuery) {
     // Encoded paths and queries hold nothing an attribute must escape, so links go in as they are.
     out.append(R"html(<TR><TD><A HREF=")html");
-    if (!entry.isFolder) {
-        AppendUrlPath(out, entry.name);
+    if (!isFolder) {
+        AppendUrlPath(out, name);
     } else {
         // A folder link keeps the sort keys and the filter; a drive link is absolute.
-        std::string path = entry.isDrive ? "/" + entry.name + "/" : entry.name + "/";
+        std::string path = isDrive ? "/" : "";
+        path.append(name).append("/");
         AppendUrlPath(out, path);
         out.append(encodedLinkQuery);
     }
     out.append(R"html(">)html");
-    AppendHtmlText(out, entry.name);
-    out.append(entry.isFolder ? R"html(/</A></TD><TD ALIGN="Right">)html"
-                              : R"html(</A></TD><TD ALIGN="Right">)html");
-    out.append(FormatByteSize(entry.size));
-    out.append(entry.isFolder ? R"html(</TD><TD>(DIR)</TD></TR>)html"
-                              : R"html(</TD><TD>FILE</TD></TR>)html");
+    AppendHtmlText(out, name);
+    out.append(isFolder ? R"html(/</A></TD><TD ALIGN="Right">)html"
+                        : R"html(</A></TD><TD ALIGN="Right">)html");
+    out.append(FormatByteSize(size));
+    out.append(isFolder ? R"html(</TD><TD>(DIR)</TD></TR>)html"
+                        : R"html(</TD><TD>FILE</TD></TR>)html");
 }
 
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,

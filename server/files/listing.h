@@ -22,6 +22,8 @@
 
 namespace lf {
 
+class ListingOutlet;
+
 // Where the row buffer's memory comes from: realloc's contract (nullptr on failure, the old
 // block then untouched). Tests pass one that fails.
 using RowMemory = std::function<void*(void* block, size_t bytes)>;
@@ -40,6 +42,11 @@ struct ListingRequest {
     // The folder's names and kinds as already read for this request (the default-document
     // search); nothing: the listing reads the folder itself.
     std::optional<std::vector<platform::DirectoryEntry>> folderEntries{};
+    // Where the page goes as it is made; nullptr: the response's text holds it whole.
+    ListingOutlet* outlet = nullptr;
+    // Called with the page's last part (its footer) before it is added; may add to it. May be
+    // empty.
+    std::function<void(std::string& pageEnd)> pageEnd{};
 };
 
 // What a listing takes from the machine besides the folder itself; tests replace parts.
@@ -54,7 +61,9 @@ struct ListingMachine {
 // Prepares the listing response (status line, headers, page) with its headLength set. Runs on
 // the connection's worker thread. When the rows run out of memory the response has
 // allocationFailed set and no text: nothing is to be sent, the user is to be told with
-// ListingAllocationNotice and the row's Status set to ListingAllocationStatus.
+// ListingAllocationNotice and the row's Status set to ListingAllocationStatus. With an outlet
+// that was used, the response's text is empty: the outlet holds where the page stands; when
+// the outlet could not go on, the response has clientGone set.
 Response BuildListing(ListingRequest request, const ServingOptions& options);
 Response BuildListing(ListingRequest request, const ServingOptions& options,
                       const ListingMachine& machine);
@@ -116,6 +125,8 @@ std::string ListingResponseHead(std::string_view authenticationInfo);
 // file's is its bare name.
 void AppendListingRow(std::string& out, const ListingEntry& entry,
                       std::string_view encodedLinkQuery);
+void AppendListingRow(std::string& out, std::string_view name, uint64_t size, bool isFolder,
+                      bool isDrive, std::string_view encodedLinkQuery);
 
 // Totals, build time and the product page link; no elapsed time reads "&lt;10 milliseconds".
 std::string ListingFooter(UiLanguage language, uint64_t count, uint64_t totalBytes,
@@ -141,6 +152,8 @@ public:
     // buffer released) when it cannot grow.
     bool Append(std::string_view row);
     void Release();
+    // Forgets the rows, keeping the memory for the next ones.
+    void Empty() { length_ = 0; }
 
     std::string_view Text() const { return {block_, length_}; }
     size_t Capacity() const { return capacity_; }

@@ -117,8 +117,8 @@ unsigned char FoldedByte(char c) {
     return static_cast<unsigned char>(LowerAscii(c));
 }
 
-unsigned char FirstCharacterKey(const ListingEntry& entry) {
-    return entry.name.empty() ? 0 : FoldedByte(entry.name.front());
+unsigned char FirstCharacterKey(std::string_view name) {
+    return name.empty() ? 0 : FoldedByte(name.front());
 }
 
 // Dense numbers that compare as the keys do.
@@ -140,23 +140,36 @@ std::vector<uint32_t> RanksOf(const std::vector<Key>& keys) {
 }
 
 // Folded copies compare bytewise (as unsigned) exactly as names compared byte by byte do, only
-// faster.
-std::vector<uint32_t> NameRanks(const std::vector<ListingEntry>& entries) {
-    std::vector<std::string> folded;
-    folded.reserve(entries.size());
-    for (const ListingEntry& entry : entries) {
-        std::string& name = folded.emplace_back(entry.name);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return static_cast<char>(FoldedByte(c)); });
+// faster. They share one buffer, so a big folder does not hold a string per name.
+std::vector<uint32_t> NameRanks(const ListingSortSource& entries) {
+    const auto count = static_cast<uint32_t>(entries.Count());
+    size_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        total += entries.Name(i).size();
     }
-    return RanksOf(folded);
+    std::string folded;
+    folded.reserve(total);
+    for (uint32_t i = 0; i < count; ++i) {
+        for (char c : entries.Name(i)) {
+            folded.push_back(static_cast<char>(FoldedByte(c)));
+        }
+    }
+    std::vector<std::string_view> keys;
+    keys.reserve(count);
+    size_t at = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t length = entries.Name(i).size();
+        keys.push_back(std::string_view(folded).substr(at, length));
+        at += length;
+    }
+    return RanksOf(keys);
 }
 
-std::vector<uint32_t> SizeRanks(const std::vector<ListingEntry>& entries) {
+std::vector<uint32_t> SizeRanks(const ListingSortSource& entries) {
     std::vector<int64_t> sizes;
-    sizes.reserve(entries.size());
-    for (const ListingEntry& entry : entries) {
-        sizes.push_back(static_cast<int64_t>(entry.size));
+    sizes.reserve(entries.Count());
+    for (uint32_t i = 0; i < entries.Count(); ++i) {
+        sizes.push_back(static_cast<int64_t>(entries.Size(i)));
     }
     return RanksOf(sizes);
 }
@@ -178,7 +191,7 @@ void RunPasses(std::vector<uint32_t>& order, KeyOf keyOf, int direction) {
 // The ranks of the entries by name and by size, each worked out once, when a key first needs it.
 class EntryRanks {
 public:
-    explicit EntryRanks(const std::vector<ListingEntry>& entries) : entries_(entries) {}
+    explicit EntryRanks(const ListingSortSource& entries) : entries_(entries) {}
     const std::vector<uint32_t>& ByName() {
         if (byName_.empty()) {
             byName_ = NameRanks(entries_);
@@ -193,16 +206,17 @@ public:
     }
 
 private:
-    const std::vector<ListingEntry>& entries_;
+    const ListingSortSource& entries_;
     std::vector<uint32_t> byName_, bySize_;
 };
 
-void SortOrder(const std::vector<ListingEntry>& entries, EntryRanks& ranks,
-               std::vector<uint32_t>& order, SortToken token) {
+void SortOrder(const ListingSortSource& entries, EntryRanks& ranks, std::vector<uint32_t>& order,
+               SortToken token) {
     switch (token.column) {
         case SortColumn::Name: {
             RunPasses(
-                order, [&](uint32_t i) { return FirstCharacterKey(entries[i]); }, token.direction);
+                order, [&](uint32_t i) { return FirstCharacterKey(entries.Name(i)); },
+                token.direction);
             const std::vector<uint32_t>& rank = ranks.ByName();
             RunPasses(
                 order, [&](uint32_t i) { return rank[i]; }, token.direction);
@@ -216,10 +230,23 @@ void SortOrder(const std::vector<ListingEntry>& entries, EntryRanks& ranks,
         }
         case SortColumn::Type:
             RunPasses(
-                order, [&](uint32_t i) { return entries[i].isFolder ? 0u : 1u; }, token.direction);
+                order, [&](uint32_t i) { return entries.IsFolder(i) ? 0u : 1u; }, token.direction);
             break;
     }
 }
+
+// The entries of a vector, read in place.
+class EntryVectorSource final : public ListingSortSource {
+public:
+    explicit EntryVectorSource(const std::vector<ListingEntry>& entries) : entries_(entries) {}
+    size_t Count() const override { return entries_.size(); }
+    std::string_view Name(uint32_t index) const override { return entries_[index].name; }
+    uint64_t Size(uint32_t index) const override { return entries_[index].size; }
+    bool IsFolder(uint32_t index) const override { return entries_[index].isFolder; }
+
+private:
+    const std::vector<ListingEntry>& entries_;
+};
 
 // Moves every entry to its place in one sweep: position k receives entry order[k].
 void ApplyOrder(std::vector<ListingEntry>& entries, std::vector<uint32_t>& order) {
@@ -300,22 +327,33 @@ std::vector<uint32_t> ExchangePassOrder(std::span<const uint32_t> keys, int dire
     return order;
 }
 
-bool SortListing(std::vector<ListingEntry>& entries, std::span<const SortToken> tokens) {
-    if (tokens.empty() || entries.size() < 2) {
-        return true;
-    }
-    std::vector<uint32_t> order;
+std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
+                                                  std::span<const SortToken> tokens) {
     try {
-        order.resize(entries.size());
+        std::vector<uint32_t> order(entries.Count());
         std::iota(order.begin(), order.end(), 0u);
+        if (tokens.empty() || order.size() < 2) {
+            return order;
+        }
         EntryRanks ranks(entries);
         for (const SortToken& token : tokens) {
             SortOrder(entries, ranks, order, token);
         }
+        return order;
     } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+bool SortListing(std::vector<ListingEntry>& entries, std::span<const SortToken> tokens) {
+    if (tokens.empty() || entries.size() < 2) {
+        return true;
+    }
+    std::optional<std::vector<uint32_t>> order = ListingOrder(EntryVectorSource(entries), tokens);
+    if (!order) {
         return false;
     }
-    ApplyOrder(entries, order);
+    ApplyOrder(entries, *order);
     return true;
 }
 

@@ -3,9 +3,12 @@
 // among equal keys is part of what a client sees; the order they leave is worked out here
 // without running the passes. Pure; called on the connection's worker thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lf {
@@ -38,5 +41,20 @@ std::vector<uint32_t> ExchangePassOrder(std::span<const uint32_t> keys, int dire
 // on the sizes; a type key puts folders before files). Returns false, leaving the entries in
 // their order, when the memory for sorting cannot be had.
 bool SortListing(std::vector<ListingEntry>& entries, std::span<const SortToken> tokens);
+
+// The entries an order is worked out for, read by index.
+class ListingSortSource {
+public:
+    virtual ~ListingSortSource() = default;
+    virtual size_t Count() const = 0;
+    virtual std::string_view Name(uint32_t index) const = 0;
+    virtual uint64_t Size(uint32_t index) const = 0;
+    virtual bool IsFolder(uint32_t index) const = 0;
+};
+
+// The order SortListing gives, as entry indices by position, without moving the entries;
+// nothing when the memory for sorting cannot be had.
+std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
+                                                  std::span<const SortToken> tokens);
 
 }  // namespace lf

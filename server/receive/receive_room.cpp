@@ -22,23 +22,9 @@ struct RoomLedger {
 
 namespace {
 
-constexpr uint64_t kMostReservedBytes = uint64_t{1} << 30;
 constexpr uint64_t kMostReservedFiles = 65536;
 
 }  // namespace
-
-std::optional<FolderSpace> ReadFolderSpace(const std::string& folder) {
-    struct statvfs status {};
-    if (::statvfs(folder.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    const uint64_t unit = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
-    return FolderSpace{.available = uint64_t{status.f_bavail} * unit,
-                       .total = uint64_t{status.f_blocks} * unit,
-                       .blockSize = unit,
-                       .freeFiles = status.f_favail,
-                       .totalFiles = status.f_files};
-}
 
 namespace {
 
@@ -62,10 +48,6 @@ std::shared_ptr<RoomLedger> LedgerFor(const std::string& folder) {
 }
 
 }  // namespace
-
-uint64_t ReservedBytes(uint64_t total) {
-    return std::min(kMostReservedBytes, total / 20);
-}
 
 uint64_t ReservedFiles(uint64_t totalFiles) {
     return std::min(kMostReservedFiles, totalFiles / 20);

@@ -15,12 +15,6 @@
 
 namespace lf {
 
-// Reads the room of the file system a folder is on (statvfs); nothing when it cannot be read.
-// May wait for the disk.
-std::optional<FolderSpace> ReadFolderSpace(const std::string& folder);
-
-// The bytes kept free on a file system of that size: min(1 GiB, 5 %).
-uint64_t ReservedBytes(uint64_t total);
 // The inodes kept free: min(65536, 5 %).
 uint64_t ReservedFiles(uint64_t totalFiles);
 

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "connlog/connection_list.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
+#include "platform/desktop_folders.h"
 #include "support/response_text.h"
 
 namespace lf::test {
@@ -598,6 +600,100 @@ TEST_F(FloodTest, StalledReadersOfABigListingHoldLittleMemory) {
     for (int fd : stalled) {
         ::close(fd);
     }
+}
+
+// The unnamed temporary files this process holds open: how many, and their bytes.
+struct WaitingFiles {
+    int count = 0;
+    uint64_t bytes = 0;
+    bool operator==(const WaitingFiles&) const = default;
+};
+
+WaitingFiles MeasureWaitingFiles() {
+    WaitingFiles files;
+    const std::string folder = platform::TemporaryFolder() + "/";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        struct stat status {};
+        if (!error && target.starts_with(folder) && target.ends_with(" (deleted)") &&
+            ::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            ++files.count;
+            files.bytes += static_cast<uint64_t>(status.st_size);
+        }
+    }
+    return files;
+}
+
+// After 100 listings for clients that reset, 40 readers of a sorted 12 MB listing that never
+// read: their pages wait on the disk, never whole in memory, and once the readers are gone
+// memory and disk come back to where they were. A page read at last is the page read at once.
+TEST_F(FloodTest, StalledListingsAfterResetOnesWaitOnTheDiskNotInMemory) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    constexpr int kStalled = 40;
+    constexpr std::string_view kTarget = "/big/?N=D";
+    MakeBigFolder(folder);
+    AllowDescriptors(4 * kStalled + 64);
+    StartServing(DefaultOptions());
+    ProcessFigures base = WarmUp();
+    const std::string fresh = Get(std::string(kTarget));
+    ASSERT_TRUE(fresh.ends_with("</HTML>"));
+    ASSERT_GT(fresh.size(), 12'000'000u);
+    // The test's own room for the slow page, taken (and touched) before the base line.
+    std::string slow(fresh.size() + 65536, '\0');
+    slow.clear();
+    base = WaitForBaseLine(base, 5s);
+    PrintFigures("base", base);
+
+    const std::string request = "GET " + std::string(kTarget) + " HTTP/1.1\r\nHost: test\r\n\r\n";
+    for (int i = 0; i < 100; ++i) {
+        SendAndReset(port, request);
+    }
+    std::vector<int> stalled = StalledReaders(kStalled, kTarget);
+    ASSERT_EQ(stalled.size(), size_t{kStalled});
+    // Every page is made once each has its file and the files stop growing.
+    WaitingFiles waiting = MeasureWaitingFiles();
+    for (auto deadline = Clock::now() + 180s, steady = Clock::now(); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        const WaitingFiles now = MeasureWaitingFiles();
+        if (!(now == waiting)) {
+            waiting = now;
+            steady = Clock::now();
+        } else if (waiting.count == kStalled && Clock::now() - steady > 2s) {
+            break;
+        }
+    }
+    EXPECT_EQ(waiting.count, kStalled);
+    const ProcessFigures withStalled = MeasureProcess();
+    PrintFigures("with 40 stalled listings", withStalled);
+    const long grownMiB = (withStalled.rssKb - base.rssKb) / 1024;
+    std::printf("[figures] RSS grown by %ld MiB; %d pages wait in %llu MiB of files\n", grownMiB,
+                waiting.count, static_cast<unsigned long long>(waiting.bytes >> 20));
+    if (!kSanitized) {
+        EXPECT_LT(grownMiB, 64);
+    }
+    // No more than each reader's page waits.
+    EXPECT_LE(waiting.bytes, kStalled * fresh.size());
+
+    // One reader reads at last, in small steps, and gets the whole page.
+    char piece[1500];
+    for (long n; (n = ::recv(stalled.front(), piece, sizeof piece, 0)) > 0;) {
+        slow.append(piece, static_cast<size_t>(n));
+    }
+    for (int fd : stalled) {
+        ::close(fd);
+    }
+    WaitForFinishedCount(2 + 100 + kStalled, 120s);
+    const ProcessFigures after = WaitForBaseLine(base, 10s);
+    PrintFigures("after the readers left", after);
+    const long leftMiB = (after.rssKb - base.rssKb) / 1024;
+    const WaitingFiles left = MeasureWaitingFiles();
+    std::printf("[figures] RSS left %ld MiB above idle; %d files left\n", leftMiB, left.count);
+    if (!kSanitized) {
+        EXPECT_LT(leftMiB, 16);
+    }
+    EXPECT_EQ(left.count, 0);
+    EXPECT_EQ(WithTimesNormalised(slow), WithTimesNormalised(fresh));
 }
 
 // No thread to be had (the system's thread limit, or memory): what would go to a thread of its
