@@ -21,6 +21,7 @@
 #include "server/files/listing_outlet.h"
 #include "server/http/generated_pages.h"
 #include "server/http/html_encoding.h"
+#include "server/http/phone_page.h"
 #include "server/http/server_texts.h"
 
 namespace lf {
@@ -351,6 +352,10 @@ Response Build(ListingRequest& request, const ServingOptions& options,
         if (OffersArchive(request.path, options)) {
             response.text.append(generated_pages::kListingArchiveRow.In(options.language));
         }
+    }
+    // The page may go out as it is made, before the door could fit it.
+    if (options.phonePages) {
+        FitResponseForPhones(response);
     }
     if (request.headComposed) {
         request.headComposed(response.responseCode);

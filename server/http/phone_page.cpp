@@ -32,8 +32,13 @@ namespace {
 // Puts kPhonePageHead after the first "<HEAD>" (or "<head>") at or after `from`.
 void InsertPhoneHead(std::string& text, size_t from) {
     const size_t head = std::min(text.find("<HEAD>", from), text.find("<head>", from));
-    if (head != std::string::npos) {
-        text.insert(head + std::string_view("<HEAD>").size(), kPhonePageHead);
+    if (head == std::string::npos) {
+        return;
+    }
+    const size_t after = head + std::string_view("<HEAD>").size();
+    // A page fitted as it was made (a listing sent while it is made) is fitted once.
+    if (text.compare(after, kPhonePageHead.size(), kPhonePageHead) != 0) {
+        text.insert(after, kPhonePageHead);
     }
 }
 

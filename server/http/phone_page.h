@@ -15,7 +15,7 @@ namespace lf {
 extern const std::string_view kPhonePageHead;
 
 // The page with kPhonePageHead inserted after its first "<HEAD>" (or "<head>"); a page
-// without one is returned as it is. Any thread.
+// without one, or with kPhonePageHead there already, is returned as it is. Any thread.
 std::string PageForPhones(std::string_view page);
 
 // The same on a whole response: its page, after the status line and headers, when it starts

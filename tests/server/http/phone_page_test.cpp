@@ -99,6 +99,9 @@ TEST(PhonePageForms, PagesOfEitherCaseGainTheHeadOnce) {
     EXPECT_EQ(PageForPhones("<html><head></head><body><HEAD></body></html>"),
               "<html><head>" + head + "</head><body><HEAD></body></html>");
     EXPECT_EQ(PageForPhones("no head"), "no head");
+    // A page fitted as it was made is not fitted again.
+    const std::string fitted = PageForPhones("<HTML><HEAD></HEAD></HTML>");
+    EXPECT_EQ(PageForPhones(fitted), fitted);
     EXPECT_NE(head.find(R"(<meta name="viewport" content="width=device-width, initial-scale=1">)"),
               std::string::npos);
     // Nothing comes from elsewhere.
