@@ -132,4 +132,15 @@ std::vector<uint8_t> HexDecode(std::string_view text) {
     return bytes;
 }
 
+void CutUtf8ToBytes(std::string& text, size_t limit) {
+    if (text.size() <= limit) {
+        return;
+    }
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    text.resize(end);
+}
+
 }  // namespace lf

@@ -48,6 +48,9 @@ void AppendDecimal(std::string& out, uint64_t value, int width = 1);
 // else (a sign, blanks, a number too large) names none. Callers add their own limits.
 std::optional<uint64_t> ReadDecimal(std::string_view digits);
 
+// Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
+void CutUtf8ToBytes(std::string& text, size_t limit);
+
 // Takes hex digits of either case two at a time and skips every other character; a final
 // single digit becomes the high half of one more byte.
 std::vector<uint8_t> HexDecode(std::string_view text);

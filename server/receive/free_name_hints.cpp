@@ -6,6 +6,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/ascii.h"
+
 namespace lf {
 namespace {
 
@@ -16,18 +18,6 @@ constexpr size_t kMaxFamilies = 4096;
 constexpr size_t kMaxFolders = 4;
 // Numbers beyond this are not read as numbers of a family.
 constexpr uint32_t kMaxNumber = 999999999;
-
-// Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
-void CutToBytes(std::string& text, size_t limit) {
-    if (text.size() <= limit) {
-        return;
-    }
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    text.resize(end);
-}
 
 // Where a name's extension starts: its last dot, unless that is its first byte; else its end.
 size_t ExtensionStart(std::string_view name) {
@@ -41,7 +31,7 @@ std::string FamilyOf(std::string_view stem, std::string_view extension) {
     std::string key(stem);
     // Room for the longest number " (999999999)".
     const size_t room = kMaxNameBytes - std::min(kMaxNameBytes, extension.size() + 12);
-    CutToBytes(key, room);
+    CutUtf8ToBytes(key, room);
     key += '/';  // never part of a name
     key += extension;
     return key;
@@ -88,7 +78,7 @@ std::string NumberedName(const std::string& name, uint32_t number) {
     const size_t dot = ExtensionStart(name);
     std::string suffix = " (" + std::to_string(number) + ")" + name.substr(dot);
     std::string stem = name.substr(0, dot);
-    CutToBytes(stem, kMaxNameBytes - std::min(kMaxNameBytes, suffix.size()));
+    CutUtf8ToBytes(stem, kMaxNameBytes - std::min(kMaxNameBytes, suffix.size()));
     return stem + suffix;
 }
 

@@ -30,18 +30,6 @@ constexpr size_t kMaxKeptExtension = 32;
 // names others create in the same moment.
 constexpr int kMaxNameTries = 64;
 
-// Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
-void CutToBytes(std::string& text, size_t limit) {
-    if (text.size() <= limit) {
-        return;
-    }
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    text.resize(end);
-}
-
 // The length of the well-formed UTF-8 character at the start of `text`; 0 when it is not one
 // (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
 size_t Utf8CharLength(std::string_view text) {
@@ -88,12 +76,12 @@ void CutName(std::string& name) {
     }
     const size_t dot = name.rfind('.');
     if (dot == 0 || dot == std::string::npos || name.size() - dot > kMaxKeptExtension) {
-        CutToBytes(name, kMaxNameBytes);
+        CutUtf8ToBytes(name, kMaxNameBytes);
         return;
     }
     std::string extension = name.substr(dot);
     name.resize(dot);
-    CutToBytes(name, kMaxNameBytes - extension.size());
+    CutUtf8ToBytes(name, kMaxNameBytes - extension.size());
     name += extension;
 }
 

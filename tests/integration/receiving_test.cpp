@@ -86,20 +86,6 @@ std::string ReadHead(int socket, int timeoutMs) {
     return head;
 }
 
-// What the files in a folder take on the disk, in bytes.
-uint64_t BytesTaken(const std::string& folder) {
-    uint64_t taken = 0;
-    // A file renamed while the folder is read may be met twice.
-    std::set<ino_t> counted;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0 && counted.insert(status.st_ino).second) {
-            taken += uint64_t(status.st_blocks) * 512;
-        }
-    }
-    return taken;
-}
-
 struct UploadsOutcome {
     int stored = 0, refused = 0, other = 0;
 };
@@ -331,7 +317,7 @@ TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveTheReserveIntact) {
     // upload more for what the file system keeps beside the files' blocks.
     constexpr uint64_t kFree = 20 * kMiB + 128 * 1024;
     inboxSpace = [](const std::string& folder) {
-        const uint64_t taken = BytesTaken(folder);
+        const uint64_t taken = test::BytesTaken(folder);
         return std::optional<FolderSpace>(
             FolderSpace{.available = taken < kFree ? kFree - taken : 0, .total = 100 * kMiB});
     };
@@ -340,7 +326,7 @@ TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveTheReserveIntact) {
     EXPECT_EQ(outcome.stored, 60);  // 15 MiB of room
     EXPECT_EQ(outcome.refused, 90);
     EXPECT_EQ(outcome.other, 0);
-    EXPECT_LE(BytesTaken(inbox), kFree - 5 * kMiB);
+    EXPECT_LE(test::BytesTaken(inbox), kFree - 5 * kMiB);
     EXPECT_EQ(NamesIn(inbox).size(), 60u);
 }
 

@@ -56,6 +56,25 @@ TEST(ReadDecimalTest, DigitsOnlyUpToWhatSixtyFourBitsHold) {
     }
 }
 
+TEST(CutUtf8ToBytesTest, NeverSplitsACharacter) {
+    struct Case {
+        const char* text;
+        size_t limit;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc"},       {"abc", 2, "ab"},
+        {"a\xC3\xA4", 2, "a"},   {"a\xC3\xA4", 3, "a\xC3\xA4"},
+        {"\xE2\x82\xAC", 2, ""}, {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        CutUtf8ToBytes(text, c.limit);
+        EXPECT_EQ(text, c.cut);
+    }
+}
+
 TEST(FormatDottedIPv4Test, EveryOctetInOrder) {
     EXPECT_EQ(platform::FormatDottedIPv4(0), "0.0.0.0");
     EXPECT_EQ(platform::FormatDottedIPv4(0x7F000001), "127.0.0.1");

@@ -83,4 +83,16 @@ bool SetLastWrite(const std::string& path, int64_t seconds) {
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
+uint64_t BytesTaken(const std::string& folder) {
+    uint64_t taken = 0;
+    std::set<ino_t> counted;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) == 0 && counted.insert(status.st_ino).second) {
+            taken += uint64_t(status.st_blocks) * 512;
+        }
+    }
+    return taken;
+}
+
 }  // namespace lf::test

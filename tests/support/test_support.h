@@ -29,6 +29,10 @@ std::string ReadWholeFile(const std::string& path);
 // Every name in a folder, hidden ones included; none when it cannot be read.
 std::set<std::string> NamesIn(const std::string& folder);
 
+// What the files in a folder take on the disk, in bytes; a file renamed while the folder is
+// read counts once.
+uint64_t BytesTaken(const std::string& folder);
+
 inline constexpr int64_t kSunday1994 = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
 
 // Sets a file's last-write (and access) time to whole seconds since 1970; false on failure.

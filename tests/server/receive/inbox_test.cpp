@@ -50,24 +50,10 @@ FolderSpaceReader FixedSpace(uint64_t available, uint64_t total) {
     return [=](const std::string&) { return std::optional<FolderSpace>({available, total}); };
 }
 
-// What the folder's files take on the disk, in bytes.
-uint64_t BytesTaken(const std::string& folder) {
-    uint64_t taken = 0;
-    // A file renamed while the folder is read may be met twice.
-    std::set<ino_t> counted;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0 && counted.insert(status.st_ino).second) {
-            taken += uint64_t(status.st_blocks) * 512;
-        }
-    }
-    return taken;
-}
-
 // A small disk of its own whose free space is what the folder's files leave of `free`.
 FolderSpaceReader SmallDisk(uint64_t free, uint64_t total) {
     return [=](const std::string& folder) {
-        const uint64_t taken = BytesTaken(folder);
+        const uint64_t taken = test::BytesTaken(folder);
         return std::optional<FolderSpace>(
             FolderSpace{.available = taken < free ? free - taken : 0, .total = total});
     };
@@ -364,7 +350,7 @@ TEST(InboxTest, ManyUploadsAtOnceLeaveTheReserveIntact) {
     EXPECT_EQ(stored.load(), 60);
     EXPECT_EQ(refused.load(), kUploads - 60);
     EXPECT_EQ(other.load(), 0);
-    EXPECT_LE(BytesTaken(inbox), 15 * kMiB);
+    EXPECT_LE(test::BytesTaken(inbox), 15 * kMiB);
     EXPECT_EQ(NamesIn(inbox).size(), 60u);
 }
 
