@@ -102,11 +102,13 @@ UploadsOutcome UploadAtOnce(uint16_t port, int count, size_t length) {
         sockets.push_back(socket);
     }
     UploadsOutcome outcome;
-    std::vector<int> continued;
+    std::vector<std::pair<int, std::string>> continued;  // and what came after the "100"
     for (int socket : sockets) {
         const std::string head = ReadHead(socket, 30000);
-        if (head.starts_with("HTTP/1.1 100 Continue\r\n\r\n")) {
-            continued.push_back(socket);
+        constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        if (head.starts_with(kContinue)) {
+            // A refusal may follow the "100" at once (its file found no room).
+            continued.emplace_back(socket, head.substr(kContinue.size()));
             continue;
         }
         if (head.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) {
@@ -118,13 +120,17 @@ UploadsOutcome UploadAtOnce(uint16_t port, int count, size_t length) {
         ::close(socket);
     }
     const std::string body(length, 'b');
-    for (int socket : continued) {
-        SendAll(socket, body);
+    for (const auto& [socket, early] : continued) {
+        if (early.empty()) {
+            SendAll(socket, body);
+        }
     }
-    for (int socket : continued) {
-        const std::string answer = ReadUntilClosed(socket, 30000);
+    for (const auto& [socket, early] : continued) {
+        const std::string answer = early + ReadUntilClosed(socket, 30000);
         if (answer.starts_with("HTTP/1.1 201 Created\r\n")) {
             ++outcome.stored;
+        } else if (answer.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) {
+            ++outcome.refused;
         } else {
             ADD_FAILURE() << answer;
             ++outcome.other;
@@ -323,11 +329,14 @@ TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveTheReserveIntact) {
     };
     StartReceiving();
     const UploadsOutcome outcome = UploadAtOnce(port, 150, 256 * 1024);
-    EXPECT_EQ(outcome.stored, 60);  // 15 MiB of room
-    EXPECT_EQ(outcome.refused, 90);
+    // 15 MiB of room: 60 fit, fewer where the file system's blocks are counted before the
+    // files' bytes (a file found no room after its "100 Continue").
+    EXPECT_LE(outcome.stored, 60);
+    EXPECT_GE(outcome.stored, 56);
+    EXPECT_EQ(outcome.stored + outcome.refused, 150);
     EXPECT_EQ(outcome.other, 0);
     EXPECT_LE(test::BytesTaken(inbox), kFree - 5 * kMiB);
-    EXPECT_EQ(NamesIn(inbox).size(), 60u);
+    EXPECT_EQ(NamesIn(inbox).size(), static_cast<size_t>(outcome.stored));
 }
 
 // The same on a real file system of 64 MiB, mounted where the tests run as root.
