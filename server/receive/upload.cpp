@@ -28,7 +28,7 @@ constexpr int kRoundsOnPool = 64;
 // A turn on a pool thread: after it, the jobs waiting for the pool go first. A buffer of many
 // small files takes seconds to write; it goes to the disk a step at a time.
 constexpr std::chrono::milliseconds kTurnOnPool{50};
-constexpr size_t kWriteStep = 16 * 1024;
+constexpr size_t kFormWriteStep = 16 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The last segment of the decoded path: the name a PUT gives its file.
@@ -267,7 +267,11 @@ private:
                                          [self = shared_from_this()] { self->Flush(); })) {
                     return;  // the rest after the others' turns
                 }
-                const size_t step = std::min(kWriteStep, pending_.size() - written_);
+                // A PUT's buffer is one file's bytes, written at once; a form's may hold many
+                // files, each flushed to the disk.
+                const size_t step = request_.method == Request::Method::Post
+                                        ? std::min(kFormWriteStep, pending_.size() - written_)
+                                        : pending_.size() - written_;
                 outcome = sink_->Take(std::string_view(pending_).substr(written_, step));
                 written_ += step;
             }
