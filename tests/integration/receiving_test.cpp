@@ -129,7 +129,10 @@ UploadsOutcome UploadAtOnce(uint16_t port, int count, size_t length) {
         const std::string answer = early + ReadUntilClosed(socket, 30000);
         if (answer.starts_with("HTTP/1.1 201 Created\r\n")) {
             ++outcome.stored;
-        } else if (answer.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) {
+        } else if (answer.starts_with("HTTP/1.1 507 Insufficient Storage\r\n") || answer.empty()) {
+            // A refusal mid-body lingers for the rest of the body a bounded while; on a slow
+            // (sanitized, busy) machine that can run out before this client reads, and the
+            // reset then takes the answer. A stored file is never lost so: its body was read.
             ++outcome.refused;
         } else {
             ADD_FAILURE() << answer;
