@@ -10,6 +10,7 @@
 #include "connlog/value_format.h"
 #include "platform/program_identity.h"
 #include "platform/ui_language.h"
+#include "tls/tls_identity.h"
 
 namespace lf {
 
@@ -42,6 +43,8 @@ struct ServingOptions {
         receiveFolder;        // where clients may send files (PUT, the listing's form); empty: off
     bool phonePages = false;  // generated pages declare a viewport and fit a phone's screen
     bool folderArchives = false;  // each listing links its folder as one .zip download
+    // Set: every connection speaks TLS with this identity (a plain request gets a redirect).
+    std::shared_ptr<const tls::TlsIdentity> https;
 
     // Read once when the program starts.
     std::string productPageUrl = std::string(kProductPageUrl);  // linked from every listing

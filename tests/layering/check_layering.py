@@ -2,7 +2,7 @@
 """Fails when an engine folder includes a layer above it or any Qt header, or when a room of
 server/ or ui/ includes a room above it, or a room on its own floor.
 
-The layers, bottom up: platform; connlog and filter; server; app; ui. The rooms of server/,
+The layers, bottom up: platform; connlog, filter and tls; server; app; ui. The rooms of server/,
 bottom up: common and http; auth, connection and archive; files and receive; dispatch; intake. The
 rooms of ui/, bottom up: common; options; main_window; filter and shell; session; main. Every
 file of server/ and ui/ lives in a room. Usage:
@@ -16,9 +16,10 @@ import tempfile
 
 # What each engine folder must not include (folders of this repository).
 FORBIDDEN = {
-    "platform": {"connlog", "filter", "server", "app", "ui"},
-    "connlog": {"server", "app", "ui"},
-    "filter": {"server", "app", "ui"},
+    "platform": {"connlog", "filter", "tls", "server", "app", "ui"},
+    "connlog": {"filter", "tls", "server", "app", "ui"},
+    "filter": {"connlog", "tls", "server", "app", "ui"},
+    "tls": {"connlog", "filter", "server", "app", "ui"},
     "server": {"app", "ui"},
     "app": {"ui"},
 }
@@ -95,6 +96,8 @@ def self_test():
         "platform/a.h": '#include "server/listener.h"',
         "connlog/b.cpp": '#include "app/startup.h"',
         "filter/c.cpp": '#  include "server/request.h"',
+        "tls/c2.cpp": '#include "connlog/connection_record.h"',
+        "tls/c3.h": '#include "server/http/request.h"',
         "server/intake/d.cpp": '#include "ui/common/texts.h"',
         "app/e.cpp": "#include <QString>",
         "server/auth/f.h": "#include <QtCore/QObject>",
@@ -119,6 +122,7 @@ def self_test():
     good = {
         "server/http/h.cpp": '#include "platform/socket.h"\n#include <string>',
         "connlog/i.h": '#include "platform/clock.h"',
+        "tls/i2.h": '#include "platform/socket.h"\n#include <openssl/ssl.h>',
         "ui/session/j.cpp": '#include <QWidget>\n#include "server/server.h"',
         "ui/filter/o.cpp": '#include "ui/main_window/main_window.h"\n#include "ui/common/texts.h"',
         "server/intake/z.cpp": '#include "server/dispatch/request_dispatch.h"\n'
