@@ -163,7 +163,7 @@ private:
         ConnectionRecord& record = *record_;
         record.transferSize.store(request_.chunked ? 0 : left_);
         record.lastProgressTicks.store(platform::ProcessMillis());
-        record.SetRunningStatus(server_texts::kReceivingStatus.In(options_->language));
+        record.SetRunningActivity(RunningActivity::Receiving, options_->language);
         record.Enter(ConnectionState::Receiving);
         std::string first = std::move(request_.bodyStart);
         if (request_.expectContinue && first.empty()) {
@@ -366,7 +366,7 @@ private:
         }
         sink_.reset();
         inbox_.reset();
-        record_->SetRunningStatus({});
+        record_->SetRunningActivity(RunningActivity::None, options_->language);
         // Refused before its body's end: the rest of it may still be on its way.
         const bool bodyPending = !framed_ || !BodyOver();
         SendAndFinish(context_, record_, waiter_, std::move(response), onPool, received_,
