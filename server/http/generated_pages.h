@@ -94,6 +94,7 @@ inline constexpr std::string_view kBadRequestStatus = "400 Bad Request";
 inline constexpr std::string_view kTooLargeStatus = "413 Request Entity Too Large";
 inline constexpr std::string_view kInsufficientStorageStatus = "507 Insufficient Storage";
 inline constexpr std::string_view kNotStoredStatus = "500 Internal Server Error";
+inline constexpr std::string_view kInboxUnusableStatus = "503 Service Unavailable";
 inline constexpr std::string_view kLengthRequiredStatus = "411 Length Required";
 inline constexpr std::string_view kHeadTooLargeStatus = "431 Request Header Fields Too Large";
 // The plain-text answer to a PUT: the name the file was stored under, then a line end.
@@ -124,6 +125,20 @@ inline constexpr Bilingual kNotStoredText{
     "The file could not be stored: the receive folder cannot be written.\n",
     "Die Datei konnte nicht gespeichert werden: In den Empfangsordner kann nicht geschrieben "
     "werden.\n"};
+// The receive folder cannot take files at this moment; the client is not told where it is.
+inline constexpr Bilingual kInboxMissingText{
+    "Nothing was stored: the folder for received files does not exist on this computer "
+    "(any more).\n",
+    "Es wurde nichts gespeichert: Der Ordner für empfangene Dateien existiert auf diesem "
+    "Computer nicht (mehr).\n"};
+inline constexpr Bilingual kInboxNotAFolderText{
+    "Nothing was stored: what is set as the folder for received files is not a folder.\n",
+    "Es wurde nichts gespeichert: Was als Ordner für empfangene Dateien eingestellt ist, "
+    "ist kein Ordner.\n"};
+inline constexpr Bilingual kInboxNotWritableText{
+    "Nothing was stored: this server may not write into the folder for received files.\n",
+    "Es wurde nichts gespeichert: Dieser Server darf nicht in den Ordner für empfangene "
+    "Dateien schreiben.\n"};
 // The page after a form was sent: the rows (one per file), then the link back (an attribute).
 inline constexpr Bilingual kFormReceivedPage{
     R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Files received</TITLE></HEAD><BODY><H1>Files received</H1><TABLE>%s</TABLE><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",

@@ -61,6 +61,21 @@ std::optional<UploadRefusal> HeadRefusal(Request::HeadFault fault) {
     return std::nullopt;
 }
 
+std::optional<UploadRefusal> InboxRefusal(InboxFolderFault fault) {
+    switch (fault) {
+        case InboxFolderFault::None:
+            break;
+        case InboxFolderFault::NotFullPath:
+        case InboxFolderFault::Missing:
+            return UploadRefusal::InboxMissing;
+        case InboxFolderFault::NotAFolder:
+            return UploadRefusal::InboxNotAFolder;
+        case InboxFolderFault::NotWritable:
+            return UploadRefusal::InboxNotWritable;
+    }
+    return std::nullopt;
+}
+
 UploadRefusal RefusalOf(UploadSink::Outcome outcome) {
     switch (outcome) {
         case UploadSink::Outcome::NoRoom:
@@ -142,10 +157,17 @@ private:
         });
     }
 
-    // A pool thread: the room check, then the body.
+    // A pool thread: the folder and room checks, then the body.
     void Start() {
         if (record_->termination.load() != TerminationKind::None) {
             Abandon(true);
+            return;
+        }
+        // Checked for every upload: the folder may have gone or changed since Start, and a
+        // missing folder would otherwise read as having no free space.
+        if (std::optional<UploadRefusal> refusal =
+                InboxRefusal(FindInboxFolderFault(options_->receiveFolder))) {
+            Refuse(*refusal, true);
             return;
         }
         if (!request_.chunked) {

@@ -49,6 +49,13 @@ RefusalText TextOf(UploadRefusal refusal, UiLanguage language) {
             return {pages::kBadRequestStatus, pages::kBadHeadText.In(language)};
         case UploadRefusal::HeadTooLarge:
             return {pages::kHeadTooLargeStatus, pages::kHeadTooLargeText.In(language)};
+        // The server's own state, which its user can mend; the same request may succeed then.
+        case UploadRefusal::InboxMissing:
+            return {pages::kInboxUnusableStatus, pages::kInboxMissingText.In(language)};
+        case UploadRefusal::InboxNotAFolder:
+            return {pages::kInboxUnusableStatus, pages::kInboxNotAFolderText.In(language)};
+        case UploadRefusal::InboxNotWritable:
+            return {pages::kInboxUnusableStatus, pages::kInboxNotWritableText.In(language)};
         case UploadRefusal::NotStored:
             break;
     }

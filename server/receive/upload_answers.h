@@ -13,13 +13,16 @@
 namespace lf {
 
 enum class UploadRefusal {
-    BadBody,         // 400: no usable length or framing, or not the form it says
-    TooLarge,        // 413: the announced length would not leave the reserve free
-    NoRoomLeft,      // 507: the body ran into the reserve while it was written
-    NotStored,       // 500: the inbox cannot be written
-    LengthRequired,  // 411: neither a length nor chunks: where the body ends is unknown
-    BadHead,         // 400: a 0 byte in the head, a head cut off, a malformed header line
-    HeadTooLarge,    // 431: no end of the head within the request buffer
+    BadBody,           // 400: no usable length or framing, or not the form it says
+    TooLarge,          // 413: the announced length would not leave the reserve free
+    NoRoomLeft,        // 507: the body ran into the reserve while it was written
+    NotStored,         // 500: the inbox cannot be written
+    InboxMissing,      // 503: the receive folder is not there (or not given as a full path)
+    InboxNotAFolder,   // 503: the receive folder's name is a file's
+    InboxNotWritable,  // 503: the receive folder may not be written
+    LengthRequired,    // 411: neither a length nor chunks: where the body ends is unknown
+    BadHead,           // 400: a 0 byte in the head, a head cut off, a malformed header line
+    HeadTooLarge,      // 431: no end of the head within the request buffer
 };
 
 // The refusal as plain text.

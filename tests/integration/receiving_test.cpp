@@ -369,6 +369,98 @@ TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveARealDisksReserveIntact) {
     server.reset();
 }
 
+// A receive folder that goes wrong while serving is named as the cause, with a 503, for a PUT and
+// for a form, in the row and the log as well; once it is mended, the next upload is stored.
+TEST_F(ReceivingTest, AnInboxThatGoesWrongWhileServingIsNamedWith503) {
+    StartReceiving();
+    const std::string unusable = "503 Service Unavailable";
+    enum class Spoil { Remove, ReplaceByFile, MakeReadOnly };
+    const struct Case {
+        const char* name;
+        Spoil spoil;
+        UiLanguage language;
+        std::string why;
+    } cases[] = {
+        {"removed", Spoil::Remove, UiLanguage::English,
+         "Nothing was stored: the folder for received files does not exist on this computer (any "
+         "more).\n"},
+        {"removed, in German", Spoil::Remove, UiLanguage::German,
+         "Es wurde nichts gespeichert: Der Ordner für empfangene Dateien existiert auf diesem "
+         "Computer nicht (mehr).\n"},
+        {"replaced by a file", Spoil::ReplaceByFile, UiLanguage::English,
+         "Nothing was stored: what is set as the folder for received files is not a folder.\n"},
+        {"made read-only", Spoil::MakeReadOnly, UiLanguage::English,
+         "Nothing was stored: this server may not write into the folder for received files.\n"},
+        {"made read-only, in German", Spoil::MakeReadOnly, UiLanguage::German,
+         "Es wurde nichts gespeichert: Dieser Server darf nicht in den Ordner für empfangene "
+         "Dateien schreiben.\n"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool mounted = false;
+        switch (c.spoil) {
+            case Spoil::Remove:
+                ASSERT_EQ(::rmdir(inbox.c_str()), 0);
+                break;
+            case Spoil::ReplaceByFile:
+                ASSERT_EQ(::rmdir(inbox.c_str()), 0);
+                folder.WriteFile("inbox", "not a folder");
+                break;
+            case Spoil::MakeReadOnly:
+                if (::geteuid() != 0) {
+                    ASSERT_EQ(::chmod(inbox.c_str(), 0555), 0);
+                    break;
+                }
+                // Root writes past mode bits; a read-only file system stops it too.
+                if (::mount("tmpfs", inbox.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV,
+                            "size=1m") != 0) {
+                    std::printf(
+                        "skipped \"%s\": as root, no read-only tmpfs could be mounted: %s\n",
+                        c.name, std::strerror(errno));
+                    continue;
+                }
+                mounted = true;
+                break;
+        }
+        ServingOptions options = DefaultOptions();
+        options.receiveFolder = inbox;
+        options.language = c.language;
+        controls.Publish(options);
+
+        EXPECT_EQ(WithDateNormalised(
+                      Exchange(port, "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc")),
+                  PlainHead(unusable, c.why.size()) + c.why);
+        if (c.language == UiLanguage::English) {
+            // The form's page says the same, with the way back.
+            const std::string why = c.why.substr(0, c.why.size() - 1);
+            EXPECT_EQ(WithDateNormalised(
+                          Exchange(port, FormRequest(FilePart("b.txt", "bcd") + "--b--\r\n"))),
+                      FormPage(unusable, kStopped, "<P>" + why + "</P><TABLE>", "/"));
+            ++count;
+        }
+        const std::vector<FinishedConnection> done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, unusable);
+        EXPECT_EQ(list.Cell(static_cast<uint32_t>(count), kColumnResponseCode), unusable);
+
+        // Mended, the same upload is stored.
+        if (mounted) {
+            ASSERT_EQ(::umount2(inbox.c_str(), MNT_DETACH), 0);
+        } else if (c.spoil == Spoil::MakeReadOnly) {
+            ASSERT_EQ(::chmod(inbox.c_str(), 0755), 0);
+        } else {
+            ::unlink(inbox.c_str());
+            ASSERT_EQ(::mkdir(inbox.c_str(), 0755), 0);
+        }
+        EXPECT_TRUE(Exchange(port, "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc")
+                        .starts_with("HTTP/1.1 201 Created\r\n"));
+        WaitForFinished(++count);
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{"a.txt"});
+        ASSERT_EQ(::unlink((inbox + "/a.txt").c_str()), 0);
+    }
+}
+
 // Waiting for the server's disk is no silence of the client's: a slow disk never cuts an
 // upload off, however short the time limit.
 TEST_F(ReceivingTest, TheTimeLimitCountsOnlyTheClientsSilence) {

@@ -1,13 +1,17 @@
 // Preferences, Minimization options and the logging configuration on their own: their texts,
 // when Apply becomes enabled, what Apply, OK and Cancel store, and the file choosers' start.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "ui/common/colours.h"
@@ -548,6 +552,34 @@ void OptionDialogsTest::screenshots() {
             QVERIFY(dialog->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, suffix)));
             dialog->hide();
         }
+        // The question a missing receive folder brings at OK, drawn over Preferences.
+        PreferencesDialog& preferences = static_cast<PreferencesDialog&>(*dialogs.front().second);
+        preferences.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preferences));
+        Find<QLineEdit>(preferences, "receiveFolder")
+            ->setText(QStringLiteral("/nonexistent-lf/Received from the phone"));
+        bool shot = false;
+        QTimer::singleShot(200, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QPixmap picture = preferences.grab();
+            const QPixmap question = box->grab();
+            QPainter painter(&picture);
+            const QRect at((picture.width() - question.width()) / 2,
+                           (picture.height() - question.height()) / 2, question.width(),
+                           question.height());
+            painter.drawPixmap(at.topLeft(), question);
+            painter.setPen(Qt::darkGray);  // the frame the window manager would draw
+            painter.drawRect(at.adjusted(-1, -1, 0, 0));
+            painter.end();
+            shot = picture.save(
+                QStringLiteral("%1/preferences-create-folder-%2.png").arg(folder, suffix));
+            box->button(QMessageBox::No)->click();
+        });
+        Find<QPushButton>(preferences, "ok")->click();
+        QVERIFY(shot);
+        QVERIFY(preferences.isVisible());  // a No keeps it open
+        preferences.hide();
     }
 }
 

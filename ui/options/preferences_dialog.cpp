@@ -1,9 +1,12 @@
 #include "ui/options/preferences_dialog.h"
 
 #include <climits>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +15,15 @@
 #include <QVBoxLayout>
 
 #include "connlog/value_format.h"
+#include "platform/text_template.h"
+#include "server/receive/inbox.h"
 #include "server/receive/receive_room.h"
 #include "ui/common/accessible_name.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/connect_sound.h"
 #include "ui/common/file_chooser.h"
+#include "ui/common/message_box.h"
 #include "ui/common/named.h"
 #include "ui/options/logging_dialog.h"
 #include "ui/options/minimisation_dialog.h"
@@ -32,6 +38,17 @@ constexpr int kSoundPathLimit = PATH_MAX;
 
 bool Ticked(const QCheckBox* box) {
     return box->isChecked();
+}
+
+// "~" and "~/..." as a shell reads them; any other text as it stands.
+QString WithHomeFolder(const QString& typed) {
+    if (typed == QLatin1String("~")) {
+        return QDir::homePath();
+    }
+    if (typed.startsWith(QLatin1String("~/"))) {
+        return QDir::homePath() + typed.mid(1);
+    }
+    return typed;
 }
 
 }  // namespace
@@ -282,6 +299,57 @@ void PreferencesDialog::RunChild(OptionDialog& child) {
     child.exec();
 }
 
+bool PreferencesDialog::ReadyToApply() {
+    return ReceiveFolderAcceptable();
+}
+
+// The same check as Start's, so that a folder applied while serving takes files from the next
+// upload on, and one that cannot is never offered to clients.
+bool PreferencesDialog::ReceiveFolderAcceptable() {
+    const QString typed = receiveFolder_->text();
+    if (typed.isEmpty() || typed.toStdString() == ownOptions_.receiveFolder) {
+        return true;
+    }
+    const QString expanded = WithHomeFolder(typed);
+    if (expanded != typed) {
+        receiveFolder_->setText(expanded);
+    }
+    const UiLanguage language = Language();
+    const std::string folder = expanded.toStdString();
+    if (FindInboxFolderFault(folder) == InboxFolderFault::Missing) {
+        const BoxRequest question{
+            QMessageBox::Question,
+            Text(texts::kReceiveFolderCheckTitle, language),
+            PlainText(FillTemplate(texts::kCreateReceiveFolder.In(language), {folder})),
+            QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::Yes,
+            language};
+        if (ShowBox(this, question) != QMessageBox::Yes) {
+            receiveFolder_->setFocus();
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            RefuseReceiveFolder(FillTemplate(texts::kReceiveFolderNotCreated.In(language),
+                                             {folder, error.message()}));
+            return false;
+        }
+        ShowReceiveSpace();
+    }
+    if (const std::optional<std::string> problem = InboxFolderProblem(folder, language)) {
+        RefuseReceiveFolder(FillTemplate(texts::kReceiveFolderRefused.In(language), {*problem}));
+        return false;
+    }
+    return true;
+}
+
+void PreferencesDialog::RefuseReceiveFolder(const std::string& text) {
+    ShowBox(this, {QMessageBox::Critical, Text(texts::kReceiveFolderCheckTitle, Language()),
+                   PlainText(text), QMessageBox::Ok});
+    receiveFolder_->setFocus();
+}
+
 void PreferencesDialog::Store() {
     settings_.useWindowsColors = Ticked(useWindowsColors_) ? 1 : 0;
     settings_.autoStart = Ticked(autoStart_) ? 1 : 0;
@@ -289,7 +357,7 @@ void PreferencesDialog::Store() {
     ownOptions_.byteRanges = Ticked(byteRanges_);
     ownOptions_.phonePages = Ticked(phonePages_);
     ownOptions_.folderArchives = Ticked(folderArchives_);
-    // Checked at Start, where a folder that has gone since is caught too.
+    // Checked before (ReadyToApply) and again at Start, where a folder gone since is caught.
     ownOptions_.receiveFolder = receiveFolder_->text().toStdString();
     settings_.dateTimeFormat = dateFormat_->text().toStdString();
     settings_.soundFile = soundFile_->text().toStdString();

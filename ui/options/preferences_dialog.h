@@ -29,6 +29,8 @@ public:
     void OpenLoggingConfiguration();
 
 protected:
+    // A receive folder typed anew must be able to take files before it is applied.
+    bool ReadyToApply() override;
     void Store() override;
 
 private:
@@ -40,6 +42,11 @@ private:
     void ApplyColours();
     void LocateSoundFile();
     void ChooseReceiveFolder();
+    // The typed folder with "~" made the home folder; false after saying why it cannot take
+    // files (a missing one is offered to be made).
+    bool ReceiveFolderAcceptable();
+    // Says `text` and keeps the field for correcting.
+    void RefuseReceiveFolder(const std::string& text);
     // The receive folder's free space and what uploads leave free, read away from the UI
     // thread.
     void ShowReceiveSpace();
