@@ -96,13 +96,15 @@ def send_from_phone(binary, results, language, shots):
             link = browser.element_from("return document.querySelector('a[href=\"#lf-send\"]')")
             results.check("the long listing links down to the form (%s)" % language,
                           link is not None and jump in browser.page_text())
+            browser.screenshot(os.path.join(shots, "listing-top-%s.png" % language))
             if link is not None:
-                browser.click(link)
+                # A jump within the page loads nothing, which click() would wait for.
                 top = browser.execute(
+                    "document.querySelector('a[href=\"#lf-send\"]').click();"
                     "return document.getElementById('lf-send').getBoundingClientRect().top")
                 results.check("the link brings the form into view (%s)" % language,
                               0 <= top < 844, repr(top))
-            browser.screenshot(os.path.join(shots, "listing-%s.png" % language))
+            browser.screenshot(os.path.join(shots, "listing-form-%s.png" % language))
 
             browser.set_files(browser.element_from(
                 "return document.querySelector('#lf-send input[type=file]')"), files)
@@ -112,7 +114,7 @@ def send_from_phone(binary, results, language, shots):
             results.check("the page after names the files (%s)" % language,
                           wait_for_text(browser, received), browser.page_text()[:300])
             seen = browser.execute("return JSON.parse(sessionStorage.getItem('lf-seen') || '[]')")
-            shape = re.compile(r"^\d{1,3} % · \d+(\.\d+)? (Bytes|KB|MB) %s \d+(\.\d+)? (KB|MB)$"
+            shape = re.compile(r"^\d{1,3} %% · \d+(\.\d+)? (Bytes|KB|MB) %s \d+(\.\d+)? (KB|MB)$"
                                % of)
             results.check("the button stays disabled while the files go (%s)" % language,
                           seen and all(disabled for disabled, _ in seen), repr(seen[:5]))
