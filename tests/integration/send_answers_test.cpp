@@ -102,8 +102,12 @@ TEST_F(SendAnswersTest, ADiskFillingOnTheSecondFileNamesBothOutcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         const std::string second(c.secondSize, '2');
-        const std::string firstPart = FileHead("one.bin") + one + "\r\n" + FileHead("two.bin");
-        const std::string rest = second + "\r\n--b--\r\n";
+        // The first file and a start of the second: more than the server gathers before it
+        // writes, so that the first is stored before the rest comes.
+        const size_t start = 512 * 1024;
+        const std::string firstPart =
+            FileHead("one.bin") + one + "\r\n" + FileHead("two.bin") + second.substr(0, start);
+        const std::string rest = second.substr(start) + "\r\n--b--\r\n";
         const int socket = ConnectLoopback(port);
         ASSERT_GE(socket, 0);
         std::string head =
@@ -112,8 +116,10 @@ TEST_F(SendAnswersTest, ADiskFillingOnTheSecondFileNamesBothOutcomes) {
                           : "Content-Length: " + std::to_string(firstPart.size() + rest.size()) +
                                 "\r\n\r\n";
         SendQuietly(socket, head + (c.chunked ? Chunk(firstPart) : firstPart));
-        // The first file is in once the second's head has come: it is stored whole.
-        EXPECT_TRUE(WaitForFile(inbox + "/one.bin"));
+        if (!WaitForFile(inbox + "/one.bin")) {
+            ::close(socket);
+            FAIL() << "the first file was not stored";
+        }
         if (!c.chunked) {
             std::ofstream(filler) << std::string(12 * kMiB, 'f');
         }
@@ -150,7 +156,7 @@ TEST_F(SendAnswersTest, ADiskFillingOnTheSecondFileNamesBothOutcomes) {
                                      {.contentLength = std::to_string(page.size())}) +
                               page);
         EXPECT_EQ(NamesIn(inbox), std::set<std::string>{"one.bin"});
-        EXPECT_EQ(ReadWholeFile(inbox + "/one.bin"), one);
+        EXPECT_TRUE(ReadWholeFile(inbox + "/one.bin") == one);
         ::unlink((inbox + "/one.bin").c_str());
         ::unlink(filler.c_str());
     }
