@@ -318,6 +318,9 @@ Response Build(ListingRequest& request, const ServingOptions& options,
     if (!order) {
         return AllocationFailure();
     }
+    if (entries.Count() > kLongListingEntries) {
+        response.text.append(request.longListingTop);
+    }
     RowsOutcome outcome;
     {
         RowSink sink(response.text, request.outlet, machine.rowMemory);

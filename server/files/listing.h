@@ -44,7 +44,13 @@ struct ListingRequest {
     // Called with the page's last part (its footer) before it is added; may add to it. May be
     // empty.
     std::function<void(std::string& pageEnd)> pageEnd{};
+    // Put above the rows of a listing of more than kLongListingEntries entries (a link down to
+    // what pageEnd adds); may be empty.
+    std::string longListingTop{};
 };
+
+// A listing longer than this fills more than a phone's screen.
+inline constexpr size_t kLongListingEntries = 20;
 
 // What a listing takes from the machine besides the folder itself; tests replace parts.
 struct ListingMachine {

@@ -8,6 +8,7 @@
 
 #include "connlog/client_text.h"
 #include "platform/clock.h"
+#include "platform/folder_space.h"
 #include "platform/socket.h"
 #include "server/http/chunked_decoder.h"
 #include "server/http/multipart_reader.h"
@@ -368,17 +369,32 @@ private:
         FinishWithoutAnswer(context_, record_, waiter_, received_, onPool);
     }
 
-    // A form whose parts were being read names what became of each file; any other refusal
-    // is its plain text.
+    // Every refusal names the files it knows of: a form's page lists each, a PUT's text names
+    // its file. One for room says how much there is, read once what was not stored is gone.
     void Refuse(UploadRefusal refusal, bool onPool) {
-        if (request_.method != Request::Method::Post || !sink_) {
-            Answer(UploadRefusalResponse(refusal, options_->language), onPool);
-            return;
+        FormOutcome files;
+        if (sink_) {
+            sink_->Interrupted();
+            files = FilesOfForm();
+            sink_.reset();
         }
-        sink_->Interrupted();
-        Answer(FormRefusalResponse(refusal, FilesOfForm(), BackLink(request_.target),
-                                   options_->language, options_->phonePages),
-               onPool);
+        RefusalReason reason{refusal};
+        if (onPool &&
+            (refusal == UploadRefusal::TooLarge || refusal == UploadRefusal::NoRoomLeft)) {
+            reason.room = context_.inboxSpace ? context_.inboxSpace(options_->receiveFolder)
+                                              : ReadFolderSpace(options_->receiveFolder);
+        }
+        const UiLanguage language = options_->language;
+        if (request_.method == Request::Method::Put) {
+            Answer(UploadRefusalResponse(reason, LastSegment(request_.decoded.path), language),
+                   onPool);
+        } else if (MultipartBoundary(request_.contentType)) {
+            Answer(FormRefusalResponse(reason, files, BackLink(request_.target), language,
+                                       options_->phonePages),
+                   onPool);
+        } else {
+            Answer(UploadRefusalResponse(reason, {}, language), onPool);
+        }
     }
 
     // onPool: the thread may wait (removing an unfinished file does).
