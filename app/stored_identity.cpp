@@ -36,12 +36,10 @@ bool WriteIdentity(const StoredIdentityFiles& files, const tls::MadeCertificate&
     std::filesystem::create_directories(std::filesystem::path(files.keyPath).parent_path(),
                                         ignored);
     // The key first: a crash between the two leaves a key whose certificate is made again.
-    if (keyIsNew) {
-        if (!platform::ReplaceFileContents(files.keyPath, made.privateKeyPem, 0600)) {
-            return false;
-        }
-        KeepPrivate(files.keyPath);
+    if (keyIsNew && !platform::ReplaceFileContents(files.keyPath, made.privateKeyPem, 0600)) {
+        return false;
     }
+    KeepPrivate(files.keyPath);
     return platform::ReplaceFileContents(files.certificatePath, made.certificatePem, 0644);
 }
 
