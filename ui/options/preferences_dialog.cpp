@@ -1,5 +1,6 @@
 #include "ui/options/preferences_dialog.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -50,6 +51,11 @@ PreferencesDialog::PreferencesDialog(SettingsRecord& settings, ConnectSound& sou
     LoadFromSettings();
     ApplyColours();
     ConnectControls();
+    // The minimum size leaves out the height that wrapped notices take at that width, so the
+    // dialog opens at the height its layout asks for there.
+    layout()->activate();
+    const int width = minimumWidth();
+    resize(width, std::max(minimumHeight(), layout()->totalHeightForWidth(width)));
 }
 
 void PreferencesDialog::CreateControls() {
