@@ -112,8 +112,8 @@ std::set<std::string> ChangedFields(const ServingOptions& before, const ServingO
 }
 
 // Each setting, away from its default, moves its own option and no other; every option but the
-// product page (read at start) and the HTTPS identity (made or loaded at Start) comes from a
-// setting.
+// product page (read at start) and the HTTPS identity (which Start makes from the HTTPS
+// options) comes from a setting.
 TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
     struct Case {
         const char* option;  // empty: the setting is none of the engine's
@@ -142,6 +142,8 @@ TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
         {"receiveFolder", [](SettingsRecord&, OwnOptions& own) { own.receiveFolder = "/in"; }},
         {"phonePages", [](SettingsRecord&, OwnOptions& own) { own.phonePages = true; }},
         {"folderArchives", [](SettingsRecord&, OwnOptions& own) { own.folderArchives = true; }},
+        {"", [](SettingsRecord&, OwnOptions& own) { own.useHttps = true; }},
+        {"", [](SettingsRecord&, OwnOptions& own) { own.certificateFile = own.keyFile = "/c"; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.soundFile = "/tmp/ding.wav"; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.trayIcon = 1; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.windowMaximized = 1; }},

@@ -87,6 +87,7 @@ private slots:
     void preferencesApplyFollowsTheComparisons();
     void preferencesApplyThenCancelKeepsWhatWasApplied();
     void locateSoundFileStartsAtTheField();
+    void httpsOptionsAreChosenAndApplied();
     void playSoundPlaysTheFieldNotTheStoredPath();
     void minimisationBoxesDependOnTheTrayIcon();
     void minimisationApplyStoresAllSix();
@@ -254,6 +255,12 @@ void OptionDialogsTest::preferencesApplyFollowsTheComparisons() {
         {"phone pages ticked", {}, click("phonePages"), true},
         {"folder archives ticked", {}, click("folderArchives"), true},
         {"a receive folder typed", {}, [](QWidget& d) { Type(d, "receiveFolder", "/in"); }, true},
+        {"Use HTTPS ticked", {}, click("useHttps"), true},
+        {"a certificate file typed",
+         {},
+         [](QWidget& d) { Type(d, "certificateFile", "/c.pem"); },
+         true},
+        {"a key file typed", {}, [](QWidget& d) { Type(d, "keyFile", "/k.pem"); }, true},
         {"the receive folder left empty",
          {},
          [](QWidget& d) { Type(d, "receiveFolder", ""); },
@@ -350,6 +357,36 @@ void OptionDialogsTest::locateSoundFileStartsAtTheField() {
     QVERIFY(!ApplyEnabled(dialog));
 }
 
+void OptionDialogsTest::httpsOptionsAreChosenAndApplied() {
+    ConnectSound sound;
+    SettingsRecord settings = test::TestSettings();
+    OwnOptions own{.certificateFile = "/etc/ssl/old.pem"};
+    PreferencesDialog dialog(settings, sound, nullptr, &own);
+    QVERIFY(!Find<QCheckBox>(dialog, "useHttps")->isChecked());
+    QCOMPARE(Find<QLineEdit>(dialog, "certificateFile")->text(),
+             QStringLiteral("/etc/ssl/old.pem"));
+    Find<QCheckBox>(dialog, "useHttps")->click();
+    {
+        ChooserAnswer answer(QStringLiteral("/etc/ssl/certs/host.pem"));
+        Find<QPushButton>(dialog, "browseCertificateFile")->click();
+        QCOMPARE(answer.asked.kind, FileChoice::Kind::Open);
+        QCOMPARE(answer.asked.startFolder, QStringLiteral("/etc/ssl"));
+        QVERIFY(answer.asked.filter.contains("*.pem"));
+        QCOMPARE(answer.asked.title, QStringLiteral("Certificate file (optional):"));
+    }
+    {
+        ChooserAnswer answer(QStringLiteral("/etc/ssl/private/host.key"));
+        Find<QPushButton>(dialog, "browseKeyFile")->click();
+    }
+    QCOMPARE(Find<QLineEdit>(dialog, "keyFile")->text(),
+             QStringLiteral("/etc/ssl/private/host.key"));
+    QVERIFY(!own.useHttps);  // nothing before Apply
+    dialog.ApplyButton()->click();
+    QVERIFY(own.useHttps);
+    QCOMPARE(own.certificateFile, std::string("/etc/ssl/certs/host.pem"));
+    QCOMPARE(own.keyFile, std::string("/etc/ssl/private/host.key"));
+}
+
 void OptionDialogsTest::playSoundPlaysTheFieldNotTheStoredPath() {
     test::Sandbox sandbox;
     const QString wave = sandbox.Path() + "/tone.wav";
@@ -443,6 +480,10 @@ void OptionDialogsTest::textsFollowTheLanguage() {
           {"browseReceiveFolder", "Browse..."},
           {"phonePages", "Pages that fit phone screens"},
           {"folderArchives", "Download a folder as one .zip file"},
+          {"useHttps", "Use HTTPS (encrypted)"},
+          {"certificateFileLabel", "Certificate file (optional):"},
+          {"keyFileLabel", "Key file (optional):"},
+          {"browseKeyFile", "Browse..."},
           {"apply", "Apply"}}},
         {UiLanguage::German,
          preferences,
@@ -455,6 +496,10 @@ void OptionDialogsTest::textsFollowTheLanguage() {
           {"browseReceiveFolder", "Durchsuchen..."},
           {"phonePages", "Seiten für Telefonbildschirme"},
           {"folderArchives", "Einen Ordner als eine .zip-Datei herunterladen"},
+          {"useHttps", "HTTPS verwenden (verschlüsselt)"},
+          {"certificateFileLabel", "Zertifikatsdatei (optional):"},
+          {"keyFileLabel", "Schlüsseldatei (optional):"},
+          {"browseCertificateFile", "Durchsuchen..."},
           {"cancel", "Abbrechen"},
           {"apply", "Übernehmen"}}},
         {UiLanguage::English,
@@ -538,7 +583,11 @@ void OptionDialogsTest::screenshots() {
         settings.logFilePath = "/home/user/Desktop/Lanternfield Web Server Connection Log.txt";
         settings.soundFile = kBuiltInSoundFile;
         std::vector<std::pair<QString, std::unique_ptr<QDialog>>> dialogs;
-        OwnOptions own{.receiveFolder = "/home/user/Received from the phone", .phonePages = true};
+        OwnOptions own{.receiveFolder = "/home/user/Received from the phone",
+                       .phonePages = true,
+                       .useHttps = true,
+                       .certificateFile = "/etc/ssl/certs/laptop.pem",
+                       .keyFile = "/etc/ssl/private/laptop.key"};
         dialogs.emplace_back("preferences",
                              std::make_unique<PreferencesDialog>(settings, sound, nullptr, &own));
         dialogs.emplace_back("minimization-options",

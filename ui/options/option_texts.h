@@ -65,6 +65,12 @@ inline constexpr Bilingual kPhonePages{"Pages that fit phone screens",
                                        "Seiten für Telefonbildschirme"};
 inline constexpr Bilingual kFolderArchives{"Download a folder as one .zip file",
                                            "Einen Ordner als eine .zip-Datei herunterladen"};
+inline constexpr Bilingual kUseHttps{"Use HTTPS (encrypted)", "HTTPS verwenden (verschlüsselt)"};
+inline constexpr Bilingual kCertificateFile{"Certificate file (optional):",
+                                            "Zertifikatsdatei (optional):"};
+inline constexpr Bilingual kKeyFile{"Key file (optional):", "Schlüsseldatei (optional):"};
+inline constexpr Bilingual kPemFileFilter{"PEM files (*.pem *.crt *.key);;All files (*)",
+                                          "PEM-Dateien (*.pem *.crt *.key);;Alle Dateien (*)"};
 inline constexpr Bilingual kSoundGroup{"Sound to play when a client connects",
                                        "Klingen Sie zu spielen, wenn ein Klient anschließt"};
 inline constexpr Bilingual kSoundPathLabel{
