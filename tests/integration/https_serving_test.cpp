@@ -309,5 +309,73 @@ TEST_F(HttpsServingTest, PythonSslClientGetsTheFile) {
     EXPECT_EQ(exitCode, 0);
 }
 
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Threads:")) {
+            return std::stoi(line.substr(8));
+        }
+    }
+    return 0;
+}
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+TEST_F(HttpsServingTest, StalledAndGarbledHandshakesLeaveOtherClientsServed) {
+    if (kThreadSanitizer) {
+        GTEST_SKIP() << "a flood is too heavy under ThreadSanitizer";
+    }
+    StartServing(HttpsOptions());
+    ASSERT_TRUE(Fetch("/a.txt").handshakeDone);
+    const int threadsBefore = ThreadCount();
+    const long residentBefore = ResidentKb();
+    // From addresses of their own: each holds a share below its cap, as a crowd would.
+    constexpr int kEach = 500;
+    std::mt19937 random(11);
+    std::vector<int> abusers;
+    for (int i = 0; i < 2 * kEach; ++i) {
+        const int socket = ConnectLoopback(port, FromAddress(0x7F000010 + (i % 16)));
+        if (socket < 0) {
+            break;
+        }
+        abusers.push_back(socket);
+        std::string bytes;
+        if (i % 2 == 0) {
+            bytes = std::string("\x16\x03\x01\x02\x00\x01", 6);  // a hello that never ends
+        } else {
+            bytes = "\x16";
+            for (int j = 0; j < 300; ++j) {
+                bytes += static_cast<char>(random());
+            }
+        }
+        (void)::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    EXPECT_EQ(abusers.size(), size_t{2 * kEach});
+    const auto start = Clock::now();
+    const TlsExchangeResult served = Fetch("/a.txt", {.timeout = 60s});
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_TRUE(served.response.ends_with("hello over tls")) << served.response;
+    const int threadsAfter = ThreadCount();
+    const long residentAfter = ResidentKb();
+    std::printf("[figures] served in %lld ms; threads %d -> %d; RSS %ld -> %ld KiB\n",
+                static_cast<long long>(took.count()), threadsBefore, threadsAfter, residentBefore,
+                residentAfter);
+    // Faults show as minutes and as a thread per connection, not as these margins.
+    EXPECT_LT(took, 30s);
+    EXPECT_LE(threadsAfter, threadsBefore + 8);
+    EXPECT_LT(residentAfter - residentBefore, 512L * 1024);
+    for (int socket : abusers) {
+        ::close(socket);
+    }
+}
+
 }  // namespace
 }  // namespace lf::test
