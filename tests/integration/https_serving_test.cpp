@@ -199,7 +199,7 @@ TEST_F(HttpsServingTest, SilentAndStalledClientsEndByTheRequestTimeLimit) {
     EXPECT_EQ(WaitForFinished(3).size(), 3u);
 }
 
-TEST_F(HttpsServingTest, CurlGetsFilesRangesListingsAndUploads) {
+TEST_F(HttpsServingTest, CurlGetsFilesRangesListingsArchivesAndUploads) {
     if (!Installed("curl")) {
         GTEST_SKIP() << "curl is not installed";
     }
@@ -207,6 +207,7 @@ TEST_F(HttpsServingTest, CurlGetsFilesRangesListingsAndUploads) {
     ServingOptions options = HttpsOptions();
     const std::string inbox = folder.MakeFolder("inbox");
     options.receiveFolder = inbox;
+    options.folderArchives = true;
     std::string big(3 * 1024 * 1024 + 17, '\0');
     std::mt19937 random(7);
     std::generate(big.begin(), big.end(), [&] { return static_cast<char>(random()); });
@@ -234,6 +235,23 @@ TEST_F(HttpsServingTest, CurlGetsFilesRangesListingsAndUploads) {
                exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(ReadWholeFile(inbox + "/up.bin") == big);
+    // The listing's form, and a body of unknown length from a pipe.
+    RunCommand(curl + "-F a=@" + folder.path() + "/docs/readme.txt " + base + "/inbox/", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(inbox + "/readme.txt"), "readme");
+    RunCommand("printf piped | " + curl + "-T - " + base + "/inbox/piped.txt", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(inbox + "/piped.txt"), "piped");
+    // A folder as one archive, which Python's zipfile reads back.
+    const std::string zip = folder.path() + "/docs.zip";
+    RunCommand(curl + "-o " + zip + " '" + base + "/docs/?zip'", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const std::string names = RunCommand(
+        "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+        "print(*((n, z.read(n).decode()) for n in z.namelist() if not n.endswith(\"/\")))' " +
+            zip + " 2>&1",
+        exitCode);
+    EXPECT_EQ(names, "('docs/readme.txt', 'readme')\n");
 }
 
 TEST_F(HttpsServingTest, CurlAnswersTheDigestChallengeOverTls) {
