@@ -172,6 +172,33 @@ TEST_F(HttpsServingTest, EncryptedRequestsAreServedHoweverTheHandshakeArrives) {
         << folderWithoutSlash.response;
 }
 
+TEST_F(HttpsServingTest, ASlowReaderGetsEveryByteOfFilesAndListings) {
+    std::string big(2 * 1024 * 1024 + 5, '\0');
+    std::mt19937 random(3);
+    std::generate(big.begin(), big.end(), [&] { return static_cast<char>(random()); });
+    folder.WriteFile("big.bin", big);
+    for (int i = 0; i < 2000; ++i) {
+        folder.WriteFile("many/file-with-a-long-name-" + std::to_string(i) + ".txt", "x");
+    }
+    StartServing(HttpsOptions());
+    // A small receive buffer read in small steps: the server's sends stop short over and over.
+    const TlsExchangeOptions slow{.pauseBetweenReads = 1ms,
+                                  .bytesPerRead = 16 * 1024,
+                                  .timeout = 120s,
+                                  .beforeConnect = [](int socket) {
+                                      int small = 8192;
+                                      ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small,
+                                                   sizeof small);
+                                  }};
+    const TlsExchangeResult file = Fetch("/big.bin", slow);
+    const size_t bodyAt = file.response.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos);
+    EXPECT_TRUE(file.response.substr(bodyAt + 4) == big) << file.response.size();
+    const TlsExchangeResult listing = Fetch("/many/", slow);
+    EXPECT_TRUE(listing.response.ends_with("</HTML>")) << listing.response.size();
+    EXPECT_NE(listing.response.find("file-with-a-long-name-1999.txt"), std::string::npos);
+}
+
 TEST_F(HttpsServingTest, PlainServerIsUnchanged) {
     StartServing(DefaultOptions());
     const std::string answer = Get("/docs");

@@ -61,8 +61,12 @@ public:
         if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
             return false;
         }
+        if (options_.pauseBetweenReads.count() > 0) {
+            std::this_thread::sleep_for(options_.pauseBetweenReads);
+        }
         char buffer[65536];
-        const ssize_t count = ::recv(socket_, buffer, sizeof buffer, 0);
+        const ssize_t count =
+            ::recv(socket_, buffer, std::min(sizeof buffer, options_.bytesPerRead), 0);
         if (count <= 0) {
             return false;
         }

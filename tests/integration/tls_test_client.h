@@ -14,6 +14,8 @@ namespace lf::test {
 struct TlsExchangeOptions {
     size_t bytesPerSend = std::numeric_limits<size_t>::max();
     std::chrono::milliseconds pauseBetweenSends{0};  // lets each send arrive on its own
+    std::chrono::milliseconds pauseBetweenReads{0};  // a reader slower than the sender
+    size_t bytesPerRead = 65536;
     std::chrono::milliseconds timeout{10000};
     std::function<void(int)> beforeConnect{};  // see ConnectLoopback
 };
