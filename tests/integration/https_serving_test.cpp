@@ -199,6 +199,19 @@ TEST_F(HttpsServingTest, ASlowReaderGetsEveryByteOfFilesAndListings) {
     EXPECT_NE(listing.response.find("file-with-a-long-name-1999.txt"), std::string::npos);
 }
 
+TEST_F(HttpsServingTest, ANewIdentityServesTheConnectionsThatComeAfterIt) {
+    ServingOptions options = HttpsOptions();
+    StartServing(options);
+    ASSERT_TRUE(Fetch("/a.txt").handshakeDone);
+    std::shared_ptr<const tls::TlsIdentity> renewed = MakeTestIdentity();
+    options.https = renewed;
+    controls.Publish(options);
+    const std::string request = "GET /a.txt HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    EXPECT_TRUE(TlsExchange(port, renewed->certificateChainPem, request)
+                    .response.ends_with("hello over tls"));
+    EXPECT_FALSE(TlsExchange(port, identity->certificateChainPem, request).handshakeDone);
+}
+
 TEST_F(HttpsServingTest, PlainServerIsUnchanged) {
     StartServing(DefaultOptions());
     const std::string answer = Get("/docs");
