@@ -263,6 +263,12 @@ private:
         return platform::WaitsForRoom(socket) ? poll_.WatchWritable(socket) : poll_.Rearm(socket);
     }
 
+    // A body's next bytes; likewise.
+    bool WatchToReceive(platform::SocketHandle socket) {
+        return platform::WaitsForRoom(socket) ? poll_.WatchWritable(socket)
+                                              : poll_.WatchReadable(socket);
+    }
+
     void Answer(Reading& entry) {
         handlers_.answer(std::move(entry.record), entry.reader.Take(), shared_from_this());
     }
@@ -290,7 +296,7 @@ private:
             receiveNow_.push_back(socket);
             return;
         }
-        if (waiting.toReceive ? poll_.WatchReadable(socket) : poll_.WatchWritable(socket)) {
+        if (waiting.toReceive ? WatchToReceive(socket) : poll_.WatchWritable(socket)) {
             (waiting.toReceive ? receiving_ : sending_).emplace(socket, std::move(waiting.resume));
             if (waiting.deadline) {
                 receiveDeadlines_[socket] = *waiting.deadline;
@@ -315,7 +321,7 @@ private:
             receiveDeadlines_.erase(socket);
             return true;
         }
-        if (!poll_.WatchReadable(socket)) {
+        if (!WatchToReceive(socket)) {
             receiveDeadlines_.erase(socket);
             platform::ShutdownSocket(socket);
             resume();
