@@ -294,6 +294,32 @@ TEST_F(HttpsServingTest, CurlGetsFilesRangesListingsArchivesAndUploads) {
     EXPECT_EQ(names, "('docs/readme.txt', 'readme')\n");
 }
 
+TEST_F(HttpsServingTest, PinnedKeysAndWgetReachTheSameBytes) {
+    if (!Installed("curl") || !Installed("wget")) {
+        GTEST_SKIP() << "curl or wget is not installed";
+    }
+    StartServing(HttpsOptions());
+    int exitCode = 0;
+    // Only the key is trusted: no CA file, the certificate nobody signed is taken for its key.
+    const std::string pinned =
+        "timeout 60 curl -sS -k --max-time 30 --resolve localhost:" + std::to_string(port) +
+        ":127.0.0.1 --pinnedpubkey sha256//";
+    EXPECT_EQ(RunCommand(pinned + PinnedKeyOf(identity->certificateChainPem) + " " + HttpsBase() +
+                             "/a.txt",
+                         exitCode),
+              "hello over tls");
+    EXPECT_EQ(exitCode, 0);
+    const std::string otherKey = PinnedKeyOf(MakeTestIdentity()->certificateChainPem);
+    EXPECT_EQ(RunCommand(pinned + otherKey + " " + HttpsBase() + "/a.txt 2>/dev/null", exitCode),
+              "");
+    EXPECT_NE(exitCode, 0);
+    EXPECT_EQ(RunCommand("timeout 60 wget -q -O - --ca-certificate=" + certificateFile + " " +
+                             HttpsBase() + "/a.txt",
+                         exitCode),
+              "hello over tls");
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST_F(HttpsServingTest, CurlAnswersTheDigestChallengeOverTls) {
     if (!Installed("curl")) {
         GTEST_SKIP() << "curl is not installed";

@@ -74,4 +74,23 @@ std::shared_ptr<const tls::TlsIdentity> MakeTestIdentity() {
     return identity;
 }
 
+std::string PinnedKeyOf(const std::string& certificatePem) {
+    BIO* bio = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
+    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    std::string pin;
+    unsigned char* der = nullptr;
+    const int length = certificate ? i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &der) : -1;
+    if (length > 0) {
+        unsigned char digest[32];
+        EVP_Digest(der, static_cast<size_t>(length), digest, nullptr, EVP_sha256(), nullptr);
+        pin.resize(45);
+        pin.resize(static_cast<size_t>(
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(pin.data()), digest, sizeof digest)));
+    }
+    OPENSSL_free(der);
+    X509_free(certificate);
+    return pin;
+}
+
 }  // namespace lf::test

@@ -12,4 +12,8 @@ namespace lf::test {
 // day; its fingerprints filled in.
 std::shared_ptr<const tls::TlsIdentity> MakeTestIdentity();
 
+// Base64 of the SHA-256 of the first certificate's SubjectPublicKeyInfo (DER): what
+// `curl --pinnedpubkey sha256//` takes.
+std::string PinnedKeyOf(const std::string& certificatePem);
+
 }  // namespace lf::test
