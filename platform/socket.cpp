@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/ascii.h"
+#include "platform/socket_transport.h"
 
 namespace lf::platform {
 namespace {
@@ -53,6 +54,7 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 
 void Socket::Close() {
     if (handle_ != kNoSocket) {
+        DetachTransport(handle_);
         ::close(handle_);
         handle_ = kNoSocket;
     }
@@ -162,16 +164,16 @@ long Retrying(Call call) {
 
 }  // namespace
 
-long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
+long ReceivePlain(SocketHandle socket, char* buffer, size_t capacity) {
     return Retrying([&] { return ::recv(socket, buffer, capacity, 0); });
 }
 
-long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows) {
+long SendPlain(SocketHandle socket, const char* data, size_t length, bool moreFollows) {
     const int flags = MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0);
     return Retrying([&] { return ::send(socket, data, length, flags); });
 }
 
-long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count) {
+long SendFilePlain(SocketHandle socket, int file, uint64_t& offset, size_t count) {
     return Retrying([&] {
         auto position = static_cast<off_t>(offset);
         ssize_t sent = ::sendfile(socket, file, &position, count);
@@ -180,6 +182,31 @@ long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count)
         }
         return sent;
     });
+}
+
+long PeekByte(SocketHandle socket, unsigned char& byte) {
+    return Retrying([&] { return ::recv(socket, &byte, 1, MSG_PEEK); });
+}
+
+long ReceiveSome(SocketHandle socket, char* buffer, size_t capacity) {
+    if (SocketTransport* transport = TransportOf(socket)) {
+        return transport->Receive(socket, buffer, capacity);
+    }
+    return ReceivePlain(socket, buffer, capacity);
+}
+
+long SendSome(SocketHandle socket, const char* data, size_t length, bool moreFollows) {
+    if (SocketTransport* transport = TransportOf(socket)) {
+        return transport->Send(socket, data, length, moreFollows);
+    }
+    return SendPlain(socket, data, length, moreFollows);
+}
+
+long SendFileSome(SocketHandle socket, int file, uint64_t& offset, size_t count) {
+    if (SocketTransport* transport = TransportOf(socket)) {
+        return transport->SendFile(socket, file, offset, count);
+    }
+    return SendFilePlain(socket, file, offset, count);
 }
 
 bool ConnectionGone(SocketHandle socket) {
@@ -194,11 +221,24 @@ bool PeerStoppedSending(SocketHandle socket) {
            (state.revents & (POLLRDHUP | POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
+std::optional<LocalEndpoint> LocalEndpointOf(SocketHandle socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.sin_family != AF_INET) {
+        return std::nullopt;
+    }
+    return LocalEndpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
 void ShutdownSocket(SocketHandle socket) {
     ::shutdown(socket, SHUT_RDWR);
 }
 
 void ShutdownSending(SocketHandle socket) {
+    if (SocketTransport* transport = TransportOf(socket)) {
+        transport->EndSending(socket);
+    }
     ::shutdown(socket, SHUT_WR);
 }
 

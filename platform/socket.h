@@ -96,9 +96,17 @@ bool ConnectionGone(SocketHandle socket);
 // half-closes and still reads. Does not wait.
 bool PeerStoppedSending(SocketHandle socket);
 
+struct LocalEndpoint {
+    uint32_t address = 0;  // host byte order
+    uint16_t port = 0;
+};
+// The address and port a connection came in on.
+std::optional<LocalEndpoint> LocalEndpointOf(SocketHandle socket);
+
 // Wakes a thread blocked on the socket without releasing the handle (the owner closes it).
 void ShutdownSocket(SocketHandle socket);
-// Ends our sending only: the peer reads to the end of what was sent, and may still send.
+// Ends our sending only: the peer reads to the end of what was sent, and may still send. The
+// holder of the connection only (a transport says its last words first).
 void ShutdownSending(SocketHandle socket);
 
 }  // namespace lf::platform

@@ -17,8 +17,10 @@
 #include "server/files/send_files_form.h"
 #include "server/http/generated_pages.h"
 #include "server/http/phone_page.h"
+#include "server/http/scheme_redirect.h"
 #include "server/http/served_path.h"
 #include "server/receive/upload.h"
+#include "tls/tls_session.h"
 
 namespace lf {
 namespace {
@@ -45,7 +47,8 @@ bool LetIn(const Request& request, const ServingOptions& options) {
 // A file or a folder: the mapping, then the file, the folder's archive or its listing.
 Response AnswerFromFiles(const Request& request, const ServingOptions& options,
                          std::string authenticationInfo, const PrepareHooks& hooks) {
-    MappedPath mapped = MapRequestPath(request.decoded, request.host, request.IsHead(), options);
+    MappedPath mapped =
+        MapRequestPath(request.decoded, request.host, request.IsHead(), options, request.encrypted);
     switch (mapped.kind) {
         case MappedPath::Kind::Answered:
             break;
@@ -203,6 +206,23 @@ void Respond(const WorkerContext& context, const Connection& connection, Request
                   received);
 }
 
+// A request sent in clear to a server that speaks HTTPS: the redirect to its https address,
+// and nothing else. A body the client sends meanwhile is read and dropped.
+void RedirectToHttps(const WorkerContext& context, const Connection& connection,
+                     const Request& request) {
+    ConnectionRecord& record = *connection.record;
+    std::string fallbackHost;
+    if (std::optional<platform::LocalEndpoint> local = platform::LocalEndpointOf(record.socket)) {
+        fallbackHost = HttpsHostText(local->address, local->port);
+    }
+    Response response = HttpsRedirectResponse(request, fallbackHost);
+    record.SetResponseCode(response.responseCode);
+    const bool bodyPending =
+        request.chunked || request.badLength || request.contentLength.value_or(0) > 0;
+    SendAndFinish(context, connection.record, connection.waiter, std::move(response), false,
+                  bodyPending ? std::optional<uint64_t>(0) : std::nullopt, bodyPending);
+}
+
 // The reception thread: hands the making of the response to the pool, or drops it when the
 // client has gone; false when the pool has no place for it now.
 bool OfferToPool(const WorkerContext& context, const Connection& connection,
@@ -263,6 +283,18 @@ void RunConnectionWorker(const WorkerContext& context, std::shared_ptr<Connectio
         current.SetResponseCode("None");
         FinishUnanswered(context, connection, false);
         return;
+    }
+    // A server that speaks HTTPS answers nothing in clear but the redirect.
+    if (std::optional<tls::Scheme> scheme = tls::SchemeOf(current.socket)) {
+        if (*scheme == tls::Scheme::Clear) {
+            RedirectToHttps(context, connection, request);
+            return;
+        }
+        if (*scheme != tls::Scheme::Encrypted) {
+            FinishUnanswered(context, connection, false);
+            return;
+        }
+        request.encrypted = true;
     }
     // A listing takes long for a big folder: it is made on the pool. While the pool's queue
     // is full, the request waits with its reception thread. A body is received from here.

@@ -101,7 +101,7 @@ bool NeedsHeaderEncoding(unsigned char c) {
 }  // namespace
 
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
-                          const ServingOptions& options) {
+                          const ServingOptions& options, bool encrypted) {
     if (options.noPathHacking && IsRefusedPath(target.path)) {
         return Answer(GeneratedResponse(ResponseKind::PathRefused, options.language, isHead));
     }
@@ -121,7 +121,7 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
         return mapped;
     }
     if (!EndsInSeparator(target.path)) {
-        return Answer(RedirectResponse(FolderLocation(host, mapped.path), isHead));
+        return Answer(RedirectResponse(FolderLocation(host, mapped.path, encrypted), isHead));
     }
     // What clients sent never stands in for the receive folder's listing and its form.
     std::optional<std::string> nativeFolder = mapped.path.NativeFolder();
@@ -139,8 +139,9 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     return mapped;
 }
 
-std::string FolderLocation(std::string_view host, const ServedPath& folder) {
-    const std::string location = "http://" + std::string(host) + "/" + folder.FolderText();
+std::string FolderLocation(std::string_view host, const ServedPath& folder, bool encrypted) {
+    const std::string location =
+        (encrypted ? "https://" : "http://") + std::string(host) + "/" + folder.FolderText();
     std::string encoded;
     encoded.reserve(location.size());
     for (char c : location) {

@@ -35,15 +35,15 @@ struct MappedPath {
     std::optional<std::vector<platform::DirectoryEntry>> folderEntries;
 };
 
-// Maps a decoded target. host: the request's Host value for a redirect. Any thread; reads the
-// file system, never writes it.
+// Maps a decoded target. host: the request's Host value for a redirect; encrypted: the request
+// came over HTTPS, which a redirect keeps. Any thread; reads the file system, never writes it.
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
-                          const ServingOptions& options);
+                          const ServingOptions& options, bool encrypted = false);
 
 // Where a folder requested without its trailing slash is redirected to: "http://host/path/"
 // (or "http://host/" for the served folder itself); the path is not encoded again, but bytes
 // that cannot stand in a header value (controls, space, 0x7F, 0x80 and above) are
-// percent-encoded. Any thread.
-std::string FolderLocation(std::string_view host, const ServedPath& folder);
+// percent-encoded; "https://..." for a request that came over HTTPS. Any thread.
+std::string FolderLocation(std::string_view host, const ServedPath& folder, bool encrypted = false);
 
 }  // namespace lf

@@ -57,6 +57,13 @@ inline constexpr std::string_view kMovedPermanentlyPage =
     "<HTML><HEAD><TITLE>301 Moved Permanently</TITLE></HEAD><BODY><H1>Moved "
     "Permanently</H1>The document has moved <A HREF=\"%s\">here</A>.<P></BODY></HTML>";
 
+// The 308 page, which a plain request other than GET and HEAD gets from a server speaking HTTPS;
+// "%s" is the location as an attribute value. One variant.
+inline constexpr std::string_view kPermanentRedirectStatus = "308 Permanent Redirect";
+inline constexpr std::string_view kPermanentRedirectPage =
+    "<HTML><HEAD><TITLE>308 Permanent Redirect</TITLE></HEAD><BODY><H1>Permanent "
+    "Redirect</H1>The document has moved <A HREF=\"%s\">here</A>.<P></BODY></HTML>";
+
 // Folder listing pages. Head: path, generator, server name, path, then the three column labels.
 inline constexpr Bilingual kListingHead{
     R"html(<HTML><HEAD><TITLE>Listing of /%s</TITLE><META GENERATOR="%s"></HEAD><BODY BGCOLOR="#DDDDFF" TEXT="#000000"><CENTER><TABLE BORDER=0 CELLPADDING=2><TR><TD COLSPAN=3><FONT SIZE=5 COLOR="#AA0000"><CENTER>%s<BR></CENTER></FONT><CENTER><FONT SIZE=4>Welcome to the directory listing of<BR>/%s</FONT></CENTER></TD></TR></TABLE><TABLE BORDER=0 BGCOLOR="#DDFFDD"><TR><TD BGCOLOR="#DDDDDD">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD><TD BGCOLOR="#DDDDDD" ALIGN="Center">%s</TD></TR>)html",

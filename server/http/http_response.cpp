@@ -99,16 +99,19 @@ Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead) 
     return response;
 }
 
-Response RedirectResponse(std::string_view location, bool isHead) {
+Response RedirectResponse(std::string_view location, bool isHead, bool keepMethod) {
+    namespace pages = generated_pages;
+    const std::string_view status =
+        keepMethod ? pages::kPermanentRedirectStatus : pages::kMovedPermanentlyStatus;
     Response response;
     const std::string locationLine = "Location: " + std::string(location);
-    response.text = ResponseHead(generated_pages::kMovedPermanentlyStatus,
-                                 {.afterServer = locationLine, .acceptRanges = false});
+    response.text = ResponseHead(status, {.afterServer = locationLine, .acceptRanges = false});
     if (!isHead) {
         response.text.append(
-            FillTemplate(generated_pages::kMovedPermanentlyPage, {EscapeHtmlAttribute(location)}));
+            FillTemplate(keepMethod ? pages::kPermanentRedirectPage : pages::kMovedPermanentlyPage,
+                         {EscapeHtmlAttribute(location)}));
     }
-    response.responseCode = generated_pages::kMovedPermanentlyStatus;
+    response.responseCode = status;
     return response;
 }
 

@@ -77,8 +77,9 @@ enum class ResponseKind {
 
 // The response with its Response code text; the page is omitted for HEAD (not for 501).
 Response GeneratedResponse(ResponseKind kind, UiLanguage language, bool isHead);
-// The 301 response to a location.
-Response RedirectResponse(std::string_view location, bool isHead);
+// The 301 response to a location; keepMethod: the 308 instead, after which a client repeats its
+// method and body.
+Response RedirectResponse(std::string_view location, bool isHead, bool keepMethod = false);
 
 // "Sun, 06 Nov 1994 08:49:37 GMT" for the current time / a time in seconds since 1970.
 std::string HttpDateNow();

@@ -58,6 +58,7 @@ struct Request {
     // Range and If-Range, when a header line bears exactly that name; empty otherwise.
     std::optional<std::string> range, ifRange;
     uint32_t clientAddress = 0;  // host byte order
+    bool encrypted = false;      // it came over HTTPS, which the server's own redirects keep
 
     // What a request with a body says of it, by whole header lines like Range. A Content-Length
     // that is not a plain decimal number leaves contentLength empty and sets badLength.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/event_poll.h"
+#include "platform/socket_transport.h"
 
 namespace lf {
 namespace {
@@ -65,6 +66,7 @@ public:
             }
             OfferWaitingWork();
             ResumeOverdueReceives();
+            ResumeHeldReceives();
             for (int i = 0; i < count; ++i) {
                 platform::SocketHandle socket = ready[static_cast<size_t>(i)];
                 if (listening_ && socket == *listening_) {
@@ -134,6 +136,9 @@ private:
     // Milliseconds until the loop has something to do besides its sockets: the listening
     // socket is watched again, or waiting work is offered again; -1 when nothing is due.
     int NextTurnIn() const {
+        if (!receiveNow_.empty()) {
+            return 0;
+        }
         int64_t wait = waitingForPlace_.empty() ? -1 : kPlaceRetry.count();
         if (pausedUntil_) {
             auto left =
@@ -169,6 +174,15 @@ private:
                 receiving_.erase(found);
                 resume();
             }
+        }
+    }
+
+    // Receives whose transport holds bytes already: resumed as if the socket had reported them.
+    void ResumeHeldReceives() {
+        std::vector<platform::SocketHandle> now;
+        now.swap(receiveNow_);
+        for (platform::SocketHandle socket : now) {
+            ReceiveFrom(socket);
         }
     }
 
@@ -216,7 +230,8 @@ private:
             Reading entry{std::move(record), {}};
             // The request is often there already; otherwise wait for it with the others.
             if (entry.reader.ReceiveAvailable(socket, scratch_.get(), handlers_.receivingBodies) ||
-                !poll_.WatchOnce(socket)) {
+                !poll_.WatchOnce(socket) ||
+                (platform::WaitsForRoom(socket) && !poll_.WatchWritable(socket))) {
                 Answer(entry);
             } else {
                 reading_.emplace(socket, std::move(entry));
@@ -232,7 +247,7 @@ private:
         }
         if (!found->second.reader.ReceiveAvailable(socket, scratch_.get(),
                                                    handlers_.receivingBodies) &&
-            poll_.Rearm(socket)) {
+            WatchToRead(socket)) {
             return true;
         }
         // The watch stays disarmed until the response waits for its client or the socket is
@@ -241,6 +256,17 @@ private:
         reading_.erase(found);
         Answer(entry);
         return true;
+    }
+
+    // A request's next bytes; an encrypted handshake may first need room for its own.
+    bool WatchToRead(platform::SocketHandle socket) {
+        return platform::WaitsForRoom(socket) ? poll_.WatchWritable(socket) : poll_.Rearm(socket);
+    }
+
+    // A body's next bytes; likewise.
+    bool WatchToReceive(platform::SocketHandle socket) {
+        return platform::WaitsForRoom(socket) ? poll_.WatchWritable(socket)
+                                              : poll_.WatchReadable(socket);
     }
 
     void Answer(Reading& entry) {
@@ -261,7 +287,16 @@ private:
 
     void StartWaiting(WaitingSend waiting) {
         const platform::SocketHandle socket = waiting.socket;
-        if (waiting.toReceive ? poll_.WatchReadable(socket) : poll_.WatchWritable(socket)) {
+        // Bytes already decrypted are never reported by the socket: they are taken now.
+        if (waiting.toReceive && platform::HoldsInput(socket)) {
+            receiving_.emplace(socket, std::move(waiting.resume));
+            if (waiting.deadline) {
+                receiveDeadlines_[socket] = *waiting.deadline;
+            }
+            receiveNow_.push_back(socket);
+            return;
+        }
+        if (waiting.toReceive ? WatchToReceive(socket) : poll_.WatchWritable(socket)) {
             (waiting.toReceive ? receiving_ : sending_).emplace(socket, std::move(waiting.resume));
             if (waiting.deadline) {
                 receiveDeadlines_[socket] = *waiting.deadline;
@@ -286,7 +321,7 @@ private:
             receiveDeadlines_.erase(socket);
             return true;
         }
-        if (!poll_.WatchReadable(socket)) {
+        if (!WatchToReceive(socket)) {
             receiveDeadlines_.erase(socket);
             platform::ShutdownSocket(socket);
             resume();
@@ -324,6 +359,7 @@ private:
     // Of the receives in receiving_ that end by a time: few, each for a few seconds.
     std::unordered_map<platform::SocketHandle, SteadyClock::time_point> receiveDeadlines_;
     std::vector<std::function<bool()>> waitingForPlace_;  // for the pool, oldest first
+    std::vector<platform::SocketHandle> receiveNow_;      // in receiving_, with bytes held
     SteadyClock::time_point nextOffer_;
     std::unique_ptr<char[]> scratch_;
 

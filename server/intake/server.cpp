@@ -20,6 +20,7 @@
 #include "server/intake/reception.h"
 #include "server/intake/worker_pool.h"
 #include "server/receive/inbox.h"
+#include "tls/tls_session.h"
 
 namespace lf {
 
@@ -127,6 +128,10 @@ std::shared_ptr<ConnectionRecord> Server::Impl::Register(AcceptedConnection& cli
     const bool descriptorsShort =
         DescriptorsRunShort(client.socket.Handle(), platform::DescriptorLimit());
     const ServingOptions& options = *client.options;
+    // Over HTTPS every byte goes through the connection's session from the first on.
+    if (options.https && !tls::StartSession(client.socket.Handle(), options.https)) {
+        return nullptr;
+    }
     std::string address = platform::FormatDottedIPv4(client.clientAddress);
     std::string date = FormatDateTimeNow(options.dateTimeFormat);
     std::shared_ptr<ConnectionRecord> record;

@@ -1,0 +1,69 @@
+#include "server/http/scheme_redirect.h"
+
+#include "platform/ascii.h"
+#include "platform/socket.h"
+
+namespace lf {
+namespace {
+
+constexpr uint16_t kHttpsPort = 443;
+
+bool NeedsHeaderEncoding(unsigned char c) {
+    return c < 0x21 || c >= 0x7F;
+}
+
+}  // namespace
+
+std::string RequestLinePath(std::string_view requestText) {
+    const size_t lineEnd = requestText.find_first_of("\r\n");
+    std::string_view line = requestText.substr(0, lineEnd);
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) {
+        return "/";
+    }
+    std::string_view target = line.substr(space + 1);
+    target = target.substr(0, target.find(' '));
+    if (!target.starts_with('/')) {
+        // "http://host/path": the path; "*", "host:port" or nothing: the root.
+        const size_t scheme = target.find("://");
+        const size_t path = scheme == std::string_view::npos ? std::string_view::npos
+                                                             : target.find('/', scheme + 3);
+        target = path == std::string_view::npos ? std::string_view("/") : target.substr(path);
+    }
+    return std::string(target);
+}
+
+std::string HttpsLocation(const Request& request, std::string_view fallbackHost) {
+    std::string_view host = TrimmedBlanks(request.host);
+    if (host.empty()) {
+        host = fallbackHost;
+    }
+    const std::string location = "https://" + std::string(host) + RequestLinePath(request.text);
+    std::string encoded;
+    encoded.reserve(location.size());
+    for (char c : location) {
+        if (NeedsHeaderEncoding(static_cast<unsigned char>(c))) {
+            AppendPercentEncoded(encoded, static_cast<unsigned char>(c));
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+Response HttpsRedirectResponse(const Request& request, std::string_view fallbackHost) {
+    const bool safeMethod =
+        request.method == Request::Method::Get || request.method == Request::Method::Head;
+    return RedirectResponse(HttpsLocation(request, fallbackHost), request.IsHead(), !safeMethod);
+}
+
+std::string HttpsHostText(uint32_t address, uint16_t port) {
+    std::string text = platform::FormatDottedIPv4(address);
+    if (port != kHttpsPort) {
+        text.push_back(':');
+        AppendDecimal(text, port);
+    }
+    return text;
+}
+
+}  // namespace lf
