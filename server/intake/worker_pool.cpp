@@ -63,8 +63,16 @@ bool WorkerPool::RunNow(std::function<void()> job) {
 bool WorkerPool::Dispatch(std::function<void()> job, std::optional<uint32_t> owner, bool mayWait) {
     {
         std::lock_guard lock(mutex_);
+        if (!MayRun(owner)) {
+            return Queue(job, owner);
+        }
+        // Idle threads may be left with only jobs that wait for their owners: one of them
+        // takes this job now, whatever the queue holds.
+        if (idle_ > RunnableQueued()) {
+            return Queue(job, owner, false);
+        }
         const size_t threadLimit = owner ? maxThreads_ + bounds_.spareForNewOwners : maxThreads_;
-        if (!MayRun(owner) || idle_ > jobs_.size() || (mayWait && threads_ >= threadLimit)) {
+        if (mayWait && threads_ >= threadLimit) {
             return Queue(job, owner);
         }
         ++threads_;
@@ -97,10 +105,10 @@ bool WorkerPool::Dispatch(std::function<void()> job, std::optional<uint32_t> own
     }
 }
 
-bool WorkerPool::Queue(std::function<void()>& job, std::optional<uint32_t> owner) {
+bool WorkerPool::Queue(std::function<void()>& job, std::optional<uint32_t> owner, bool bounded) {
     if (owner) {
         auto [queued, added] = queuedPerOwner_.try_emplace(*owner, 0);
-        if (queuedOwned_ >= bounds_.total || queued->second >= bounds_.perOwner) {
+        if (bounded && (queuedOwned_ >= bounds_.total || queued->second >= bounds_.perOwner)) {
             if (added) {
                 queuedPerOwner_.erase(queued);
             }
@@ -125,6 +133,11 @@ bool WorkerPool::MayRun(const std::optional<uint32_t>& owner) const {
     }
     return runningOwned_ < maxThreads_ ||
            (running == 0 && runningOwned_ < maxThreads_ + bounds_.spareForNewOwners);
+}
+
+size_t WorkerPool::RunnableQueued() const {
+    return static_cast<size_t>(std::count_if(jobs_.begin(), jobs_.end(),
+                                             [this](const Job& job) { return MayRun(job.owner); }));
 }
 
 std::deque<WorkerPool::Job>::iterator WorkerPool::NextRunnable() {

@@ -62,8 +62,10 @@ private:
 
     // mayWait: queued when all threads are busy and no new one can be had now.
     bool Dispatch(std::function<void()> job, std::optional<uint32_t> owner, bool mayWait = true);
-    // Under mutex_: false when the bounds leave no room for the owner's job.
-    bool Queue(std::function<void()>& job, std::optional<uint32_t> owner);
+    // Under mutex_: false when the bounds leave no room for the owner's job; unbounded, for a
+    // job an idle thread takes at once.
+    bool Queue(std::function<void()>& job, std::optional<uint32_t> owner, bool bounded = true);
+    size_t RunnableQueued() const;                   // under mutex_
     Job TakeQueued(std::deque<Job>::iterator next);  // under mutex_
     void ThreadMain(Job first);
     // Under mutex_: whether the owner may have one more job running.
