@@ -20,6 +20,7 @@
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 #include "platform/program_identity.h"
+#include "server/common/receiving_names.h"
 #include "server/http/generated_pages.h"
 #include "server/http/phone_page.h"
 #include "support/response_text.h"
@@ -129,6 +130,20 @@ TEST_F(FolderArchiveServingTest, ListingLinksTheArchiveWhichComesWithItsExactLen
     EXPECT_EQ(done[1].transferred, body.size());
     // Only the exact query asks for the archive; anything else is the listing's.
     EXPECT_NE(Get("/album/?zip?N=A").find("<HTML>"), std::string::npos);
+}
+
+// A file being received under its hidden name is left out of the archive as out of the
+// listing: its bytes are partial, and as it grows it would cut the archive short.
+TEST_F(FolderArchiveServingTest, FilesBeingReceivedAreLeftOut) {
+    const std::string hidden = ReceivingName(::getpid(), 7);
+    folder.WriteFile("album/" + hidden, "partial");
+    folder.WriteFile("album/sub/" + ReceivingName(1, 2), "partial");
+    StartServing(ArchivesOn());
+    const std::string archive = Get("/album/?zip");
+    ASSERT_EQ(archive.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << archive.substr(0, 300);
+    EXPECT_EQ(ContentLengthOf(archive), BodyOf(archive).size());
+    EXPECT_NE(archive.find("album/one.txt"), std::string::npos);
+    EXPECT_EQ(archive.find(".lanternfield-"), std::string::npos);
 }
 
 TEST_F(FolderArchiveServingTest, RefusedWhereTheListingIsWithTheSameAnswer) {
