@@ -91,6 +91,14 @@ constexpr HeadlessFlag kFlags[] = {
     {"--phone-pages", "", "make pages that fit phone screens", Set<&HeadlessOptions::phonePages>},
     {"--zip", "", "offer each listed folder as one .zip download",
      Set<&HeadlessOptions::folderArchives>},
+    {"--https", "",
+     "serve over HTTPS with a certificate of our own (kept, and shown as its "
+     "fingerprint)",
+     Set<&HeadlessOptions::https>},
+    {"--cert", "FILE", "serve over HTTPS with this PEM certificate (chain) and --key",
+     Store<&HeadlessOptions::certificateFile>},
+    {"--key", "FILE", "the PEM private key of --cert, without a passphrase",
+     Store<&HeadlessOptions::keyFile>},
     {"--qr", "", "print a QR code of the address to open beside the addresses",
      Set<&HeadlessOptions::showQrCode>},
     {"--language", "en|de", "language of pages and messages", ApplyLanguage},
@@ -141,6 +149,14 @@ HeadlessParse ParseHeadlessArguments(const std::vector<std::string>& arguments) 
     HeadlessParse parse;
     for (size_t i = 0; i < arguments.size() && parse.error.empty(); ++i) {
         parse.error = ParseOne(arguments, i, parse.options);
+    }
+    const HeadlessOptions& options = parse.options;
+    if (parse.error.empty() && options.certificateFile.has_value() != options.keyFile.has_value()) {
+        parse.error = "--cert and --key go together: name both files, or neither";
+    }
+    if (parse.error.empty() && ((options.certificateFile && options.certificateFile->empty()) ||
+                                (options.keyFile && options.keyFile->empty()))) {
+        parse.error = "--cert and --key need a file each";
     }
     return parse;
 }

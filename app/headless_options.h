@@ -19,13 +19,16 @@ struct HeadlessOptions {
     std::optional<std::string> passwordFile;
     std::optional<UiLanguage> language;
     std::optional<std::string> logFile;
-    std::optional<std::string> receiveFolder;  // --receive
+    std::optional<std::string> receiveFolder;    // --receive
+    std::optional<std::string> certificateFile;  // --cert, which turns HTTPS on
+    std::optional<std::string> keyFile;          // --key, only with --cert
     bool noFolderContents = false;
     bool allowPathHacking = false;
     bool filter = false;
     bool byteRanges = false;      // --ranges
     bool phonePages = false;      // --phone-pages
     bool folderArchives = false;  // --zip
+    bool https = false;           // --https
     bool showQrCode = false;      // --qr
     bool showHelp = false;
     bool showVersion = false;

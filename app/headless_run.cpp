@@ -12,13 +12,18 @@
 #include "app/headless_checks.h"
 #include "app/headless_line.h"
 #include "app/headless_printer.h"
+#include "app/https_identity.h"
+#include "app/https_texts.h"
+#include "app/identity_renewal.h"
 #include "app/own_options.h"
 #include "app/qr_code.h"
 #include "app/serving_engine.h"
 #include "app/serving_options.h"
 #include "app/settings_file.h"
 #include "app/settings_record.h"
+#include "app/stored_identity.h"
 #include "filter/filter_profile.h"
+#include "platform/clock.h"
 #include "platform/serving_urls.h"
 #include "platform/socket.h"
 #include "platform/text_template.h"
@@ -129,6 +134,15 @@ OwnOptions WithFlags(OwnOptions own, const HeadlessOptions& options) {
     if (options.receiveFolder) {
         own.receiveFolder = AbsoluteFolder(*options.receiveFolder);
     }
+    own.useHttps = own.useHttps || options.https || options.certificateFile.has_value();
+    if (options.certificateFile && options.keyFile) {
+        own.certificateFile = AbsoluteFolder(*options.certificateFile);
+        own.keyFile = AbsoluteFolder(*options.keyFile);
+    } else if (options.https) {
+        // --https alone means our own certificate, whatever files the options name.
+        own.certificateFile.clear();
+        own.keyFile.clear();
+    }
     return own;
 }
 
@@ -148,6 +162,14 @@ std::string MissingProfileProblem() {
            CurrentFilterProfilePath().value_or("the settings folder");
 }
 
+// The two fingerprints a person or a pinning client compares; never the key.
+std::string FingerprintLines(const tls::TlsIdentity& identity, UiLanguage language) {
+    return std::string(https_texts::kCertificateSha256.In(language)) + " " +
+           identity.certificateSha256 + "\n" +
+           std::string(https_texts::kPublicKeySha256.In(language)) + " " +
+           identity.publicKeySha256 + "\n";
+}
+
 // What was served and every address a client can open it at; with qrCode the addresses stand
 // beside a code of the first one another machine can use.
 void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode,
@@ -159,7 +181,9 @@ void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode,
         stderr, "%s\n",
         FillTemplate(app_texts::kHeadlessServing.In(language), {what, std::to_string(port)})
             .c_str());
-    const std::vector<std::string> urls = platform::ServingUrls(serving.localInterface, port);
+    const std::vector<std::string> urls = platform::ServingUrls(
+        serving.localInterface, port,
+        serving.https ? platform::UrlScheme::Https : platform::UrlScheme::Http);
     // On a terminal the code gets its own colours and the standard quiet zone, so it reads the
     // same on a light background as on a dark one; piped, it stays plain text.
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
@@ -180,6 +204,9 @@ void AnnounceServing(const ServingOptions& serving, uint16_t port, bool qrCode,
         }
         text += '\n';
     }
+    if (serving.https) {
+        text += FingerprintLines(*serving.https, language);
+    }
     std::fputs(text.c_str(), stderr);
 }
 
@@ -197,12 +224,19 @@ int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNo
         std::fprintf(stderr, "lanternfield-headless: %s\n", problem.c_str());
         return 1;
     }
+    HttpsIdentity https =
+        HttpsIdentityFor(own, record.interfaceLanguage, platform::SecondsSince1970());
+    if (!https.problem.empty()) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n", https.problem.c_str());
+        return 1;
+    }
     ServingEngineSetup setup{.options = ServingOptionsFrom(record, own),
                              .logIntervalSeconds = record.logInterval,
                              .keepJournal = false,
                              .filterProfilePath = CurrentFilterProfilePath()};
     // Nobody looks at finished rows here: they go at once, so memory stays flat.
     setup.options.autoClearFinished = true;
+    setup.options.https = https.identity;
     const ServingOptions serving = setup.options;
 
     LinePrinter printer(STDOUT_FILENO);  // outlives the engine, which prints through it
@@ -221,7 +255,24 @@ int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNo
         return 1;
     }
     AnnounceServing(serving, *port, options.showQrCode, record.interfaceLanguage);
+    std::optional<IdentityRenewal> renewal;
+    if (https.ownCertificate) {
+        renewal.emplace(
+            https.identity,
+            [] {
+                return KeepStoredIdentity(StoredIdentityPaths(), MachineCertificateNames(),
+                                          platform::SecondsSince1970());
+            },
+            [&engine, serving,
+             language = record.interfaceLanguage](std::shared_ptr<const tls::TlsIdentity> renewed) {
+                ServingOptions next = serving;
+                next.https = renewed;
+                engine.Controls().Publish(std::move(next));
+                std::fprintf(stderr, "%s", FingerprintLines(*renewed, language).c_str());
+            });
+    }
     waitForStop();
+    renewal.reset();
     server.Stop();
     return 0;  // the engine ends the server, then its log writer writes what is left
 }

@@ -14,6 +14,9 @@ constexpr std::string_view kReceiveFolder = "ReceiveFolder";
 constexpr std::string_view kPhonePages = "PhonePages";
 constexpr std::string_view kFolderArchives = "FolderArchives";
 constexpr std::string_view kWholeMachineOnAutoStart = "WholeMachineOnAutoStart";
+constexpr std::string_view kUseHttps = "UseHttps";
+constexpr std::string_view kCertificateFile = "CertificateFile";
+constexpr std::string_view kKeyFile = "KeyFile";
 
 // The switches, each stored as "1" (on) or "0".
 constexpr std::pair<std::string_view, bool OwnOptions::*> kSwitches[] = {
@@ -22,6 +25,16 @@ constexpr std::pair<std::string_view, bool OwnOptions::*> kSwitches[] = {
     {kFolderArchives, &OwnOptions::folderArchives},
     {kWholeMachineOnAutoStart, &OwnOptions::wholeMachineOnAutoStart},
 };
+
+// Written only once they leave their defaults, so a file of someone who never turned HTTPS on
+// stays as it was.
+bool WriteHttpsValue(platform::RegistryStore& store, std::string_view name, std::string_view value,
+                     bool isDefault) {
+    if (isDefault && !store.ReadValue(kKey, name)) {
+        return true;
+    }
+    return store.WriteValue(kKey, name, value);
+}
 
 }  // namespace
 
@@ -36,6 +49,9 @@ OwnOptions LoadOwnOptions(const std::string& path) {
         options.*field = store.ReadValue(kKey, name) == "1";
     }
     options.receiveFolder = store.ReadValue(kKey, kReceiveFolder).value_or("");
+    options.useHttps = store.ReadValue(kKey, kUseHttps) == "1";
+    options.certificateFile = store.ReadValue(kKey, kCertificateFile).value_or("");
+    options.keyFile = store.ReadValue(kKey, kKeyFile).value_or("");
     return options;
 }
 
@@ -46,7 +62,11 @@ bool SaveOwnOptions(const OwnOptions& options, const std::string& path) {
             return false;
         }
     }
-    return store.WriteValue(kKey, kReceiveFolder, options.receiveFolder);
+    return store.WriteValue(kKey, kReceiveFolder, options.receiveFolder) &&
+           WriteHttpsValue(store, kUseHttps, options.useHttps ? "1" : "0", !options.useHttps) &&
+           WriteHttpsValue(store, kCertificateFile, options.certificateFile,
+                           options.certificateFile.empty()) &&
+           WriteHttpsValue(store, kKeyFile, options.keyFile, options.keyFile.empty());
 }
 
 }  // namespace lf

@@ -20,6 +20,11 @@ struct OwnOptions {
     // A person answered Yes to serving the whole machine and ticked that an automatic start
     // may do so without asking.
     bool wholeMachineOnAutoStart = false;
+    // Serve over HTTPS: with the user's certificate and key files when both are named, else
+    // with a certificate of our own.
+    bool useHttps = false;
+    std::string certificateFile{};
+    std::string keyFile{};
 };
 
 // $XDG_CONFIG_HOME/Lanternfield/options (or under ~/.config).

@@ -8,7 +8,7 @@ namespace lf {
 
 std::string AddressForCode(const std::vector<std::string>& urls) {
     for (const std::string& url : urls) {
-        if (!url.starts_with("http://127.")) {
+        if (!url.starts_with("http://127.") && !url.starts_with("https://127.")) {
             return url;
         }
     }

@@ -7,6 +7,10 @@ machine hits all of them alike; the spread column shows how far the rounds scatt
 time the servers used per request (from /proc, their ended threads included) shifts far less
 with that load than the rates do. Prints figures; never fails on a time.
 
+A floor server of our own (lf-floor-server: accept, read, a fixed 4 KiB from memory, close, with
+as many threads as ours has reception threads) is measured beside them for small files: what a
+request costs at the least, and ours divided by that.
+
 The desktop program, when built, runs beside them under Xvfb with its window shown and every
 row kept; it is measured against the headless program in the same rounds, and its idle CPU and
 memory per kept row are printed too, then the connection log's own figures (lf-list-bench).
@@ -36,7 +40,7 @@ BIG_MIB = int(os.environ.get("BIG_MIB", "1024"))
 FILES = int(os.environ.get("FILES", "10000"))
 LISTING_RUNS = int(os.environ.get("LISTING_RUNS", "7"))
 IDLE_SECONDS = int(os.environ.get("IDLE_SECONDS", "10"))
-OURS, NGINX, PYTHON, DESKTOP = "lanternfield", "nginx", "python", "desktop"
+OURS, NGINX, PYTHON, DESKTOP, FLOOR = "lanternfield", "nginx", "python", "desktop", "floor"
 ARCHIVED = "lanternfield --zip"
 ARCHIVE_PARTS = 4
 
@@ -60,12 +64,21 @@ def wait_for_port(port):
 class Peers:
     """The three servers over one folder; each is reached by name -> port."""
 
-    def __init__(self, work, folder, binary):
+    def __init__(self, work, folder, binary, tools):
         self.processes = []
         self.ports = {}
         self.ours = self.start_lanternfield(work, folder, binary)
         self.nginx = self.start_nginx(work, folder)
         self.start_python(folder)
+        self.floor = self.start_floor(tools)
+
+    def start_floor(self, tools):
+        floor = os.path.join(tools, "lf-floor-server") if tools else ""
+        if not os.path.exists(floor):
+            return None
+        self.ports[FLOOR] = free_port()
+        threads = min(max(os.cpu_count() or 2, 2), 8)  # ours: one reception thread per core
+        return self.start(FLOOR, [floor, str(self.ports[FLOOR]), str(threads)])
 
     def start(self, name, args, **kwargs):
         port = self.ports[name]
@@ -117,6 +130,8 @@ http {{
             return [int(pid) for pid in children]
         if name == DESKTOP:
             return [self.desktop.pid]
+        if name == FLOOR:
+            return [self.floor.pid]
         return [self.ours.pid if name == OURS else self.python.pid]
 
     def cpu_seconds(self, name):
@@ -319,11 +334,14 @@ class Table:
         ratio = ours / nginx if ours and nginx else None
         spread = "  ".join(f"{name[:2]} {figure(min(v))}-{figure(max(v))}"
                            for name, v in samples.items() if name != PYTHON and v)
+        floor = medians.get(FLOOR)
+        if ours and floor:
+            spread += f"  ours/floor {ours / floor:.2f}x"
         self.rows.append((label, unit, medians, ratio, higher_is_better, target, spread))
 
     def print(self):
         print()
-        print(f"{'benchmark':<34}{'unit':<8}{OURS:>13}{NGINX:>11}{PYTHON:>11}"
+        print(f"{'benchmark':<34}{'unit':<8}{OURS:>13}{NGINX:>11}{PYTHON:>11}{FLOOR:>9}"
               f"{'ours/nginx':>12}  {'target':<9}spread (min-max over rounds)")
         for label, unit, medians, ratio, higher, target, spread in self.rows:
             def cell(name):
@@ -335,12 +353,13 @@ class Table:
                 verdict = f"{'>=' if higher else '<='}{target:g} {'met' if met else 'NOT met'}"
             ratio_text = "-" if ratio is None else f"{ratio:.2f}x"
             print(f"{label:<34}{unit:<8}{cell(OURS):>13}{cell(NGINX):>11}{cell(PYTHON):>11}"
-                  f"{ratio_text:>12}  {verdict:<16}{spread}")
+                  f"{cell(FLOOR):>9}{ratio_text:>12}  {verdict:<16}{spread}")
 
 
 def measure_small_files(peers, table):
     for concurrency, target in ((1, None), (16, 1.0), (64, 1.0)):
         names = [OURS, NGINX] + ([PYTHON] if concurrency <= 16 else [])
+        names += [FLOOR] if peers.floor else []
         samples = {name: [] for name in names}
         cpu = {name: [] for name in names}
         for round_number in range(ROUNDS):
@@ -455,7 +474,7 @@ def main():
     try:
         make_folder(folder)
         subprocess.run(["cat", os.path.join(folder, "big.bin")], stdout=subprocess.DEVNULL)
-        peers = Peers(work, folder, binary)
+        peers = Peers(work, folder, binary, tools)
         print(f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}; {ROUNDS} rounds, wrk "
               f"{DURATION}s per run, ours and the peers in turns", flush=True)
         if desktop and tools:

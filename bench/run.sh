@@ -8,7 +8,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLF_BUILD_TESTS=OFF \
     -DLF_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-targets=(lanternfield-headless lf-bench-settings)
+targets=(lanternfield-headless lf-bench-settings lf-floor-server)
 desktop=""
 # Without Qt the build has no desktop program, and the bench leaves its figures out.
 if [ -d build-bench/ui ]; then

@@ -44,10 +44,11 @@ void ConnectionRecord::SetResponseCode(std::string_view code) {
     }
 }
 
-void ConnectionRecord::SetRunningStatus(std::string_view status) {
+void ConnectionRecord::SetRunningActivity(RunningActivity activity, UiLanguage language) {
     std::lock_guard lock(mutex_);
-    if (runningStatus_ != status) {
-        runningStatus_ = status;
+    if (activity_ != activity || activityLanguage_ != language) {
+        activity_ = activity;
+        activityLanguage_ = language;
         textsChanged_.store(true);
     }
 }
@@ -57,7 +58,8 @@ std::optional<ConnectionRecord::RunningTexts> ConnectionRecord::TakeChangedTexts
         return std::nullopt;
     }
     std::lock_guard lock(mutex_);
-    return RunningTexts{fileRequested_, userAgent_, referrer_, responseCode_, runningStatus_};
+    return RunningTexts{fileRequested_, userAgent_, referrer_,
+                        responseCode_,  activity_,  activityLanguage_};
 }
 
 std::optional<FinishedConnection> ConnectionRecord::Finish(uint64_t transferredBytes, uint32_t now,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/socket.h"
+#include "platform/ui_language.h"
 
 namespace lf {
 
@@ -27,6 +28,9 @@ enum class ConnectionState : uint8_t {
     Receiving,      // its body is being received; the time limit applies to each silence
     Finished,
 };
+
+// What a running connection does that its Status cell names besides the percentage.
+enum class RunningActivity : uint8_t { None, Receiving };
 
 // A termination asked of a running connection, carried out by whatever it is doing.
 enum class TerminationKind : uint8_t { None = 0, Terminated = 1, TimedOut = 2 };
@@ -106,13 +110,15 @@ public:
     void SetRequestTexts(std::string fileRequested, std::string userAgent, std::string referrer);
     // The status line's text, once the response's head is made (or "None").
     void SetResponseCode(std::string_view code);
-    // The Status cell while it runs, in the interface language ("Receiving"); empty: the
-    // usual cells.
-    void SetRunningStatus(std::string_view status);
+    // What it does while it runs, named in the Status cell in `language`; None: the usual
+    // cells.
+    void SetRunningActivity(RunningActivity activity, UiLanguage language);
 
-    // The texts the row shows while the connection runs.
+    // The texts the row shows while the connection runs, and its activity to be named.
     struct RunningTexts {
-        std::string fileRequested, userAgent, referrer, responseCode, status;
+        std::string fileRequested, userAgent, referrer, responseCode;
+        RunningActivity activity = RunningActivity::None;
+        UiLanguage language = UiLanguage::English;
     };
     // The texts, when they changed since the last call; for the one helper that shows them.
     std::optional<RunningTexts> TakeChangedTexts();
@@ -131,7 +137,9 @@ public:
 
 private:
     mutable std::mutex mutex_;  // the texts and the socket's closing
-    std::string fileRequested_, userAgent_, referrer_, responseCode_, runningStatus_;
+    std::string fileRequested_, userAgent_, referrer_, responseCode_;
+    RunningActivity activity_ = RunningActivity::None;
+    UiLanguage activityLanguage_ = UiLanguage::English;
     std::atomic<bool> textsChanged_{false};
     bool socketClosed_ = false;
     platform::Socket socket_;

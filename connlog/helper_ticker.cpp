@@ -2,10 +2,24 @@
 
 #include <cstdio>
 
+#include "connlog/connlog_texts.h"
 #include "connlog/value_format.h"
 #include "platform/clock.h"
 
 namespace lf {
+namespace {
+
+std::string ActivityText(RunningActivity activity, UiLanguage language) {
+    switch (activity) {
+        case RunningActivity::Receiving:
+            return std::string(connlog_texts::kReceivingStatus.In(language));
+        case RunningActivity::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
 
 HelperTicker::HelperTicker(ConnectionList& list, std::chrono::milliseconds requestTimeout,
                            EndAway endAway)
@@ -180,8 +194,9 @@ void HelperTicker::TextsUpdator(Watched& watched) {
         watched.updatingProgress = false;
         return;
     }
-    if (!texts->status.empty() && texts->status != watched.runningStatus) {
-        watched.runningStatus = std::move(texts->status);
+    std::string status = ActivityText(texts->activity, texts->language);
+    if (!status.empty() && status != watched.runningStatus) {
+        watched.runningStatus = std::move(status);
         if (!list_.SetCellWhileRunning(watched.record->connectionNumber, kColumnStatus,
                                        watched.runningStatus)) {
             watched.updatingElapsed = false;

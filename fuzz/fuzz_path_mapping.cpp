@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/files/listing.h"
+#include "server/files/listing_query.h"
 #include "server/files/request_mapping.h"
 #include "server/http/request.h"
 

@@ -15,10 +15,11 @@ bool IsLoopback(std::string_view dotted) {
     return dotted.starts_with("127.");
 }
 
-std::string UrlOf(std::string_view dotted, uint16_t port) {
-    std::string url = "http://";
+std::string UrlOf(std::string_view dotted, uint16_t port, UrlScheme scheme) {
+    const bool https = scheme == UrlScheme::Https;
+    std::string url = https ? "https://" : "http://";
     url.append(dotted);
-    if (port != 80) {
+    if (port != (https ? 443 : 80)) {
         url.append(":").append(std::to_string(port));
     }
     return url.append("/");
@@ -27,7 +28,8 @@ std::string UrlOf(std::string_view dotted, uint16_t port) {
 }  // namespace
 
 std::vector<std::string> ServingUrls(std::string_view interfaceAddress, uint16_t port,
-                                     const std::vector<std::string>& machineAddresses) {
+                                     const std::vector<std::string>& machineAddresses,
+                                     UrlScheme scheme) {
     std::vector<std::string> addresses;
     if (ServesEveryInterface(interfaceAddress)) {
         for (const std::string& address : machineAddresses) {
@@ -43,13 +45,14 @@ std::vector<std::string> ServingUrls(std::string_view interfaceAddress, uint16_t
     std::vector<std::string> urls;
     urls.reserve(addresses.size());
     for (const std::string& address : addresses) {
-        urls.push_back(UrlOf(address, port));
+        urls.push_back(UrlOf(address, port, scheme));
     }
     return urls;
 }
 
-std::vector<std::string> ServingUrls(std::string_view interfaceAddress, uint16_t port) {
-    return ServingUrls(interfaceAddress, port, LocalIPv4Addresses());
+std::vector<std::string> ServingUrls(std::string_view interfaceAddress, uint16_t port,
+                                     UrlScheme scheme) {
+    return ServingUrls(interfaceAddress, port, LocalIPv4Addresses(), scheme);
 }
 
 }  // namespace lf::platform

@@ -55,7 +55,16 @@ bool ReadFingerprints(std::string_view pem, std::string& certificateSha256,
     if (X509_digest(leaf.get(), EVP_sha256(), digest, &length) != 1)
         return false;
     certificateSha256 = ColonHex(digest, length);
-    if (X509_pubkey_digest(leaf.get(), EVP_sha256(), digest, &length) != 1)
+    // Pinning hashes the whole SubjectPublicKeyInfo, algorithm included, not just the key bits
+    // (which X509_pubkey_digest would give).
+    unsigned char* publicKeyInfo = nullptr;
+    const int infoLength = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(leaf.get()), &publicKeyInfo);
+    if (infoLength <= 0)
+        return false;
+    const int hashed = EVP_Digest(publicKeyInfo, static_cast<size_t>(infoLength), digest, &length,
+                                  EVP_sha256(), nullptr);
+    OPENSSL_free(publicKeyInfo);
+    if (hashed != 1)
         return false;
     publicKeySha256 = Base64(digest, length);
 

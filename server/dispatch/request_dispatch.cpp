@@ -15,6 +15,7 @@
 #include "server/files/received_files.h"
 #include "server/files/request_mapping.h"
 #include "server/files/send_files_form.h"
+#include "server/http/generated_pages.h"
 #include "server/http/phone_page.h"
 #include "server/http/served_path.h"
 #include "server/receive/upload.h"
@@ -87,6 +88,10 @@ Response AnswerFromFiles(const Request& request, const ServingOptions& options,
                                    language = options.language](std::string& pageEnd) {
                     AddSendFilesForm(pageEnd, action, language);
                 };
+                if (options.phonePages) {
+                    listing.longListingTop =
+                        generated_pages::kListingSendJumpRow.In(options.language);
+                }
             }
             return hooks.listingMachine != nullptr
                        ? BuildListing(std::move(listing), options, *hooks.listingMachine)

@@ -8,6 +8,7 @@
 #include "platform/directory.h"
 #include "server/common/receiving_names.h"
 #include "server/files/listing.h"
+#include "server/files/listing_query.h"
 #include "server/files/received_files.h"
 
 namespace lf {

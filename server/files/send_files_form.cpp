@@ -13,7 +13,8 @@ void AddSendFilesForm(std::string& page, std::string_view action, UiLanguage lan
     }
     std::string form =
         FillTemplate(generated_pages::kSendFilesForm.In(language), {EscapeHtmlAttribute(action)});
-    form.append(generated_pages::kSendFilesScript);
+    form.append(FillTemplate(generated_pages::kSendFilesScript,
+                             {generated_pages::kSendFilesProgressOf.In(language)}));
     page.insert(bodyEnd, form);
 }
 

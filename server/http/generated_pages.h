@@ -94,6 +94,7 @@ inline constexpr std::string_view kBadRequestStatus = "400 Bad Request";
 inline constexpr std::string_view kTooLargeStatus = "413 Request Entity Too Large";
 inline constexpr std::string_view kInsufficientStorageStatus = "507 Insufficient Storage";
 inline constexpr std::string_view kNotStoredStatus = "500 Internal Server Error";
+inline constexpr std::string_view kInboxUnusableStatus = "503 Service Unavailable";
 inline constexpr std::string_view kLengthRequiredStatus = "411 Length Required";
 inline constexpr std::string_view kHeadTooLargeStatus = "431 Request Header Fields Too Large";
 // The plain-text answer to a PUT: the name the file was stored under, then a line end.
@@ -116,29 +117,63 @@ inline constexpr Bilingual kBadHeadText{
 inline constexpr Bilingual kHeadTooLargeText{
     "The request's head is longer than the 64 KiB this server reads.\n",
     "Der Kopf der Anfrage ist länger als die 64 KiB, die dieser Server liest.\n"};
-inline constexpr Bilingual kTooLargeText{
-    "The file is larger than the free space this computer keeps for received files.\n",
-    "Die Datei ist größer als der freie Platz, den dieser Computer für empfangene Dateien "
-    "freihält.\n"};
+// A refusal for room: the file system's free space, then the reserve it keeps, as byte sizes.
+// Without the figures (the file system could not be read), kNoRoomRuleText.
+inline constexpr Bilingual kNoRoomText{
+    "There is not enough free space. The receive folder's file system has %s free; this "
+    "computer always keeps min(1 GiB, 5 % of the file system's size) of it free, here %s, with "
+    "every file being received counted together.\n",
+    "Es ist nicht genug freier Platz da. Das Dateisystem des Empfangsordners hat %s frei; "
+    "dieser Computer hält davon immer min(1 GiB, 5 % der Größe des Dateisystems) frei, hier %s, "
+    "alle Dateien im Empfang zusammengerechnet.\n"};
+inline constexpr Bilingual kNoRoomRuleText{
+    "There is not enough free space. This computer always keeps min(1 GiB, 5 % of the file "
+    "system's size) of the receive folder's file system free, with every file being received "
+    "counted together.\n",
+    "Es ist nicht genug freier Platz da. Dieser Computer hält vom Dateisystem des "
+    "Empfangsordners immer min(1 GiB, 5 % der Größe des Dateisystems) frei, alle Dateien im "
+    "Empfang zusammengerechnet.\n"};
 inline constexpr Bilingual kNotStoredText{
     "The file could not be stored: the receive folder cannot be written.\n",
     "Die Datei konnte nicht gespeichert werden: In den Empfangsordner kann nicht geschrieben "
     "werden.\n"};
-// The page after a form was sent: the rows (one per file), then the link back (an attribute).
+// The receive folder cannot take files at this moment; the client is not told where it is.
+inline constexpr Bilingual kInboxMissingText{
+    "The folder for received files does not exist on this computer "
+    "(any more).\n",
+    "Der Ordner für empfangene Dateien existiert auf diesem "
+    "Computer nicht (mehr).\n"};
+inline constexpr Bilingual kInboxNotAFolderText{
+    "What is set as the folder for received files is not a folder.\n",
+    "Was als Ordner für empfangene Dateien eingestellt ist, "
+    "ist kein Ordner.\n"};
+inline constexpr Bilingual kInboxNotWritableText{
+    "This server may not write into the folder for received files.\n",
+    "Dieser Server darf nicht in den Ordner für empfangene "
+    "Dateien schreiben.\n"};
+// The first line of a refused PUT's plain text: the file's name.
+inline constexpr Bilingual kPutNotStored{"Not stored: %s\n", "Nicht gespeichert: %s\n"};
+// The pages after a form was sent. A list rather than a table: on a narrow screen each line
+// wraps as a whole, and a long name breaks anywhere instead of widening the page.
+// The page when every file was stored (or when some were not): the list items, then the link
+// back (an attribute).
 inline constexpr Bilingual kFormReceivedPage{
-    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Files received</TITLE></HEAD><BODY><H1>Files received</H1><TABLE>%s</TABLE><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
-    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Dateien empfangen</TITLE></HEAD><BODY><H1>Dateien empfangen</H1><TABLE>%s</TABLE><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
-// One row: the name the client gave, the name it was stored under.
-inline constexpr Bilingual kFormReceivedRow{
-    "<TR><TD>%s</TD><TD>&rarr; stored as</TD><TD>%s</TD></TR>",
-    "<TR><TD>%s</TD><TD>&rarr; gespeichert als</TD><TD>%s</TD></TR>"};
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Files received</TITLE></HEAD><BODY><H1>Files received</H1><UL STYLE="overflow-wrap:anywhere;word-break:break-word">%s</UL><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Dateien empfangen</TITLE></HEAD><BODY><H1>Dateien empfangen</H1><UL STYLE="overflow-wrap:anywhere;word-break:break-word">%s</UL><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
+inline constexpr Bilingual kFormPartlyReceivedPage{
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Not every file was stored</TITLE></HEAD><BODY><H1>Not every file was stored</H1><UL STYLE="overflow-wrap:anywhere;word-break:break-word">%s</UL><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Nicht jede Datei wurde gespeichert</TITLE></HEAD><BODY><H1>Nicht jede Datei wurde gespeichert</H1><UL STYLE="overflow-wrap:anywhere;word-break:break-word">%s</UL><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
+// A file stored: the name the client gave, the name it was stored under.
+inline constexpr Bilingual kFormReceivedRow{"<LI>%s &rarr; stored as <B>%s</B></LI>",
+                                            "<LI>%s &rarr; gespeichert als <B>%s</B></LI>"};
 // A file of the form that was not stored: the name the client gave, why not.
-inline constexpr Bilingual kFormNotStoredRow{
-    "<TR><TD>%s</TD><TD>&rarr; not stored:</TD><TD>%s</TD></TR>",
-    "<TR><TD>%s</TD><TD>&rarr; nicht gespeichert:</TD><TD>%s</TD></TR>"};
-inline constexpr Bilingual kFormMoreNotStored{
-    "<TR><TD COLSPAN=3>%ld more files not stored.</TD></TR>",
-    "<TR><TD COLSPAN=3>%ld weitere Dateien nicht gespeichert.</TD></TR>"};
+inline constexpr Bilingual kFormNotStoredRow{"<LI>%s &rarr; <B>not stored</B>: %s</LI>",
+                                             "<LI>%s &rarr; <B>nicht gespeichert</B>: %s</LI>"};
+inline constexpr Bilingual kFormMoreNotStored{"<LI>%ld more files not stored.</LI>",
+                                              "<LI>%ld weitere Dateien nicht gespeichert.</LI>"};
+// A form refused before any of its files was begun.
+inline constexpr Bilingual kFormNoneStored{"<LI>No file was stored.</LI>",
+                                           "<LI>Es wurde keine Datei gespeichert.</LI>"};
 inline constexpr Bilingual kNotStoredCutShort{"it did not arrive whole",
                                               "Sie kam nicht vollständig an"};
 inline constexpr Bilingual kNotStoredOverBound{"a form brings at most 1000 files",
@@ -146,22 +181,33 @@ inline constexpr Bilingual kNotStoredOverBound{"a form brings at most 1000 files
 inline constexpr Bilingual kNotStoredNoRoom{"not enough free space", "Zu wenig freier Platz"};
 inline constexpr Bilingual kNotStoredNotWritten{
     "the receive folder cannot be written", "In den Empfangsordner kann nicht geschrieben werden"};
-// The page after a form that was refused or broke off: why (a paragraph), the rows of the
-// files stored and not stored before that, then the link back (an attribute).
+// The page after a form that was refused or broke off: why (a paragraph), the list of the files
+// stored and not stored before that, then the link back (an attribute).
 inline constexpr Bilingual kFormRefusedPage{
-    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Sending stopped</TITLE></HEAD><BODY><H1>Sending stopped</H1><P>%s</P><TABLE>%s</TABLE><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
-    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Senden abgebrochen</TITLE></HEAD><BODY><H1>Senden abgebrochen</H1><P>%s</P><TABLE>%s</TABLE><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
-inline constexpr Bilingual kFormReceivedNone{"<TR><TD>No file was chosen.</TD></TR>",
-                                             "<TR><TD>Es wurde keine Datei gewählt.</TD></TR>"};
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Sending stopped</TITLE></HEAD><BODY><H1>Sending stopped</H1><P>%s</P><UL STYLE="overflow-wrap:anywhere;word-break:break-word">%s</UL><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Senden abgebrochen</TITLE></HEAD><BODY><H1>Senden abgebrochen</H1><P>%s</P><UL STYLE="overflow-wrap:anywhere;word-break:break-word">%s</UL><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
+// A form sent without a file: the link back (an attribute).
+inline constexpr Bilingual kFormNothingChosenPage{
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>No file chosen</TITLE></HEAD><BODY><H1>No file chosen</H1><P>Choose one or more files, then press Send.</P><P><A HREF="%s">Back to the folder</A></P></BODY></HTML>)html",
+    R"html(<!DOCTYPE html><HTML><HEAD><META CHARSET="utf-8"><TITLE>Keine Datei gewählt</TITLE></HEAD><BODY><H1>Keine Datei gewählt</H1><P>Wählen Sie eine oder mehrere Dateien und drücken Sie dann Senden.</P><P><A HREF="%s">Zurück zum Ordner</A></P></BODY></HTML>)html"};
 
 // The listing's form for sending files, placed at the end of its body; "%s" is the form's
 // action (an attribute). It works without scripts; where they run, kSendFilesScript sends it
-// itself and shows the progress in the form's bar.
+// itself, keeps its button disabled meanwhile and shows the progress in the form's bar and
+// beside it.
 inline constexpr Bilingual kSendFilesForm{
-    R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Send files to this computer</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Send"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS></FORM>)html",
-    R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Dateien an diesen Computer senden</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Senden"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS></FORM>)html"};
+    R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Send files to this computer</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Send"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS> <SPAN ID="lf-sent"></SPAN></FORM>)html",
+    R"html(<FORM ID="lf-send" METHOD="POST" ACTION="%s" ENCTYPE="multipart/form-data"><B>Dateien an diesen Computer senden</B><BR><INPUT TYPE="file" NAME="file" MULTIPLE> <INPUT TYPE="submit" VALUE="Senden"> <PROGRESS ID="lf-progress" MAX="100" VALUE="0" HIDDEN></PROGRESS> <SPAN ID="lf-sent"></SPAN></FORM>)html"};
+// Sizes as the listing writes them ("1023 Bytes", "3.10 MB", "42.0 MB", "420 MB"); the progress
+// reads "42 % · 3.10 MB of 7.40 MB", "%s" being kSendFilesProgressOf.
 inline constexpr std::string_view kSendFilesScript =
-    R"html(<SCRIPT>(function(){var f=document.getElementById("lf-send"),p=document.getElementById("lf-progress");if(!window.XMLHttpRequest||!window.FormData)return;f.addEventListener("submit",function(e){e.preventDefault();var x=new XMLHttpRequest();x.open("POST",f.action);p.hidden=false;x.upload.onprogress=function(ev){if(ev.lengthComputable)p.value=Math.floor(ev.loaded*100/ev.total);};x.onload=function(){document.open();document.write(x.responseText);document.close();};x.onerror=function(){f.submit();};x.send(new FormData(f));});})();</SCRIPT>)html";
+    R"html(<SCRIPT>(function(){var f=document.getElementById("lf-send"),p=document.getElementById("lf-progress"),t=document.getElementById("lf-sent"),b=f.querySelector("input[type=submit]");if(!window.XMLHttpRequest||!window.FormData)return;function z(n){var u=["KB","MB","GB","TB","PB"],i=-1;if(n<1024)return n+" Bytes";do{n/=1024;i++;}while(n>=1024&&i<4);return(n<10?n.toFixed(2):n<100?n.toFixed(1):n.toFixed(0))+" "+u[i];}f.addEventListener("submit",function(e){e.preventDefault();if(b.disabled)return;b.disabled=true;var x=new XMLHttpRequest();x.open("POST",f.action);p.hidden=false;x.upload.onprogress=function(ev){if(ev.lengthComputable){var c=Math.floor(ev.loaded*100/ev.total);p.value=c;t.textContent=c+" % \u00B7 "+z(ev.loaded)+" %s "+z(ev.total);}};x.onload=function(){document.open();document.write(x.responseText);document.close();};x.onerror=function(){f.submit();};x.send(new FormData(f));});})();</SCRIPT>)html";
+inline constexpr Bilingual kSendFilesProgressOf{"of", "von"};
+// With phone pages, above the rows of a long listing while the form is offered: a link down to
+// the form.
+inline constexpr Bilingual kListingSendJumpRow{
+    R"html(<TR><TD COLSPAN=3><A HREF="#lf-send">Send files to this computer &darr;</A></TD></TR>)html",
+    R"html(<TR><TD COLSPAN=3><A HREF="#lf-send">Dateien an diesen Computer senden &darr;</A></TD></TR>)html"};
 
 // While folder archives are offered: the row under the column headers that downloads the folder
 // with its subfolders as one .zip file.

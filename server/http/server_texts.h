@@ -42,9 +42,6 @@ inline constexpr Bilingual kListingAllocation{
     "dienen."};
 inline constexpr Bilingual kListingAllocationStatus{"Allocation Error", "Verteilung Störung"};
 
-// The Status cell of a connection whose body (a file sent to us) is being received.
-inline constexpr Bilingual kReceivingStatus{"Receiving", "Empfange"};
-
 // Why the listening socket could not be made, shown under the failure's text. "%s" places are
 // filled in order (see listen_failure_reason.cpp for which values).
 namespace listen_reasons {

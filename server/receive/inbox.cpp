@@ -211,21 +211,42 @@ size_t RemoveLeftoverParts(const std::string& folder) {
     return removed;
 }
 
+InboxFolderFault FindInboxFolderFault(const std::string& folder) {
+    struct stat status {};
+    if (folder.empty() || folder.front() != '/') {
+        return InboxFolderFault::NotFullPath;
+    }
+    if (::stat(folder.c_str(), &status) != 0) {
+        return InboxFolderFault::Missing;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return InboxFolderFault::NotAFolder;
+    }
+    // access() also says EROFS for a read-only file system, where mode bits do not tell.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return InboxFolderFault::NotWritable;
+    }
+    return InboxFolderFault::None;
+}
+
 std::optional<std::string> InboxFolderProblem(const std::string& folder, UiLanguage language) {
     namespace texts = server_texts::inbox_problems;
     const Bilingual* problem = nullptr;
-    struct stat status {};
-    if (folder.empty() || folder.front() != '/') {
-        problem = &texts::kNotFullPath;
-    } else if (::stat(folder.c_str(), &status) != 0) {
-        problem = &texts::kMissing;
-    } else if (!S_ISDIR(status.st_mode)) {
-        problem = &texts::kNotAFolder;
-    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        problem = &texts::kNotWritable;
-    }
-    if (problem == nullptr) {
-        return std::nullopt;
+    switch (FindInboxFolderFault(folder)) {
+        case InboxFolderFault::None:
+            return std::nullopt;
+        case InboxFolderFault::NotFullPath:
+            problem = &texts::kNotFullPath;
+            break;
+        case InboxFolderFault::Missing:
+            problem = &texts::kMissing;
+            break;
+        case InboxFolderFault::NotAFolder:
+            problem = &texts::kNotAFolder;
+            break;
+        case InboxFolderFault::NotWritable:
+            problem = &texts::kNotWritable;
+            break;
     }
     return FillTemplate(problem->In(language), {folder});
 }

@@ -29,6 +29,10 @@ std::string CleanReceivedName(std::string_view clientName);
 // a run still going is left. Returns how many were removed. A thread that may wait.
 size_t RemoveLeftoverParts(const std::string& folder);
 
+// What keeps a folder from taking received files. Looks at the disk: a thread that may wait.
+enum class InboxFolderFault { None, NotFullPath, Missing, NotAFolder, NotWritable };
+InboxFolderFault FindInboxFolderFault(const std::string& folder);
+
 // Why a folder cannot take received files, naming it; nothing when it can (it exists, is a
 // folder and may be written).
 std::optional<std::string> InboxFolderProblem(const std::string& folder, UiLanguage language);

@@ -8,6 +8,7 @@
 
 #include "connlog/client_text.h"
 #include "platform/clock.h"
+#include "platform/folder_space.h"
 #include "platform/socket.h"
 #include "server/http/chunked_decoder.h"
 #include "server/http/multipart_reader.h"
@@ -57,6 +58,21 @@ std::optional<UploadRefusal> HeadRefusal(Request::HeadFault fault) {
         case Request::HeadFault::Unfinished:
         case Request::HeadFault::BadLine:
             return UploadRefusal::BadHead;
+    }
+    return std::nullopt;
+}
+
+std::optional<UploadRefusal> InboxRefusal(InboxFolderFault fault) {
+    switch (fault) {
+        case InboxFolderFault::None:
+            break;
+        case InboxFolderFault::NotFullPath:
+        case InboxFolderFault::Missing:
+            return UploadRefusal::InboxMissing;
+        case InboxFolderFault::NotAFolder:
+            return UploadRefusal::InboxNotAFolder;
+        case InboxFolderFault::NotWritable:
+            return UploadRefusal::InboxNotWritable;
     }
     return std::nullopt;
 }
@@ -142,10 +158,17 @@ private:
         });
     }
 
-    // A pool thread: the room check, then the body.
+    // A pool thread: the folder and room checks, then the body.
     void Start() {
         if (record_->termination.load() != TerminationKind::None) {
             Abandon(true);
+            return;
+        }
+        // Checked for every upload: the folder may have gone or changed since Start, and a
+        // missing folder would otherwise read as having no free space.
+        if (std::optional<UploadRefusal> refusal =
+                InboxRefusal(FindInboxFolderFault(options_->receiveFolder))) {
+            Refuse(*refusal, true);
             return;
         }
         if (!request_.chunked) {
@@ -163,7 +186,7 @@ private:
         ConnectionRecord& record = *record_;
         record.transferSize.store(request_.chunked ? 0 : left_);
         record.lastProgressTicks.store(platform::ProcessMillis());
-        record.SetRunningStatus(server_texts::kReceivingStatus.In(options_->language));
+        record.SetRunningActivity(RunningActivity::Receiving, options_->language);
         record.Enter(ConnectionState::Receiving);
         std::string first = std::move(request_.bodyStart);
         if (request_.expectContinue && first.empty()) {
@@ -346,17 +369,32 @@ private:
         FinishWithoutAnswer(context_, record_, waiter_, received_, onPool);
     }
 
-    // A form whose parts were being read names what became of each file; any other refusal
-    // is its plain text.
+    // Every refusal names the files it knows of: a form's page lists each, a PUT's text names
+    // its file. One for room says how much there is, read once what was not stored is gone.
     void Refuse(UploadRefusal refusal, bool onPool) {
-        if (request_.method != Request::Method::Post || !sink_) {
-            Answer(UploadRefusalResponse(refusal, options_->language), onPool);
-            return;
+        FormOutcome files;
+        if (sink_) {
+            sink_->Interrupted();
+            files = FilesOfForm();
+            sink_.reset();
         }
-        sink_->Interrupted();
-        Answer(FormRefusalResponse(refusal, FilesOfForm(), BackLink(request_.target),
-                                   options_->language, options_->phonePages),
-               onPool);
+        RefusalReason reason{refusal};
+        if (onPool &&
+            (refusal == UploadRefusal::TooLarge || refusal == UploadRefusal::NoRoomLeft)) {
+            reason.room = context_.inboxSpace ? context_.inboxSpace(options_->receiveFolder)
+                                              : ReadFolderSpace(options_->receiveFolder);
+        }
+        const UiLanguage language = options_->language;
+        if (request_.method == Request::Method::Put) {
+            Answer(UploadRefusalResponse(reason, LastSegment(request_.decoded.path), language),
+                   onPool);
+        } else if (MultipartBoundary(request_.contentType)) {
+            Answer(FormRefusalResponse(reason, files, BackLink(request_.target), language,
+                                       options_->phonePages),
+                   onPool);
+        } else {
+            Answer(UploadRefusalResponse(reason, {}, language), onPool);
+        }
     }
 
     // onPool: the thread may wait (removing an unfinished file does).
@@ -366,7 +404,7 @@ private:
         }
         sink_.reset();
         inbox_.reset();
-        record_->SetRunningStatus({});
+        record_->SetRunningActivity(RunningActivity::None, options_->language);
         // Refused before its body's end: the rest of it may still be on its way.
         const bool bodyPending = !framed_ || !BodyOver();
         SendAndFinish(context_, record_, waiter_, std::move(response), onPool, received_,

@@ -1,5 +1,6 @@
 #include "server/receive/upload_answers.h"
 
+#include "connlog/value_format.h"
 #include "platform/text_template.h"
 #include "server/http/generated_pages.h"
 #include "server/http/html_encoding.h"
@@ -29,30 +30,61 @@ std::string PrintableName(std::string_view name) {
     return printable;
 }
 
-struct RefusalText {
-    std::string_view status;
-    std::string_view text;
-};
-
-RefusalText TextOf(UploadRefusal refusal, UiLanguage language) {
+std::string_view StatusOf(UploadRefusal refusal) {
     namespace pages = generated_pages;
     switch (refusal) {
         case UploadRefusal::BadBody:
-            return {pages::kBadRequestStatus, pages::kBadBodyText.In(language)};
-        case UploadRefusal::TooLarge:
-            return {pages::kTooLargeStatus, pages::kTooLargeText.In(language)};
-        case UploadRefusal::NoRoomLeft:
-            return {pages::kInsufficientStorageStatus, pages::kTooLargeText.In(language)};
-        case UploadRefusal::LengthRequired:
-            return {pages::kLengthRequiredStatus, pages::kLengthRequiredText.In(language)};
         case UploadRefusal::BadHead:
-            return {pages::kBadRequestStatus, pages::kBadHeadText.In(language)};
+            return pages::kBadRequestStatus;
+        case UploadRefusal::TooLarge:
+            return pages::kTooLargeStatus;
+        case UploadRefusal::NoRoomLeft:
+            return pages::kInsufficientStorageStatus;
+        case UploadRefusal::LengthRequired:
+            return pages::kLengthRequiredStatus;
         case UploadRefusal::HeadTooLarge:
-            return {pages::kHeadTooLargeStatus, pages::kHeadTooLargeText.In(language)};
+            return pages::kHeadTooLargeStatus;
+        // The server's own state, which its user can mend; the same request may succeed then.
+        case UploadRefusal::InboxMissing:
+        case UploadRefusal::InboxNotAFolder:
+        case UploadRefusal::InboxNotWritable:
+            return pages::kInboxUnusableStatus;
         case UploadRefusal::NotStored:
             break;
     }
-    return {pages::kNotStoredStatus, pages::kNotStoredText.In(language)};
+    return pages::kNotStoredStatus;
+}
+
+// Why, as plain text ending in a line end.
+std::string TextOf(const RefusalReason& reason, UiLanguage language) {
+    namespace pages = generated_pages;
+    switch (reason.refusal) {
+        case UploadRefusal::BadBody:
+            return std::string(pages::kBadBodyText.In(language));
+        case UploadRefusal::TooLarge:
+        case UploadRefusal::NoRoomLeft:
+            if (!reason.room) {
+                return std::string(pages::kNoRoomRuleText.In(language));
+            }
+            return FillTemplate(pages::kNoRoomText.In(language),
+                                {FormatByteSize(reason.room->available),
+                                 FormatByteSize(ReservedBytes(reason.room->total))});
+        case UploadRefusal::LengthRequired:
+            return std::string(pages::kLengthRequiredText.In(language));
+        case UploadRefusal::BadHead:
+            return std::string(pages::kBadHeadText.In(language));
+        case UploadRefusal::HeadTooLarge:
+            return std::string(pages::kHeadTooLargeText.In(language));
+        case UploadRefusal::InboxMissing:
+            return std::string(pages::kInboxMissingText.In(language));
+        case UploadRefusal::InboxNotAFolder:
+            return std::string(pages::kInboxNotAFolderText.In(language));
+        case UploadRefusal::InboxNotWritable:
+            return std::string(pages::kInboxNotWritableText.In(language));
+        case UploadRefusal::NotStored:
+            break;
+    }
+    return std::string(pages::kNotStoredText.In(language));
 }
 
 std::string_view WhyNotStored(NotStoredFile::Why why, UiLanguage language) {
@@ -70,23 +102,23 @@ std::string_view WhyNotStored(NotStoredFile::Why why, UiLanguage language) {
     return pages::kNotStoredNotWritten.In(language);
 }
 
-// A row per file stored, then per file not stored, then the count of those not named.
-std::string FileRows(const FormOutcome& files, UiLanguage language) {
+// An item per file stored, then per file not stored, then the count of those not named.
+std::string FileItems(const FormOutcome& files, UiLanguage language) {
     namespace pages = generated_pages;
-    std::string rows;
+    std::string items;
     for (const StoredFile& file : files.stored) {
-        rows += FillTemplate(pages::kFormReceivedRow.In(language),
-                             {EscapeHtmlText(file.clientName), EscapeHtmlText(file.storedName)});
+        items += FillTemplate(pages::kFormReceivedRow.In(language),
+                              {EscapeHtmlText(file.clientName), EscapeHtmlText(file.storedName)});
     }
     for (const NotStoredFile& file : files.notStored) {
-        rows += FillTemplate(pages::kFormNotStoredRow.In(language),
-                             {EscapeHtmlText(file.clientName), WhyNotStored(file.why, language)});
+        items += FillTemplate(pages::kFormNotStoredRow.In(language),
+                              {EscapeHtmlText(file.clientName), WhyNotStored(file.why, language)});
     }
     if (files.unnamedNotStored > 0) {
-        rows += FillTemplate(pages::kFormMoreNotStored.In(language),
-                             {std::to_string(files.unnamedNotStored)});
+        items += FillTemplate(pages::kFormMoreNotStored.In(language),
+                              {std::to_string(files.unnamedNotStored)});
     }
-    return rows;
+    return items;
 }
 
 Response FormPage(std::string_view status, std::string page, bool phonePages) {
@@ -95,23 +127,30 @@ Response FormPage(std::string_view status, std::string page, bool phonePages) {
 
 }  // namespace
 
-Response UploadRefusalResponse(UploadRefusal refusal, UiLanguage language) {
-    const RefusalText refused = TextOf(refusal, language);
-    return Answer(refused.status, kPlainText, std::string(refused.text));
+Response UploadRefusalResponse(const RefusalReason& reason, std::string_view fileName,
+                               UiLanguage language) {
+    std::string text;
+    if (!fileName.empty()) {
+        text = FillTemplate(generated_pages::kPutNotStored.In(language), {PrintableName(fileName)});
+    }
+    text += TextOf(reason, language);
+    return Answer(StatusOf(reason.refusal), kPlainText, std::move(text));
 }
 
-Response FormRefusalResponse(UploadRefusal refusal, const FormOutcome& files,
+Response FormRefusalResponse(const RefusalReason& reason, const FormOutcome& files,
                              std::string_view backTo, UiLanguage language, bool phonePages) {
-    const RefusalText refused = TextOf(refusal, language);
-    std::string_view why = refused.text;
+    std::string why = TextOf(reason, language);
     while (why.ends_with('\n')) {
-        why.remove_suffix(1);
+        why.pop_back();
     }
-    return FormPage(
-        refused.status,
-        FillTemplate(generated_pages::kFormRefusedPage.In(language),
-                     {EscapeHtmlText(why), FileRows(files, language), EscapeHtmlAttribute(backTo)}),
-        phonePages);
+    std::string items = FileItems(files, language);
+    if (items.empty()) {
+        items = generated_pages::kFormNoneStored.In(language);
+    }
+    return FormPage(StatusOf(reason.refusal),
+                    FillTemplate(generated_pages::kFormRefusedPage.In(language),
+                                 {EscapeHtmlText(why), items, EscapeHtmlAttribute(backTo)}),
+                    phonePages);
 }
 
 Response FileStoredResponse(std::string_view storedName, UiLanguage language) {
@@ -123,14 +162,17 @@ Response FileStoredResponse(std::string_view storedName, UiLanguage language) {
 Response FormStoredResponse(const FormOutcome& files, std::string_view backTo, UiLanguage language,
                             bool phonePages) {
     namespace pages = generated_pages;
-    std::string rows = FileRows(files, language);
-    if (rows.empty()) {
-        rows = pages::kFormReceivedNone.In(language);
+    const std::string back = EscapeHtmlAttribute(backTo);
+    std::string page;
+    if (files.stored.empty() && files.notStored.empty() && files.unnamedNotStored == 0) {
+        page = FillTemplate(pages::kFormNothingChosenPage.In(language), {back});
+    } else {
+        const bool allStored = files.notStored.empty() && files.unnamedNotStored == 0;
+        page = FillTemplate(
+            (allStored ? pages::kFormReceivedPage : pages::kFormPartlyReceivedPage).In(language),
+            {FileItems(files, language), back});
     }
-    return FormPage(
-        pages::kFormReceivedStatus,
-        FillTemplate(pages::kFormReceivedPage.In(language), {rows, EscapeHtmlAttribute(backTo)}),
-        phonePages);
+    return FormPage(pages::kFormReceivedStatus, std::move(page), phonePages);
 }
 
 }  // namespace lf

@@ -24,6 +24,15 @@ TEST(HeadlessOptionsTest, ValuesComeAfterABlankOrAnEqualsSign) {
     EXPECT_TRUE(options.phonePages && options.folderArchives);
     EXPECT_FALSE(options.byteRanges);
     EXPECT_FALSE(options.showHelp || options.showVersion);
+    EXPECT_FALSE(options.https || options.certificateFile || options.keyFile);
+}
+
+TEST(HeadlessOptionsTest, HttpsComesWithOurCertificateOrBothOfTheUsersFiles) {
+    EXPECT_TRUE(ParseHeadlessArguments({"--https"}).options.https);
+    HeadlessParse parse = ParseHeadlessArguments({"--cert=/etc/c.pem", "--key", "/etc/k.pem"});
+    ASSERT_EQ(parse.error, "");
+    EXPECT_EQ(parse.options.certificateFile, "/etc/c.pem");
+    EXPECT_EQ(parse.options.keyFile, "/etc/k.pem");
 }
 
 TEST(HeadlessOptionsTest, MistakesAreNamed) {
@@ -42,6 +51,10 @@ TEST(HeadlessOptionsTest, MistakesAreNamed) {
         {{"--receive"}, "--receive needs a value"},
         {{"--receive="}, "--receive needs a folder"},
         {{"--zip=1"}, "--zip takes no value"},
+        {{"--https=1"}, "--https takes no value"},
+        {{"--cert", "/c.pem"}, "--cert and --key go together: name both files, or neither"},
+        {{"--https", "--key=/k.pem"}, "--cert and --key go together: name both files, or neither"},
+        {{"--cert=", "--key=/k"}, "--cert and --key need a file each"},
         {{"--colour"}, "unknown argument \"--colour\" (see --help)"},
         {{"/srv/www"}, "unknown argument \"/srv/www\" (see --help)"},
         {{"--folder", "/a", "-x", "--port", "nine"}, "unknown argument \"-x\" (see --help)"},
@@ -59,7 +72,8 @@ TEST(HeadlessOptionsTest, HelpListsEveryFlagAndVersionNamesTheProgram) {
     for (const char* flag :
          {"--folder PATH", "--port N", "--interface ADDR", "--name TEXT", "--password-file FILE",
           "--no-folder-contents", "--allow-path-hacking", "--filter", "--log FILE", "--receive DIR",
-          "--phone-pages", "--zip", "--language en|de", "--version", "--help"}) {
+          "--phone-pages", "--zip", "--https", "--cert FILE", "--key FILE", "--language en|de",
+          "--version", "--help"}) {
         EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
     }
     // The default port is said, since a first start's depends on this user's privileges.

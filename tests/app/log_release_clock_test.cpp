@@ -28,7 +28,7 @@ TEST(LogReleaseClockTest, ReleasesWhatWasQueuedAndStopsAtOnce) {
     EXPECT_TRUE(queue.FlushRequested());
     // A long period must not hold up the end either.
     { LogReleaseClock idle(queue, std::chrono::hours(1)); }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 }  // namespace

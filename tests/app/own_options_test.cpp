@@ -26,7 +26,8 @@ TEST(OwnOptionsTest, MissingOrDamagedFilesGiveTheDefaults) {
 bool SameOptions(const OwnOptions& a, const OwnOptions& b) {
     return a.byteRanges == b.byteRanges && a.receiveFolder == b.receiveFolder &&
            a.phonePages == b.phonePages && a.folderArchives == b.folderArchives &&
-           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart;
+           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart && a.useHttps == b.useHttps &&
+           a.certificateFile == b.certificateFile && a.keyFile == b.keyFile;
 }
 
 TEST(OwnOptionsTest, MissingValuesKeepTheirDefaults) {
@@ -50,6 +51,8 @@ TEST(OwnOptionsTest, SavedOptionsLoadAgain) {
         {.phonePages = true},
         {.folderArchives = true},
         {.wholeMachineOnAutoStart = true},
+        {.useHttps = true},
+        {.useHttps = true, .certificateFile = "/etc/ssl/a b.pem", .keyFile = "/etc/ssl/k=1.key"},
         {.byteRanges = true, .receiveFolder = "/tmp", .phonePages = true, .folderArchives = true},
         {},
     };
@@ -58,6 +61,18 @@ TEST(OwnOptionsTest, SavedOptionsLoadAgain) {
         EXPECT_TRUE(SameOptions(LoadOwnOptions(path), options)) << options.receiveFolder;
     }
     EXPECT_FALSE(SaveOwnOptions({}, sandbox.WriteFile("file", "x") + "/options"));
+}
+
+TEST(OwnOptionsTest, HttpsLeavesNoTraceInTheFileUntilItIsTurnedOn) {
+    test::TempFolder sandbox;
+    const std::string path = sandbox.path() + "/options";
+    ASSERT_TRUE(SaveOwnOptions({.byteRanges = true}, path));
+    EXPECT_EQ(test::ReadWholeFile(path).find("Https"), std::string::npos);
+    EXPECT_EQ(test::ReadWholeFile(path).find("File"), std::string::npos);
+    // Once on, turning it off again is kept.
+    ASSERT_TRUE(SaveOwnOptions({.useHttps = true, .certificateFile = "/c", .keyFile = "/k"}, path));
+    ASSERT_TRUE(SaveOwnOptions({}, path));
+    EXPECT_TRUE(SameOptions(LoadOwnOptions(path), {}));
 }
 
 }  // namespace

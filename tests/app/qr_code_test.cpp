@@ -101,5 +101,22 @@ TEST(QrCodeTest, TerminalLinesHoldEveryModuleInsideTheQuietZone) {
     EXPECT_TRUE(QrTerminalLines(QrCode{}).empty());
 }
 
+TEST(QrCodeTest, TheCodeShowsTheFirstAddressAnotherMachineCanOpen) {
+    struct Case {
+        std::vector<std::string> urls;
+        std::string coded;
+    };
+    const Case cases[] = {
+        {{"http://127.0.0.1:8080/", "http://192.168.1.20:8080/"}, "http://192.168.1.20:8080/"},
+        {{"https://127.0.0.1/", "https://10.0.0.5/"}, "https://10.0.0.5/"},
+        {{"https://127.0.0.1/"}, "https://127.0.0.1/"},
+        {{}, ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.coded);
+        EXPECT_EQ(AddressForCode(row.urls), row.coded);
+    }
+}
+
 }  // namespace
 }  // namespace lf

@@ -86,6 +86,7 @@ constexpr OptionsField kOptionsFields[] = {
     {"receiveFolder", Same<&ServingOptions::receiveFolder>},
     {"phonePages", Same<&ServingOptions::phonePages>},
     {"folderArchives", Same<&ServingOptions::folderArchives>},
+    {"https", Same<&ServingOptions::https>},
     {"productPageUrl", Same<&ServingOptions::productPageUrl>},
 };
 
@@ -96,9 +97,9 @@ constexpr OptionsField kOptionsFields[] = {
                                   port, language, dateTimeFormat, noReverseResolve,
                                   autoClearFinished, noClientSorting, automaticLogging,
                                   logLineFormat, logFilePath, byteRanges, receiveFolder, phonePages,
-                                  folderArchives, productPageUrl] = options;
+                                  folderArchives, https, productPageUrl] = options;
 }
-static_assert(std::size(kOptionsFields) == 22);
+static_assert(std::size(kOptionsFields) == 23);
 
 std::set<std::string> ChangedFields(const ServingOptions& before, const ServingOptions& after) {
     std::set<std::string> changed;
@@ -111,7 +112,8 @@ std::set<std::string> ChangedFields(const ServingOptions& before, const ServingO
 }
 
 // Each setting, away from its default, moves its own option and no other; every option but the
-// product page (read at start) comes from a setting.
+// product page (read at start) and the HTTPS identity (which Start makes from the HTTPS
+// options) comes from a setting.
 TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
     struct Case {
         const char* option;  // empty: the setting is none of the engine's
@@ -140,13 +142,15 @@ TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
         {"receiveFolder", [](SettingsRecord&, OwnOptions& own) { own.receiveFolder = "/in"; }},
         {"phonePages", [](SettingsRecord&, OwnOptions& own) { own.phonePages = true; }},
         {"folderArchives", [](SettingsRecord&, OwnOptions& own) { own.folderArchives = true; }},
+        {"", [](SettingsRecord&, OwnOptions& own) { own.useHttps = true; }},
+        {"", [](SettingsRecord&, OwnOptions& own) { own.certificateFile = own.keyFile = "/c"; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.soundFile = "/tmp/ding.wav"; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.trayIcon = 1; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.windowMaximized = 1; }},
     };
     const ServingOptions plain = ServingOptionsFrom(SettingsRecord{}, OwnOptions{});
     EXPECT_EQ(plain.productPageUrl, ProductPageUrl());
-    std::set<std::string> reached{"productPageUrl"};
+    std::set<std::string> reached{"productPageUrl", "https"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         SettingsRecord record;

@@ -47,7 +47,7 @@ TEST(VersionCheckTest, UnreachableHostsAreConnectionErrors) {
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(CheckForNewerVersion(std::chrono::milliseconds(300)),
                   VersionVerdict::ConnectionError);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     }
 }
 

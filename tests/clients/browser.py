@@ -1,6 +1,7 @@
 """Headless Chromium driven over its DevTools pipe (commands on fd 3, replies on fd 4) with the
 standard library only. Every wait is bounded in time; close() ends every browser process."""
 
+import base64
 import fcntl
 import json
 import os
@@ -159,6 +160,12 @@ class Browser:
     def set_files(self, element, paths):
         """Chooses the files in a file input element, as a user would in its dialog."""
         self._call("DOM.setFileInputFiles", {"objectId": element, "files": list(paths)})
+
+    def screenshot(self, path):
+        """Saves what the page shows now as a PNG file."""
+        shot = self._call("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot))
 
     def disable_scripts(self):
         """Pages loaded from now on run no script."""

@@ -100,6 +100,16 @@ def main(binary, results):
         results.check("no sanitizer reports", not server.sanitizer_reports(),
                       "\n".join(server.errors))
 
+    gone = tempfile.mkdtemp(prefix="lf-receive-gone-")
+    with start(binary, served, "--receive", gone) as server:
+        os.rmdir(gone)
+        refused = curl("-T", small, "-w", "%{http_code}", server.base + "/")
+        results.check("a receive folder removed while serving: 503 naming the cause",
+                      refused.stdout.endswith(b"503") and b"does not exist" in refused.stdout,
+                      refused)
+        results.check("the log line shows the 503",
+                      server.wait_for_output("503 Service Unavailable"), "\n".join(server.lines))
+
     password_file = os.path.join(sources, "password")
     with open(password_file, "w") as f:
         f.write(PASSWORD + "\n")

@@ -110,6 +110,15 @@ TEST(ConnectionRecordTest, TheRowAndTheLogEntryAreRenderingsOfTheRecord) {
     EXPECT_FALSE(record.TakeChangedTexts().has_value());
     record.SetResponseCode("404 Not Found");  // unchanged: nothing new to show
     EXPECT_FALSE(record.TakeChangedTexts().has_value());
+    // The record keeps what the connection does and in which language it is to be named; the
+    // row's words are the renderer's.
+    record.SetRunningActivity(RunningActivity::Receiving, UiLanguage::German);
+    texts = record.TakeChangedTexts();
+    ASSERT_TRUE(texts.has_value());
+    EXPECT_EQ(texts->activity, RunningActivity::Receiving);
+    EXPECT_EQ(texts->language, UiLanguage::German);
+    record.SetRunningActivity(RunningActivity::Receiving, UiLanguage::German);
+    EXPECT_FALSE(record.TakeChangedTexts().has_value());
 
     ConnectionList list;
     list.InsertRow("127.0.0.1", 3, "date");

@@ -93,6 +93,9 @@ def main(binary):
         ("--receive into a missing folder", ["--folder", folder, "--receive", work + "/none"], 1,
          "The folder for received files does not exist: %s/none (name an existing, "
          "writable folder with --receive)" % work),
+        # A relative path is taken from the working directory, as for every other path flag.
+        ("--receive with a relative path", ["--folder", folder, "--receive", "inbox"], 1,
+         "/inbox (name an existing, writable folder with --receive)"),
         ("--receive into a file", ["--folder", folder, "--receive", files["plain"]], 1,
          "as it is not a folder: %s" % files["plain"]),
         ("a good start with receiving, phone pages and archives",

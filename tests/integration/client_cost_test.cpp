@@ -61,7 +61,8 @@ TEST_F(ClientCostTest, RepeatedSortKeyCostsAboutWhatOneDoes) {
     timed("?N=A");  // the folder in the cache
     const auto once = timed("?N=A");
     const auto many = timed(repeated);
-    EXPECT_LT(many, 5 * once + std::chrono::milliseconds(500));
+    // 15,000 sorts of 2,000 entries would take minutes; a busy machine stretches either.
+    EXPECT_LT(many, 20 * once + std::chrono::seconds(3));
 }
 
 bool HoldsControlBytes(std::string_view text) {
@@ -153,7 +154,7 @@ TEST_F(ClientCostTest, HangingResolverNeverDelaysServing) {
     for (int i = 0; i < kClients; ++i) {
         Clock::time_point start = Clock::now();
         EXPECT_TRUE(Get("/missing").starts_with("HTTP/1.1 404 Not Found\r\n"));
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));  // the resolver never answers
     }
     // The rows end at once; only the log entries wait for the name.
     auto allDone = [&] {

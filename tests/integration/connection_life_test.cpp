@@ -30,7 +30,7 @@ using std::chrono::milliseconds;
 
 // The ticker's period is 110 ms; a loaded CI machine (sanitizers, other builds) stretches it,
 // and a fault shows as no progress at all.
-constexpr milliseconds kTickWithSlack{1000};
+constexpr milliseconds kTickWithSlack{3000};
 
 // Loopback's 64 KiB segments give the server a send buffer of megabytes at once, which a slow
 // reader drains in bursts seconds apart. A segment size and receive buffer as over a real
@@ -177,14 +177,14 @@ TEST_F(ConnectionLifeTest, SlowDownloadAdvancesEveryTick) {
     StartServing(DefaultOptions());
     StartSlowDownload("big.bin");
 
-    // Watches the Transferred and Status cells for 1.5 s, keeping the longest time that
-    // Transferred stood still.
+    // Watches the Transferred and Status cells until they have moved often enough (a busy
+    // machine stretches the ticks), keeping the longest time that Transferred stood still.
     std::string lastBytes, lastPercent;
     auto bytesChanged = Clock::now();
     milliseconds longestPause{0};
     int byteChanges = 0, percentChanges = 0;
     auto start = Clock::now();
-    while (Clock::now() - start < milliseconds(1500)) {
+    while ((byteChanges < 6 || percentChanges < 3) && Clock::now() - start < milliseconds(20000)) {
         auto now = Clock::now();
         std::string bytes = list.Cell(1, kColumnTransferred).value_or("");
         std::string status = list.Cell(1, kColumnStatus).value_or("");

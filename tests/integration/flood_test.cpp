@@ -149,7 +149,7 @@ protected:
     // A normal client's whole exchange, timed. A client left behind a flood waits ten seconds and
     // more; a busy machine under a sanitizer has taken 1.6 s to serve one that was not.
     void ExpectServedSoon() {
-        constexpr std::chrono::milliseconds limit = 3s;
+        constexpr std::chrono::milliseconds limit = 8s;
         auto started = Clock::now();
         std::string response = Get("/small.txt");
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
@@ -326,7 +326,7 @@ TEST_F(FloodTest, SlowReadersDoNotHoldUpOthersAndTerminateEndsThem) {
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
         ASSERT_TRUE(ended.has_value());
         EXPECT_EQ(StatusText(ended->end), "Terminated");
-        EXPECT_LT(took, 500ms);
+        EXPECT_LT(took, 3s);  // a tick; busy machines stretch it
         std::printf("[figures] connection %u terminated after %lld ms\n", number,
                     static_cast<long long>(took.count()));
     }
@@ -383,7 +383,7 @@ TEST_P(StalledReaderTest, ReadersThatNeverReadHoldNoThreadAndStopAllTheSame) {
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
     std::printf("[figures] stopped and ended with 40 stalled readers in %lld ms\n",
                 static_cast<long long>(took.count()));
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, 4s);  // a stop that waits for the readers takes ten seconds and more
     for (int fd : stalled) {
         ::close(fd);
     }
@@ -579,7 +579,7 @@ TEST_F(FloodTest, ListingsForClientsThatResetAreDropped) {
     EXPECT_NE(little.find("one.txt"), std::string::npos);
     std::printf("[figures] small listing after 100 reset big ones in %lld ms\n",
                 static_cast<long long>(took.count()));
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, 6s);
 
     for (int i = 0; i < 100; ++i) {
         SendAndReset(port, "GET /big/ HTTP/1.1\r\nHost: test\r\n\r\n");

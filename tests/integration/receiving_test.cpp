@@ -43,14 +43,25 @@ std::string PlainHead(const std::string& status, size_t length) {
 
 constexpr const char* kStopped = "Sending stopped";
 constexpr const char* kReceived = "Files received";
+constexpr const char* kList = "<UL STYLE=\"overflow-wrap:anywhere;word-break:break-word\">";
+
+// A file system of 1 TiB (1 GiB kept) with 1.5 GiB free, and the words a refusal for room has
+// for it.
+std::optional<FolderSpace> RoomOfATebibyte(const std::string&) {
+    return FolderSpace{.available = 3ull << 29, .total = 1ull << 40};
+}
+constexpr const char* kNoRoomOfATebibyte =
+    "There is not enough free space. The receive folder's file system has 1.50 GB free; this "
+    "computer always keeps min(1 GiB, 5 % of the file system's size) of it free, here 1.00 GB, "
+    "with every file being received counted together.\n";
 
 // The page answering a form: its title, what comes between the heading and the end of the
-// table of files, and the link back.
+// list of files, and the link back.
 std::string FormPage(const std::string& status, const std::string& title, const std::string& middle,
                      const std::string& back) {
     const std::string page = "<!DOCTYPE html><HTML><HEAD><META CHARSET=\"utf-8\"><TITLE>" + title +
                              "</TITLE></HEAD><BODY><H1>" + title + "</H1>" + middle +
-                             "</TABLE><P><A HREF=\"" + back +
+                             "</UL><P><A HREF=\"" + back +
                              "\">Back to the folder</A></P></BODY></HTML>";
     return GoldenHead(status, {.contentLength = std::to_string(page.size())}) + page;
 }
@@ -242,11 +253,12 @@ TEST_F(ReceivingTest, ExpectContinueGetsItsContinueBeforeTheBody) {
 
 TEST_F(ReceivingTest, RefusalsComeBeforeTheBodyAndLeaveNothing) {
     ServingOptions options = DefaultOptions();
+    inboxSpace = RoomOfATebibyte;
     StartReceiving(options);
     const std::string badBody =
         "The request's body could not be read: its length or framing is missing or broken.\n";
-    const std::string tooLarge =
-        "The file is larger than the free space this computer keeps for received files.\n";
+    const std::string tooLarge = std::string("Not stored: big\n") + kNoRoomOfATebibyte;
+    const std::string badPut = "Not stored: a\n" + badBody;
     struct Case {
         const char* name;
         const char* request;
@@ -257,11 +269,11 @@ TEST_F(ReceivingTest, RefusalsComeBeforeTheBodyAndLeaveNothing) {
          "100-continue\r\n\r\n",
          PlainHead("413 Request Entity Too Large", tooLarge.size()) + tooLarge},
         {"bad length", "PUT /a HTTP/1.1\r\nContent-Length: 3x\r\n\r\nabc",
-         PlainHead("400 Bad Request", badBody.size()) + badBody},
+         PlainHead("400 Bad Request", badPut.size()) + badPut},
         {"two lengths", "PUT /a HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabc",
-         PlainHead("400 Bad Request", badBody.size()) + badBody},
+         PlainHead("400 Bad Request", badPut.size()) + badPut},
         {"bad chunk", "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
-         PlainHead("400 Bad Request", badBody.size()) + badBody},
+         PlainHead("400 Bad Request", badPut.size()) + badPut},
         {"form without boundary",
          "POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n",
          PlainHead("400 Bad Request", badBody.size()) + badBody},
@@ -270,7 +282,8 @@ TEST_F(ReceivingTest, RefusalsComeBeforeTheBodyAndLeaveNothing) {
          "Content-Length: 10\r\n\r\n--b\r\nxxxxx",
          FormPage("400 Bad Request", kStopped,
                   "<P>The request's body could not be read: its length or framing is missing or "
-                  "broken.</P><TABLE>",
+                  "broken.</P>" +
+                      std::string(kList) + "<LI>No file was stored.</LI>",
                   "/")},
     };
     size_t count = 0;
@@ -288,8 +301,11 @@ TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
         return std::optional<FolderSpace>(FolderSpace{.available = 1 << 20, .total = 1ull << 40});
     };
     StartReceiving();
-    const std::string tooLarge =
-        "The file is larger than the free space this computer keeps for received files.\n";
+    const std::string noRoom =
+        "There is not enough free space. The receive folder's file system has 1.00 MB free; this "
+        "computer always keeps min(1 GiB, 5 % of the file system's size) of it free, here 1.00 "
+        "GB, with every file being received counted together.\n";
+    const std::string tooLarge = "Not stored: a\n" + noRoom;
     const std::string form =
         "--b\r\nContent-Disposition: form-data; name=\"f\"; "
         "filename=\"f.txt\"\r\n\r\nabc\r\n--b--\r\n";
@@ -302,9 +318,8 @@ TEST_F(ReceivingTest, BodiesThatRunIntoTheReserveAreRemovedWith507) {
          "Transfer-Encoding: chunked\r\n\r\n4f\r\n" +
              form + "\r\n0\r\n\r\n",
          FormPage("507 Insufficient Storage", kStopped,
-                  "<P>The file is larger than the free space this computer keeps for received "
-                  "files.</P><TABLE><TR><TD>f.txt</TD><TD>&rarr; not stored:</TD><TD>not enough "
-                  "free space</TD></TR>",
+                  "<P>" + noRoom.substr(0, noRoom.size() - 1) + "</P>" + kList +
+                      "<LI>f.txt &rarr; <B>not stored</B>: not enough free space</LI>",
                   "/")},
     };
     size_t count = 0;
@@ -367,6 +382,102 @@ TEST_F(ReceivingTest, ManyUploadsAtOnceLeaveARealDisksReserveIntact) {
     const uint64_t total = uint64_t{status.f_blocks} * status.f_frsize;
     EXPECT_GE(uint64_t{status.f_bavail} * status.f_frsize, ReservedBytes(total));
     server.reset();
+}
+
+// A receive folder that goes wrong while serving is named as the cause, with a 503, for a PUT and
+// for a form, in the row and the log as well; once it is mended, the next upload is stored.
+TEST_F(ReceivingTest, AnInboxThatGoesWrongWhileServingIsNamedWith503) {
+    StartReceiving();
+    const std::string unusable = "503 Service Unavailable";
+    enum class Spoil { Remove, ReplaceByFile, MakeReadOnly };
+    const struct Case {
+        const char* name;
+        Spoil spoil;
+        UiLanguage language;
+        std::string why;
+    } cases[] = {
+        {"removed", Spoil::Remove, UiLanguage::English,
+         "The folder for received files does not exist on this computer (any "
+         "more).\n"},
+        {"removed, in German", Spoil::Remove, UiLanguage::German,
+         "Der Ordner für empfangene Dateien existiert auf diesem "
+         "Computer nicht (mehr).\n"},
+        {"replaced by a file", Spoil::ReplaceByFile, UiLanguage::English,
+         "What is set as the folder for received files is not a folder.\n"},
+        {"made read-only", Spoil::MakeReadOnly, UiLanguage::English,
+         "This server may not write into the folder for received files.\n"},
+        {"made read-only, in German", Spoil::MakeReadOnly, UiLanguage::German,
+         "Dieser Server darf nicht in den Ordner für empfangene "
+         "Dateien schreiben.\n"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool mounted = false;
+        switch (c.spoil) {
+            case Spoil::Remove:
+                ASSERT_EQ(::rmdir(inbox.c_str()), 0);
+                break;
+            case Spoil::ReplaceByFile:
+                ASSERT_EQ(::rmdir(inbox.c_str()), 0);
+                folder.WriteFile("inbox", "not a folder");
+                break;
+            case Spoil::MakeReadOnly:
+                if (::geteuid() != 0) {
+                    ASSERT_EQ(::chmod(inbox.c_str(), 0555), 0);
+                    break;
+                }
+                // Root writes past mode bits; a read-only file system stops it too.
+                if (::mount("tmpfs", inbox.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV,
+                            "size=1m") != 0) {
+                    std::printf(
+                        "skipped \"%s\": as root, no read-only tmpfs could be mounted: %s\n",
+                        c.name, std::strerror(errno));
+                    continue;
+                }
+                mounted = true;
+                break;
+        }
+        ServingOptions options = DefaultOptions();
+        options.receiveFolder = inbox;
+        options.language = c.language;
+        controls.Publish(options);
+
+        const std::string putText = (c.language == UiLanguage::German ? "Nicht gespeichert: a.txt\n"
+                                                                      : "Not stored: a.txt\n") +
+                                    c.why;
+        EXPECT_EQ(WithDateNormalised(
+                      Exchange(port, "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc")),
+                  PlainHead(unusable, putText.size()) + putText);
+        if (c.language == UiLanguage::English) {
+            // The form's page says the same, with the way back.
+            const std::string why = c.why.substr(0, c.why.size() - 1);
+            EXPECT_EQ(WithDateNormalised(
+                          Exchange(port, FormRequest(FilePart("b.txt", "bcd") + "--b--\r\n"))),
+                      FormPage(unusable, kStopped,
+                               "<P>" + why + "</P>" + kList + "<LI>No file was stored.</LI>", "/"));
+            ++count;
+        }
+        const std::vector<FinishedConnection> done = WaitForFinished(++count);
+        ASSERT_EQ(done.size(), count);
+        EXPECT_EQ(done.back().responseCode, unusable);
+        EXPECT_EQ(list.Cell(static_cast<uint32_t>(count), kColumnResponseCode), unusable);
+
+        // Mended, the same upload is stored.
+        if (mounted) {
+            ASSERT_EQ(::umount2(inbox.c_str(), MNT_DETACH), 0);
+        } else if (c.spoil == Spoil::MakeReadOnly) {
+            ASSERT_EQ(::chmod(inbox.c_str(), 0755), 0);
+        } else {
+            ::unlink(inbox.c_str());
+            ASSERT_EQ(::mkdir(inbox.c_str(), 0755), 0);
+        }
+        EXPECT_TRUE(Exchange(port, "PUT /a.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc")
+                        .starts_with("HTTP/1.1 201 Created\r\n"));
+        WaitForFinished(++count);
+        EXPECT_EQ(NamesIn(inbox), std::set<std::string>{"a.txt"});
+        ASSERT_EQ(::unlink((inbox + "/a.txt").c_str()), 0);
+    }
 }
 
 // Waiting for the server's disk is no silence of the client's: a slow disk never cuts an
@@ -476,10 +587,9 @@ TEST_F(ReceivingTest, FormStoresEachFileAndNamesItOnThePage) {
                  "Content-Length: " +
                      std::to_string(form.size()) + "\r\n\r\n" + form);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
-    EXPECT_NE(answer.find("<TD>one.txt</TD><TD>&rarr; stored as</TD><TD>one.txt</TD>"),
-              std::string::npos)
+    EXPECT_NE(answer.find("<LI>one.txt &rarr; stored as <B>one.txt</B></LI>"), std::string::npos)
         << answer;
-    EXPECT_NE(answer.find("<TD>../&lt;b&gt;.txt</TD>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<LI>../&lt;b&gt;.txt &rarr; stored as"), std::string::npos) << answer;
     EXPECT_NE(answer.find("<A HREF=\"/sub/\">"), std::string::npos) << answer;
     EXPECT_EQ(ReadWholeFile(inbox + "/one.txt"), "first");
     EXPECT_EQ(NamesIn(inbox).size(), 2u);
@@ -670,6 +780,7 @@ TEST_F(ReceivingTest, BadlyFramedBodiesAreRefusedAndStoreNothing) {
         EXPECT_EQ(NamesIn(inbox), std::set<std::string>{});
     }
     const std::string lengthRequired =
+        "Not stored: a.txt\n"
         "A file must be sent with its length (Content-Length) or in chunks "
         "(Transfer-Encoding: chunked).\n";
     EXPECT_EQ(WithDateNormalised(Exchange(port, "PUT /a.txt HTTP/1.1\r\n\r\n")),
@@ -681,11 +792,11 @@ TEST_F(ReceivingTest, BadlyFramedBodiesAreRefusedAndStoreNothing) {
 TEST_F(ReceivingTest, FormsStoreOnlyWholePartsAndNameEveryFile) {
     StartReceiving();
     const std::string one = FilePart("one.txt", "first");
-    const std::string oneStored =
-        "<TR><TD>one.txt</TD><TD>&rarr; stored as</TD><TD>one.txt</TD></TR>";
+    const std::string oneStored = "<LI>one.txt &rarr; stored as <B>one.txt</B></LI>";
     const std::string badBody =
         "<P>The request's body could not be read: its length or framing is missing or "
-        "broken.</P><TABLE>";
+        "broken.</P>" +
+        std::string(kList);
     const struct Case {
         const char* why;
         std::string body;
@@ -696,20 +807,18 @@ TEST_F(ReceivingTest, FormsStoreOnlyWholePartsAndNameEveryFile) {
          one + FilePart("two.txt", "sec").substr(0, 70),
          FormPage("400 Bad Request", kStopped,
                   badBody + oneStored +
-                      "<TR><TD>two.txt</TD><TD>&rarr; not stored:</TD><TD>it did not arrive "
-                      "whole</TD></TR>",
+                      "<LI>two.txt &rarr; <B>not stored</B>: it did not arrive whole</LI>",
                   "/"),
          {"one.txt"}},
         {"cut in the delimiter after the only part",
          one + "--b",
          FormPage("400 Bad Request", kStopped,
-                  badBody + "<TR><TD>one.txt</TD><TD>&rarr; not stored:</TD><TD>it did not arrive "
-                            "whole</TD></TR>",
+                  badBody + "<LI>one.txt &rarr; <B>not stored</B>: it did not arrive whole</LI>",
                   "/"),
          {}},
         {"whole",
          one + "--b--",
-         FormPage("200 OK", kReceived, "<TABLE>" + oneStored, "/"),
+         FormPage("200 OK", kReceived, kList + oneStored, "/"),
          {"one.txt"}},
     };
     for (const Case& c : cases) {
@@ -733,12 +842,13 @@ TEST_F(ReceivingTest, AFormOverTheFileBoundStoresUpToItAndNamesTheRest) {
     const std::string answer = Exchange(port, FormRequest(body), 120000);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer.substr(0, 200);
     const std::string last = std::to_string(kMaxFormFiles);
-    EXPECT_NE(answer.find("<TR><TD>f" + last + ".txt</TD><TD>&rarr; stored as</TD><TD>f" + last +
-                          ".txt</TD></TR><TR><TD>f" + std::to_string(kMaxFormFiles + 1) +
-                          ".txt</TD><TD>&rarr; not stored:</TD><TD>a form brings at most 1000 "
-                          "files</TD></TR><TR><TD>f" +
-                          std::to_string(kMaxFormFiles + 2) + ".txt</TD>"),
-              std::string::npos);
+    EXPECT_NE(answer.find("<H1>Not every file was stored</H1>"), std::string::npos);
+    EXPECT_NE(
+        answer.find("<LI>f" + last + ".txt &rarr; stored as <B>f" + last + ".txt</B></LI><LI>f" +
+                    std::to_string(kMaxFormFiles + 1) +
+                    ".txt &rarr; <B>not stored</B>: a form brings at most 1000 files</LI><LI>f" +
+                    std::to_string(kMaxFormFiles + 2) + ".txt &rarr;"),
+        std::string::npos);
     std::set<std::string> names = NamesIn(inbox);
     EXPECT_EQ(names.size(), kMaxFormFiles);
     EXPECT_EQ(names.count("f" + last + ".txt"), 1u);
@@ -788,10 +898,11 @@ TEST_F(ReceivingTest, ReceivedFilesNeverActAsTheServersPages) {
 // A refusal that comes while the body is still on its way reaches the client whole: the server
 // reads on and drops the body for a while before it closes, rather than reset the connection.
 TEST_F(ReceivingTest, ARefusedSenderStillReadsTheWholeRefusal) {
+    inboxSpace = RoomOfATebibyte;
     StartReceiving();
-    const std::string tooLarge =
-        "The file is larger than the free space this computer keeps for received files.\n";
+    const std::string tooLarge = std::string("Not stored: big\n") + kNoRoomOfATebibyte;
     const std::string badHead =
+        "Not stored: a\n"
         "The request's head could not be read: it holds a 0 byte, ends early or has a malformed "
         "header line.\n";
     const struct Case {

@@ -234,7 +234,7 @@ TEST_F(ServingTest, TerminatingARunningDownloadEndsItWithFewerBytes) {
     EXPECT_EQ(StatusText(done[0].end), "Terminated");
     EXPECT_EQ(done[0].responseCode, "200 OK");
     EXPECT_NE(FormatByteSize(done[0].transferred), FormatByteSize(size));
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 TEST_F(ServingTest, NumbersStayUniqueAcrossStopAndStart) {

@@ -14,6 +14,7 @@ TEST(ServingUrlsTest, AddressesOfTheInterfaceLoopbackLast) {
         std::string_view interfaceAddress;
         uint16_t port;
         Urls expected;
+        UrlScheme scheme = UrlScheme::Http;
     };
     const Case cases[] = {
         {"every interface, system order, loopback last, once each",
@@ -29,10 +30,17 @@ TEST(ServingUrlsTest, AddressesOfTheInterfaceLoopbackLast) {
          8000,
          {"http://10.0.0.5:8000/"}},
         {"a loopback interface", "127.0.0.1", 65535, {"http://127.0.0.1:65535/"}},
+        {"https keeps port 80", "10.0.0.5", 80, {"https://10.0.0.5:80/"}, UrlScheme::Https},
+        {"https leaves out 443",
+         "",
+         443,
+         {"https://192.168.1.20/", "https://10.0.0.5/", "https://127.0.0.1/"},
+         UrlScheme::Https},
+        {"https on another port", "127.0.0.1", 8443, {"https://127.0.0.1:8443/"}, UrlScheme::Https},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ServingUrls(c.interfaceAddress, c.port, machine), c.expected);
+        EXPECT_EQ(ServingUrls(c.interfaceAddress, c.port, machine, c.scheme), c.expected);
     }
 }
 

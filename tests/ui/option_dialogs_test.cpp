@@ -1,13 +1,17 @@
 // Preferences, Minimization options and the logging configuration on their own: their texts,
 // when Apply becomes enabled, what Apply, OK and Cancel store, and the file choosers' start.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "ui/common/colours.h"
@@ -83,6 +87,7 @@ private slots:
     void preferencesApplyFollowsTheComparisons();
     void preferencesApplyThenCancelKeepsWhatWasApplied();
     void locateSoundFileStartsAtTheField();
+    void httpsOptionsAreChosenAndApplied();
     void playSoundPlaysTheFieldNotTheStoredPath();
     void minimisationBoxesDependOnTheTrayIcon();
     void minimisationApplyStoresAllSix();
@@ -250,6 +255,12 @@ void OptionDialogsTest::preferencesApplyFollowsTheComparisons() {
         {"phone pages ticked", {}, click("phonePages"), true},
         {"folder archives ticked", {}, click("folderArchives"), true},
         {"a receive folder typed", {}, [](QWidget& d) { Type(d, "receiveFolder", "/in"); }, true},
+        {"Use HTTPS ticked", {}, click("useHttps"), true},
+        {"a certificate file typed",
+         {},
+         [](QWidget& d) { Type(d, "certificateFile", "/c.pem"); },
+         true},
+        {"a key file typed", {}, [](QWidget& d) { Type(d, "keyFile", "/k.pem"); }, true},
         {"the receive folder left empty",
          {},
          [](QWidget& d) { Type(d, "receiveFolder", ""); },
@@ -346,6 +357,36 @@ void OptionDialogsTest::locateSoundFileStartsAtTheField() {
     QVERIFY(!ApplyEnabled(dialog));
 }
 
+void OptionDialogsTest::httpsOptionsAreChosenAndApplied() {
+    ConnectSound sound;
+    SettingsRecord settings = test::TestSettings();
+    OwnOptions own{.certificateFile = "/etc/ssl/old.pem"};
+    PreferencesDialog dialog(settings, sound, nullptr, &own);
+    QVERIFY(!Find<QCheckBox>(dialog, "useHttps")->isChecked());
+    QCOMPARE(Find<QLineEdit>(dialog, "certificateFile")->text(),
+             QStringLiteral("/etc/ssl/old.pem"));
+    Find<QCheckBox>(dialog, "useHttps")->click();
+    {
+        ChooserAnswer answer(QStringLiteral("/etc/ssl/certs/host.pem"));
+        Find<QPushButton>(dialog, "browseCertificateFile")->click();
+        QCOMPARE(answer.asked.kind, FileChoice::Kind::Open);
+        QCOMPARE(answer.asked.startFolder, QStringLiteral("/etc/ssl"));
+        QVERIFY(answer.asked.filter.contains("*.pem"));
+        QCOMPARE(answer.asked.title, QStringLiteral("Certificate file (optional):"));
+    }
+    {
+        ChooserAnswer answer(QStringLiteral("/etc/ssl/private/host.key"));
+        Find<QPushButton>(dialog, "browseKeyFile")->click();
+    }
+    QCOMPARE(Find<QLineEdit>(dialog, "keyFile")->text(),
+             QStringLiteral("/etc/ssl/private/host.key"));
+    QVERIFY(!own.useHttps);  // nothing before Apply
+    dialog.ApplyButton()->click();
+    QVERIFY(own.useHttps);
+    QCOMPARE(own.certificateFile, std::string("/etc/ssl/certs/host.pem"));
+    QCOMPARE(own.keyFile, std::string("/etc/ssl/private/host.key"));
+}
+
 void OptionDialogsTest::playSoundPlaysTheFieldNotTheStoredPath() {
     test::Sandbox sandbox;
     const QString wave = sandbox.Path() + "/tone.wav";
@@ -439,6 +480,10 @@ void OptionDialogsTest::textsFollowTheLanguage() {
           {"browseReceiveFolder", "Browse..."},
           {"phonePages", "Pages that fit phone screens"},
           {"folderArchives", "Download a folder as one .zip file"},
+          {"useHttps", "Use HTTPS (encrypted)"},
+          {"certificateFileLabel", "Certificate file (optional):"},
+          {"keyFileLabel", "Key file (optional):"},
+          {"browseKeyFile", "Browse..."},
           {"apply", "Apply"}}},
         {UiLanguage::German,
          preferences,
@@ -451,6 +496,10 @@ void OptionDialogsTest::textsFollowTheLanguage() {
           {"browseReceiveFolder", "Durchsuchen..."},
           {"phonePages", "Seiten für Telefonbildschirme"},
           {"folderArchives", "Einen Ordner als eine .zip-Datei herunterladen"},
+          {"useHttps", "HTTPS verwenden (verschlüsselt)"},
+          {"certificateFileLabel", "Zertifikatsdatei (optional):"},
+          {"keyFileLabel", "Schlüsseldatei (optional):"},
+          {"browseCertificateFile", "Durchsuchen..."},
           {"cancel", "Abbrechen"},
           {"apply", "Übernehmen"}}},
         {UiLanguage::English,
@@ -534,7 +583,11 @@ void OptionDialogsTest::screenshots() {
         settings.logFilePath = "/home/user/Desktop/Lanternfield Web Server Connection Log.txt";
         settings.soundFile = kBuiltInSoundFile;
         std::vector<std::pair<QString, std::unique_ptr<QDialog>>> dialogs;
-        OwnOptions own{.receiveFolder = "/home/user/Received from the phone", .phonePages = true};
+        OwnOptions own{.receiveFolder = "/home/user/Received from the phone",
+                       .phonePages = true,
+                       .useHttps = true,
+                       .certificateFile = "/etc/ssl/certs/laptop.pem",
+                       .keyFile = "/etc/ssl/private/laptop.key"};
         dialogs.emplace_back("preferences",
                              std::make_unique<PreferencesDialog>(settings, sound, nullptr, &own));
         dialogs.emplace_back("minimization-options",
@@ -548,6 +601,34 @@ void OptionDialogsTest::screenshots() {
             QVERIFY(dialog->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, suffix)));
             dialog->hide();
         }
+        // The question a missing receive folder brings at OK, drawn over Preferences.
+        PreferencesDialog& preferences = static_cast<PreferencesDialog&>(*dialogs.front().second);
+        preferences.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preferences));
+        Find<QLineEdit>(preferences, "receiveFolder")
+            ->setText(QStringLiteral("/nonexistent-lf/Received from the phone"));
+        bool shot = false;
+        QTimer::singleShot(200, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QPixmap picture = preferences.grab();
+            const QPixmap question = box->grab();
+            QPainter painter(&picture);
+            const QRect at((picture.width() - question.width()) / 2,
+                           (picture.height() - question.height()) / 2, question.width(),
+                           question.height());
+            painter.drawPixmap(at.topLeft(), question);
+            painter.setPen(Qt::darkGray);  // the frame the window manager would draw
+            painter.drawRect(at.adjusted(-1, -1, 0, 0));
+            painter.end();
+            shot = picture.save(
+                QStringLiteral("%1/preferences-create-folder-%2.png").arg(folder, suffix));
+            box->button(QMessageBox::No)->click();
+        });
+        Find<QPushButton>(preferences, "ok")->click();
+        QVERIFY(shot);
+        QVERIFY(preferences.isVisible());  // a No keeps it open
+        preferences.hide();
     }
 }
 

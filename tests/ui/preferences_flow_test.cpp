@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/file_chooser.h"
 #include "ui/main_window/connection_view.h"
+#include "ui/main_window/main_window.h"
 #include "ui/main_window/tray_icon.h"
 #include "ui/options/option_dialog.h"
 #include "ui/session/desktop_session.h"
@@ -80,6 +82,7 @@ private slots:
     void byteRangesAreKeptInOurOwnFileAndReachTheEngine();
     void receivePhoneAndArchiveOptionsAreKeptAndReachTheEngine();
     void startRefusesAReceiveFolderThatCannotTakeFiles();
+    void aReceiveFolderTypedWhileServingIsCheckedAsStartChecksIt();
     void theWindowSaysWhereReceivedFilesGoWhileServing();
     void loggingTurnedOnWhileRunningWritesNothingUntilRestart();
     void intervalZeroWritesAlmostAtOnce();
@@ -265,6 +268,111 @@ void PreferencesFlowTest::startRefusesAReceiveFolderThatCannotTakeFiles() {
         QVERIFY(boxes.Saw(title));
         QVERIFY(boxes.Boxes().front().text.contains(QStringLiteral("/gone")));
         QVERIFY(!session->Engine().Running());
+    }
+    QVERIFY(SaveOwnOptions({}, OwnOptionsPath()));
+}
+
+// OK while serving applies a typed receive folder only once it could take files: "~" is the home
+// folder, a missing one is made on a Yes, anything else is refused with the reason and the
+// dialog stays open.
+void PreferencesFlowTest::aReceiveFolderTypedWhileServingIsCheckedAsStartChecksIt() {
+    const QString home = sandbox_.Path() + QStringLiteral("/home");
+    QVERIFY(QDir().mkpath(home));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    QFile file(sandbox_.Path() + QStringLiteral("/a file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char* description;
+        UiLanguage language;
+        QString typed;
+        QMessageBox::StandardButton answer;
+        QString applied;  // empty: refused, the dialog stays open
+        QString boxSays;
+    };
+    const Case cases[] = {
+        {"~ alone", UiLanguage::English, QStringLiteral("~"), QMessageBox::Ok, home, {}},
+        {"~/ and a missing folder, made on a Yes", UiLanguage::English,
+         QStringLiteral("~/from phone/new"), QMessageBox::Yes,
+         home + QStringLiteral("/from phone/new"),
+         QStringLiteral("does not exist:\n%1/from phone/new\n\nCreate it?").arg(home)},
+        {"a missing folder, made on a Yes, in German", UiLanguage::German,
+         sandbox_.Path() + QStringLiteral("/neu"), QMessageBox::Yes,
+         sandbox_.Path() + QStringLiteral("/neu"), QStringLiteral("Anlegen?")},
+        {"a missing folder, not made on a No",
+         UiLanguage::English,
+         sandbox_.Path() + QStringLiteral("/not made"),
+         QMessageBox::No,
+         {},
+         QStringLiteral("Create it?")},
+        {"a relative path",
+         UiLanguage::English,
+         QStringLiteral("inbox"),
+         QMessageBox::Ok,
+         {},
+         QStringLiteral("must be given as a full path: inbox")},
+        {"a relative path, in German",
+         UiLanguage::German,
+         QStringLiteral("inbox"),
+         QMessageBox::Ok,
+         {},
+         QStringLiteral("als vollständiger Pfad angegeben werden: inbox")},
+        {"a file",
+         UiLanguage::English,
+         file.fileName(),
+         QMessageBox::Ok,
+         {},
+         QStringLiteral("as it is not a folder")},
+    };
+    for (const Case& c : cases) {
+        const char* description = c.description;
+        QVERIFY(SaveOwnOptions({}, OwnOptionsPath()));
+        SettingsRecord settings = test::TestSettings(c.language);
+        test::BoxRecorder boxes(c.answer);
+        auto session = test::OpenSession(settings);
+        MainWindow& window = session->Window();
+        window.PressStart();
+        const auto port = session->Engine().WaitUntilListening(std::chrono::seconds(5));
+        QVERIFY2(port.has_value(), description);
+        bool stayedOpen = false;
+        WithModal(Find<QPushButton>(window, "preferences"), [&](QWidget& preferences) {
+            auto* field = Find<QLineEdit>(preferences, "receiveFolder");
+            field->setText(c.typed);
+            Click(preferences, "ok");
+            stayedOpen = preferences.isVisible();
+            if (stayedOpen) {
+                Click(preferences, "cancel");
+            }
+        });
+        QVERIFY2(stayedOpen == c.applied.isEmpty(), description);
+        QCOMPARE(QString::fromStdString(session->Controls().Current()->receiveFolder), c.applied);
+        QCOMPARE(QString::fromStdString(LoadOwnOptions(OwnOptionsPath()).receiveFolder), c.applied);
+        if (c.boxSays.isEmpty()) {
+            QVERIFY2(boxes.Boxes().empty(), description);
+        } else {
+            QVERIFY2(!boxes.Boxes().empty(), description);
+            QVERIFY2(boxes.Boxes().front().text.contains(c.boxSays),
+                     qPrintable(boxes.Boxes().front().text));
+        }
+        if (c.answer == QMessageBox::No) {
+            QVERIFY2(!QDir(c.typed).exists(), description);
+        }
+        if (!c.applied.isEmpty()) {
+            // The next upload goes into it.
+            const std::string answer =
+                test::Exchange(*port, "PUT /sent.txt HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi");
+            QVERIFY2(answer.starts_with("HTTP/1.1 201 Created\r\n"), answer.c_str());
+            QVERIFY2(QFile::exists(c.applied + QStringLiteral("/sent.txt")), description);
+            QFile::remove(c.applied + QStringLiteral("/sent.txt"));
+        }
+        window.PressStop();
+        QTRY_VERIFY(!session->Engine().Running());
+    }
+    if (realHome.isNull()) {
+        qunsetenv("HOME");
+    } else {
+        qputenv("HOME", realHome);
     }
     QVERIFY(SaveOwnOptions({}, OwnOptionsPath()));
 }

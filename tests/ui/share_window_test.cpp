@@ -11,7 +11,10 @@
 #include <QTest>
 #include <memory>
 
+#include "app/own_options.h"
+#include "app/stored_identity.h"
 #include "platform/serving_urls.h"
+#include "support/test_support.h"
 #include "ui/common/colours.h"
 #include "ui/main_window/share_window.h"
 #include "ui/main_window/tray_icon.h"
@@ -55,6 +58,8 @@ private slots:
     void listsEveryAddressWithCopyAndCodesTheFirstLanAddress();
     void saysWhenTheServerIsStopped();
     void followsStartAndStopOfTheMainWindow();
+    void showsTheCertificateFingerprintOverHttps();
+    void startsOverHttpsWithOurCertificateOrRefusesTheUsers();
     void screenshots();
 
 private:
@@ -156,6 +161,94 @@ void ShareWindowTest::followsStartAndStopOfTheMainWindow() {
     QVERIFY(boxes.Boxes().empty());
 }
 
+namespace {
+
+constexpr const char* kFingerprint =
+    "BD:B9:8E:3C:2E:64:8A:71:5F:9A:78:98:C5:60:52:9D:22:39:8F:59:85:3F:7B:A7:DE:40:EA:8E:9D:DE:"
+    "A6:C9";
+
+}  // namespace
+
+void ShareWindowTest::showsTheCertificateFingerprintOverHttps() {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::German}) {
+        ShareWindow window(language, false, nullptr);
+        window.SetUrls({"https://192.168.1.20:8443/", "https://127.0.0.1:8443/"});
+        window.SetFingerprint(kFingerprint);
+        window.show();
+        QCOMPARE(Scanned(window.CodeImage()), QStringLiteral("https://192.168.1.20:8443/"));
+        QCOMPARE(window.findChild<QLabel*>("shareOnly1")->isVisible(), true);
+        auto* label = window.findChild<QLabel*>("shareFingerprintLabel");
+        QVERIFY(label->isVisible());
+        QVERIFY(label->text().startsWith(language == UiLanguage::German
+                                             ? "Fingerabdruck des Zertifikats (SHA-256)"
+                                             : "Certificate fingerprint (SHA-256)"));
+        // Four lines of eight pairs, read aloud a line at a time.
+        QCOMPARE(window.findChild<QLabel*>("shareFingerprint")->text(),
+                 QStringLiteral("BD B9 8E 3C 2E 64 8A 71\n5F 9A 78 98 C5 60 52 9D\n"
+                                "22 39 8F 59 85 3F 7B A7\nDE 40 EA 8E 9D DE A6 C9"));
+        window.findChild<QPushButton*>("shareCopyFingerprint")->click();
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1(kFingerprint));
+
+        // Stopped, or plain HTTP: no fingerprint.
+        window.SetUrls({});
+        QVERIFY(window.findChild<QWidget*>("shareFingerprintBox")->isHidden());
+        window.SetUrls({"http://192.168.1.20:8080/"});
+        window.SetFingerprint({});
+        QVERIFY(window.findChild<QWidget*>("shareFingerprintBox")->isHidden());
+    }
+}
+
+void ShareWindowTest::startsOverHttpsWithOurCertificateOrRefusesTheUsers() {
+    test::BoxRecorder boxes;
+    const std::string optionsPath = sandbox_.Path().toStdString() + "/https-options";
+    SettingsRecord settings = test::TestSettings(UiLanguage::German);
+    {
+        QVERIFY(SaveOwnOptions({.useHttps = true}, optionsPath));
+        SessionOptions options;
+        options.ownOptionsPath = optionsPath;
+        DesktopSession session(settings, options);
+        MainWindow& window = session.Window();
+        window.show();
+        window.OpenShare();
+        window.PressStart();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Share()->Urls().empty(), 20000);
+        const auto port = session.Engine().WaitUntilListening(std::chrono::seconds(5));
+        QVERIFY(port.has_value());
+        const std::string expected = "https://127.0.0.1:" + std::to_string(*port) + "/";
+        QCOMPARE(window.Share()->Urls(), std::vector<std::string>{expected});
+        QCOMPARE(window.findChild<QLabel*>("shareUrl")->text(), QString::fromStdString(expected));
+        // The certificate kept under the config folder is the one served and shown.
+        const auto served = session.Controls().Current()->https;
+        QVERIFY(served != nullptr);
+        QCOMPARE(test::ReadWholeFile(StoredIdentityPaths().certificatePath),
+                 served->certificateChainPem);
+        QString shown = window.Share()->findChild<QLabel*>("shareFingerprint")->text();
+        QCOMPARE(shown.replace('\n', ' ').replace(' ', ':'),
+                 QString::fromStdString(served->certificateSha256));
+        window.PressStop();
+        QTRY_VERIFY(window.Share()->Urls().empty());
+        QVERIFY(window.Share()->findChild<QWidget*>("shareFingerprintBox")->isHidden());
+    }
+    QVERIFY(boxes.Boxes().empty());
+    {
+        const std::string missing = sandbox_.Path().toStdString() + "/none.pem";
+        QVERIFY(SaveOwnOptions({.useHttps = true, .certificateFile = missing, .keyFile = missing},
+                               optionsPath));
+        SessionOptions options;
+        options.ownOptionsPath = optionsPath;
+        DesktopSession session(settings, options);
+        MainWindow& window = session.Window();
+        window.show();
+        window.PressStart();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.Boxes().empty(), 20000);
+        QCOMPARE(boxes.Boxes().front().title, QStringLiteral("HTTPS ist nicht möglich"));
+        QVERIFY(boxes.Boxes().front().text.startsWith(
+            QString::fromStdString("Die HTTPS-Datei " + missing + " existiert nicht.")));
+        QVERIFY(!session.Engine().Running());
+        QTRY_VERIFY(window.findChild<QPushButton*>("start")->isEnabled());
+    }
+}
+
 // scripts/screenshots.sh runs this under Xvfb with LF_SCREENSHOT_DIR set; the PNGs are looked at.
 void ShareWindowTest::screenshots() {
     const QString folder = qEnvironmentVariable("LF_SCREENSHOT_DIR");
@@ -191,6 +284,14 @@ void ShareWindowTest::screenshots() {
         QTest::qWait(100);
         QVERIFY(
             addresses.grab().save(QStringLiteral("%1/share-addresses-%2.png").arg(folder, suffix)));
+
+        ShareWindow https(language, false, nullptr);
+        https.SetUrls({"https://192.168.1.20:8443/", "https://127.0.0.1:8443/"});
+        https.SetFingerprint(kFingerprint);
+        https.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&https));
+        QTest::qWait(100);
+        QVERIFY(https.grab().save(QStringLiteral("%1/share-https-%2.png").arg(folder, suffix)));
     }
 }
 

@@ -3,12 +3,16 @@
 desktops keep one, for the tray tests.
 
   status_notifier_host.py watch     keeps the watcher until it is ended (prints "ready" once up)
+  status_notifier_host.py watch SECONDS|never
+                                    the same with a host that registers SECONDS after it was
+                                    first asked for, or never
   status_notifier_host.py items     the registered items, one a line
   status_notifier_host.py tooltip   the first item's tooltip title
   status_notifier_host.py menu      the first item's menu: "label|enabled" a line, separators "-"
   status_notifier_host.py activate  activates the first item, as a click on it does
 """
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -45,8 +49,11 @@ INTROSPECTION = """<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Intro
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus):
+    # host_after: seconds from the first question for a host until it registers; None: never.
+    def __init__(self, bus, host_after=0.0):
         self.items = []
+        self.host_after = host_after
+        self.first_asked = None
         self.name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
         super().__init__(bus, WATCHER_PATH)
         bus.add_signal_receiver(self.owner_changed, signal_name="NameOwnerChanged",
@@ -73,6 +80,25 @@ class Watcher(dbus.service.Object):
     def StatusNotifierItemUnregistered(self, service):
         pass
 
+    @dbus.service.signal(WATCHER, signature="")
+    def StatusNotifierHostRegistered(self):
+        pass
+
+    def host_registered(self):
+        if self.host_after is None:
+            return False
+        if self.first_asked is None:
+            self.first_asked = time.monotonic()
+            if self.host_after > 0:
+                from gi.repository import GLib
+                GLib.timeout_add(int(self.host_after * 1000), self.host_arrives)
+        return time.monotonic() - self.first_asked >= self.host_after
+
+    def host_arrives(self):
+        print("host registered", file=sys.stderr, flush=True)
+        self.StatusNotifierHostRegistered()
+        return False
+
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
         return self.GetAll(interface)[name]
@@ -81,7 +107,7 @@ class Watcher(dbus.service.Object):
     def GetAll(self, interface):
         return {
             "RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
-            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(self.host_registered()),
             "ProtocolVersion": dbus.Int32(0),
         }
 
@@ -99,12 +125,12 @@ class Watcher(dbus.service.Object):
                 self.StatusNotifierItemUnregistered(item)
 
 
-def watch():
+def watch(host_after):
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
 
     DBusGMainLoop(set_as_default=True)
-    watcher = Watcher(dbus.SessionBus())
+    watcher = Watcher(dbus.SessionBus(), host_after)
     print("ready", flush=True)
     GLib.MainLoop().run()
     del watcher
@@ -138,7 +164,8 @@ def menu_lines(layout, lines):
 def main():
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "watch":
-        watch()
+        late = sys.argv[2] if len(sys.argv) > 2 else "0"
+        watch(None if late == "never" else float(late))
         return
     bus = dbus.SessionBus()
     if command == "items":

@@ -5,6 +5,7 @@
 // there with its tooltip and menu and that activating it works, and without one
 // (LF_TRAY_HOST=none) that nothing breaks.
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 
 #include "ui/main_window/tray_icon.h"
 #include "ui/session/desktop_session.h"
+#include "ui/session/tray_host_wait.h"
 #include "ui_test_support.h"
 
 using namespace lf;
@@ -143,6 +145,7 @@ private slots:
     void startMinimised();
     void withoutATrayTheWindowStaysInTheTaskbar();
     void theWindowFollowsATrayThatComesAndGoes();
+    void startMinimisedWaitsForALateTrayHost();
 
 private:
     test::Sandbox sandbox_;
@@ -461,6 +464,43 @@ void TrayTest::theWindowFollowsATrayThatComesAndGoes() {
     QVERIFY(window.Minimised());
     window.Restore();
     QVERIFY(window.isVisible() && !window.isMinimized());
+}
+
+// Started by tray_x11.sh with a StatusNotifier host that registers a second after the program
+// first asks for it (sni-late) or never (sni-never); nothing may have asked this process before.
+void TrayTest::startMinimisedWaitsForALateTrayHost() {
+    const bool late = TrayHost() == "sni-late";
+    if (!late && TrayHost() != "sni-never") {
+        QSKIP("needs a StatusNotifier host that registers late or never (tray_x11.sh sni-late)");
+    }
+    test::BoxRecorder boxes;
+    SettingsRecord settings = test::TestSettings();
+    settings.trayIcon = 1;
+    settings.hideWhenMinimized = 1;
+    settings.startMinimized = 1;
+    QElapsedTimer opening;
+    opening.start();
+    auto session = Open(settings);
+    const qint64 openedAfterMs = opening.elapsed();
+    MainWindow& window = session->Window();
+    QTRY_VERIFY_WITH_TIMEOUT(window.LayoutReady(), 10000);
+    QVERIFY(window.Minimised());
+    if (late) {
+        // The host came within the wait: the window leaves the taskbar and the icon is in the
+        // tray; the opening waited for it.
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        QVERIFY(window.Tray().Available());
+        QTRY_VERIFY_WITH_TIMEOUT(HostShowsAnItem(), 10000);
+        QVERIFY2(openedAfterMs >= 900, qPrintable(QString::number(openedAfterMs)));
+        return;
+    }
+    // No host within the wait: the window stays in the taskbar, minimised, its way back.
+    QVERIFY2(openedAfterMs >= kTrayHostWait.count() - 100,
+             qPrintable(QString::number(openedAfterMs)));
+    QTest::qWait(500);  // well past the hiding delay
+    QVERIFY(!window.Tray().Available());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.isMinimized());
 }
 
 QTEST_MAIN(TrayTest)

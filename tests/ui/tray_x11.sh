@@ -2,7 +2,9 @@
 # Runs a desktop test on a real X server: a private Xvfb display, with a tray host (trayer's
 # XEmbed panel, or a StatusNotifier watcher on a private D-Bus session), with none, or with a
 # window manager (openbox); or with the accessibility bus that screen readers use (atspi).
-# Usage: tray_x11.sh trayer|sni|none|openbox|atspi test-program [arguments...]
+# sni-late and sni-never: a StatusNotifier watcher whose host registers a second after it is first
+# asked for, or never.
+# Usage: tray_x11.sh trayer|sni|sni-late|sni-never|none|openbox|atspi test-program [arguments...]
 set -euo pipefail
 host=$1
 shift
@@ -30,7 +32,12 @@ if [ "$host" = trayer ]; then
     trayer --edge top --align right --widthtype request --height 24 >"$runtime/trayer.log" 2>&1 &
     pids+=($!)
 fi
-if [ "$host" = sni ] || [ "$host" = atspi ]; then
+watch_args=(watch)
+case "$host" in
+    sni-late) watch_args=(watch 1) ;;
+    sni-never) watch_args=(watch never) ;;
+esac
+if [[ "$host" == sni* ]] || [ "$host" = atspi ]; then
     # A private session bus: the test's tray and windows must not reach the desktop's.
     eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
         { read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; pids+=($pid)"; })"
@@ -46,9 +53,9 @@ if [ "$host" = atspi ]; then
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LF_SCREEN_READER_VIEW="$(dirname "$0")/screen_reader_view.py"
     host=none
 fi
-if [ "$host" = sni ]; then
+if [[ "$host" == sni* ]]; then
     export LF_SNI_HOST="$(dirname "$0")/status_notifier_host.py"
-    coproc watcher { exec "$LF_SNI_HOST" watch 2>"$runtime/watcher.log"; }
+    coproc watcher { exec "$LF_SNI_HOST" "${watch_args[@]}" 2>"$runtime/watcher.log"; }
     pids+=($watcher_PID)
     read -r -t 30 ready <&"${watcher[0]}"
     [ "$ready" = ready ] || { cat "$runtime/watcher.log" >&2; exit 1; }

@@ -93,6 +93,14 @@ inline constexpr Bilingual kInsertFailed{
 // Start with a port that cannot be listened on as typed.
 inline constexpr Bilingual kReceiveFolderTitle{"Cannot receive files",
                                                "Dateien können nicht empfangen werden"};
+inline constexpr Bilingual kHttpsTitle{"Cannot serve over HTTPS", "HTTPS ist nicht möglich"};
+// Why the certificate or key cannot be served, then what to do.
+inline constexpr Bilingual kHttpsProblem{
+    "%s\r\n\r\nName a certificate and its key in Preferences, clear both boxes to use the "
+    "program's own certificate, or untick Use HTTPS, and press Start again.",
+    "%s\r\n\r\nWählen Sie in den Präferenzen ein Zertifikat und seinen Schlüssel, leeren Sie "
+    "beide Felder für das eigene Zertifikat des Programms, oder schalten Sie HTTPS verwenden ab, "
+    "und drücken Sie erneut Start."};
 // Why the folder chosen in Preferences cannot take files, then what to do.
 inline constexpr Bilingual kReceiveFolderProblem{
     "%s\r\n\r\nChoose an existing folder you may write to in Preferences, or clear the box to "
@@ -155,6 +163,9 @@ inline constexpr Bilingual kCopy{"Copy", "Kopieren"};
 inline constexpr Bilingual kScanWithPhone{"Scan with a phone's camera to open the first address.",
                                           "Mit der Kamera eines Telefons scannen, um die erste "
                                           "Adresse zu öffnen."};
+inline constexpr Bilingual kCertificateFingerprint{
+    "Certificate fingerprint (SHA-256); compare it with what the browser shows:",
+    "Fingerabdruck des Zertifikats (SHA-256); vergleichen Sie ihn mit der Anzeige im Browser:"};
 // The main window while clients may send files; "%s": the folder they go into.
 inline constexpr Bilingual kReceivingInto{"Receiving into %s", "Empfange in %s"};
 inline constexpr Bilingual kThisComputerOnly{"this computer only", "nur dieser Computer"};

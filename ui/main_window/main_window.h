@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+#include "app/identity_renewal.h"
 #include "app/own_options.h"
 #include "app/settings_record.h"
 #include "connlog/connection_list.h"
@@ -161,6 +163,13 @@ private:
     void ShowImportantNotice();
     bool ReceiveFolderUsable();
     bool AgreedToServeWholeMachine();
+    // Over HTTPS the identity is read (or made) away from this thread, and serving starts when
+    // it is there (main_window_https.cpp).
+    void StartWithHttps();
+    void StartServing();
+    void KeepIdentityRenewed();
+    void ServeRenewedIdentity(std::shared_ptr<const tls::TlsIdentity> renewed);
+    std::string ServedFingerprint() const;
     void SetUpSound();
     void PollConnectSound();
     void WakeSoundPoll();
@@ -190,6 +199,11 @@ private:
     bool layoutReady_ = false;
     bool interfaceLookUpRunning_ = false;
     bool wholeMachineAgreed_ = false;
+    bool httpsCheckRunning_ = false;
+    // What HTTPS serves with since the last Start; null: plain HTTP. A change of the HTTPS
+    // options takes effect at the next Start.
+    std::shared_ptr<const tls::TlsIdentity> servingIdentity_;
+    std::unique_ptr<IdentityRenewal> renewal_;
     // The Start in progress was pressed by the start-up timer, not by a person.
     bool startingAutomatically_ = false;
     bool minimised_ = false;

@@ -64,7 +64,9 @@ void MainWindow::StoreServingControls(SettingsRecord& record) const {
 void MainWindow::PublishControls() {
     SettingsRecord shown = settings_;
     StoreServingControls(shown);
-    controls_.Publish(ServingOptionsFrom(shown, ownOptions_));
+    ServingOptions options = ServingOptionsFrom(shown, ownOptions_);
+    options.https = servingIdentity_;
+    controls_.Publish(std::move(options));
 }
 
 void MainWindow::PressStart() {
@@ -81,8 +83,22 @@ void MainWindow::PressStart() {
     if (!ReceiveFolderUsable() || !AgreedToServeWholeMachine()) {
         return;
     }
-    PublishControls();
     // Disabled at once, so a second press cannot start a second listener.
+    start_->setEnabled(false);
+    renewal_.reset();
+    if (ownOptions_.useHttps) {
+        StartWithHttps();
+        return;
+    }
+    servingIdentity_.reset();
+    StartServing();
+}
+
+void MainWindow::StartServing() {
+    if (server_.Running()) {
+        return;
+    }
+    PublishControls();
     start_->setEnabled(false);
     server_.Start();
 }
@@ -145,6 +161,9 @@ void MainWindow::PressStop() {
 
 void MainWindow::SetListening(bool listening) {
     listening_ = listening;
+    if (!listening) {
+        renewal_.reset();
+    }
     for (QWidget* control : std::initializer_list<QWidget*>{refreshList_, interface_, port_,
                                                             interfaceLabel_, portSeparator_}) {
         control->setEnabled(!listening);
@@ -165,7 +184,9 @@ std::vector<std::string> MainWindow::ServingUrlList() const {
     if (!port) {
         return {};
     }
-    return platform::ServingUrls(interface_->currentText().toStdString(), *port);
+    return platform::ServingUrls(
+        interface_->currentText().toStdString(), *port,
+        servingIdentity_ ? platform::UrlScheme::Https : platform::UrlScheme::Http);
 }
 
 void MainWindow::ShowServingUrls() {
@@ -178,6 +199,7 @@ void MainWindow::ShowServingUrls() {
     shareUrl_->setText(QString::fromStdString(AddressForCode(urls)));
     if (shareWindow_ != nullptr) {
         shareWindow_->SetUrls(urls);
+        shareWindow_->SetFingerprint(ServedFingerprint());
     }
     ShowReceiving();
 }
@@ -197,6 +219,7 @@ void MainWindow::OpenShare() {
         shareWindow_ = new ShareWindow(Language(), !UseThemeColours(settings_), this);
         shareWindow_->setAttribute(Qt::WA_DeleteOnClose);
         shareWindow_->SetUrls(ServingUrlList());
+        shareWindow_->SetFingerprint(ServedFingerprint());
     }
     shareWindow_->show();
     shareWindow_->raise();
@@ -204,7 +227,7 @@ void MainWindow::OpenShare() {
 }
 
 void MainWindow::UpdateServingState() {
-    start_->setEnabled(!listening_ && !server_.Running());
+    start_->setEnabled(!listening_ && !server_.Running() && !httpsCheckRunning_);
 }
 
 void MainWindow::FocusPortField() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/https_identity.h"
 #include "app/qr_code.h"
 #include "ui/common/accessible_name.h"
 #include "ui/common/colours.h"
@@ -23,7 +25,7 @@ constexpr int kQuietModules = 4;
 
 // A loopback address opens on this computer alone: no use to a phone.
 bool ThisComputerOnly(const std::string& url) {
-    return url.starts_with("http://127.");
+    return url.starts_with("http://127.") || url.starts_with("https://127.");
 }
 
 }  // namespace
@@ -71,6 +73,28 @@ ShareWindow::ShareWindow(UiLanguage language, bool darkFields, QWidget* parent)
     stopped_ = Named(new QLabel(Text(texts::kServerStopped, language), this),
                      QStringLiteral("shareStopped"));
     stopped_->setWordWrap(true);
+    fingerprintBox_ = Named(new QWidget(this), QStringLiteral("shareFingerprintBox"));
+    auto* fingerprintLabel =
+        Named(new QLabel(Text(texts::kCertificateFingerprint, language), fingerprintBox_),
+              QStringLiteral("shareFingerprintLabel"));
+    fingerprintLabel->setWordWrap(true);
+    fingerprintView_ = Named(new QLabel(fingerprintBox_), QStringLiteral("shareFingerprint"));
+    fingerprintView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    fingerprintView_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fingerprintView_->setAccessibleName(NameFromLabel(fingerprintLabel->text()));
+    auto* copyFingerprint = Named(new QPushButton(Text(texts::kCopy, language), fingerprintBox_),
+                                  QStringLiteral("shareCopyFingerprint"));
+    copyFingerprint->setAutoDefault(false);
+    // The form a browser's certificate viewer shows, colons and all.
+    connect(copyFingerprint, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(QString::fromStdString(fingerprint_)); });
+    auto* fingerprintRow = new QHBoxLayout;
+    fingerprintRow->addWidget(fingerprintView_, 1);
+    fingerprintRow->addWidget(copyFingerprint, 0, Qt::AlignTop);
+    auto* fingerprintLayout = new QVBoxLayout(fingerprintBox_);
+    fingerprintLayout->setContentsMargins(0, 0, 0, 0);
+    fingerprintLayout->addWidget(fingerprintLabel);
+    fingerprintLayout->addLayout(fingerprintRow);
     auto* close = Named(new QPushButton(Text(texts::kCloseShare, language), this),
                         QStringLiteral("shareClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::close);
@@ -82,6 +106,7 @@ ShareWindow::ShareWindow(UiLanguage language, bool darkFields, QWidget* parent)
     layout->addWidget(stopped_);
     layout->addWidget(addressesLabel_);
     layout->addWidget(rows_);
+    layout->addWidget(fingerprintBox_);
     layout->addWidget(codeView_, 0, Qt::AlignHCenter);
     layout->addWidget(scanHint_);
     layout->addStretch(1);
@@ -104,7 +129,14 @@ void ShareWindow::SetUrls(const std::vector<std::string>& urls) {
     codeView_->setVisible(codeUseful);
     scanHint_->setText(
         Text(codeUseful ? texts::kScanWithPhone : texts::kNoAddressForPhone, language_));
+    fingerprintBox_->setVisible(serving && !fingerprint_.empty());
     RebuildRows();
+}
+
+void ShareWindow::SetFingerprint(const std::string& certificateSha256) {
+    fingerprint_ = certificateSha256;
+    fingerprintView_->setText(QString::fromStdString(GroupedFingerprint(certificateSha256)));
+    fingerprintBox_->setVisible(!urls_.empty() && !fingerprint_.empty());
 }
 
 void ShareWindow::RebuildRows() {

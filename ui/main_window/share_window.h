@@ -1,7 +1,8 @@
 #pragma once
 // The Share window: every address a client can open while the server runs, each with a Copy
-// button, and a QR code of the first address another machine can use, for a phone's camera.
-// While the server is stopped it says so. UI thread only.
+// button, and a QR code of the first address another machine can use, for a phone's camera;
+// over HTTPS also the certificate's fingerprint, to compare with what the browser shows. While
+// the server is stopped it says so. UI thread only.
 
 #include <QDialog>
 #include <QImage>
@@ -30,6 +31,8 @@ public:
     // The addresses while serving (loopback last); none: the server is stopped.
     void SetUrls(const std::vector<std::string>& urls);
     const std::vector<std::string>& Urls() const { return urls_; }
+    // The certificate's SHA-256 ("AB:CD:..."); empty: plain HTTP, nothing shown.
+    void SetFingerprint(const std::string& certificateSha256);
     // The code as shown, null while stopped.
     QImage CodeImage() const { return code_; }
 
@@ -46,6 +49,9 @@ private:
     QLabel* codeView_;
     QLabel* scanHint_;
     QLabel* stopped_;
+    std::string fingerprint_;
+    QWidget* fingerprintBox_;
+    QLabel* fingerprintView_;
 };
 
 }  // namespace lf::ui

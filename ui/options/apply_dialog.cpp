@@ -24,11 +24,17 @@ void ApplyDialog::MakeButtons(UiLanguage language, ButtonOrder order) {
     }
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
+        if (ReadyToApply()) {
+            Apply();
+            accept();
+        }
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply_, &QPushButton::clicked, this, &ApplyDialog::Apply);
+    connect(apply_, &QPushButton::clicked, this, [this] {
+        if (ReadyToApply()) {
+            Apply();
+        }
+    });
 }
 
 QLayout* ApplyDialog::ButtonRow() {

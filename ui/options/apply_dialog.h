@@ -20,6 +20,10 @@ public:
     virtual void Apply() = 0;
 
 protected:
+    // Asked before OK and Apply store anything: false keeps the dialog open as it is (the
+    // dialog has said why).
+    virtual bool ReadyToApply() { return true; }
+
     explicit ApplyDialog(QWidget* parent) : QDialog(parent) {}
 
     enum class ButtonOrder { OkCancelApply, OkApplyCancel };

@@ -43,11 +43,34 @@ inline constexpr Bilingual kReceiveSpace{
 inline constexpr Bilingual kReceiveReserve{
     "Uploads leave 1 GiB or 5 % of the disk free, whichever is less.",
     "Uploads lassen 1 GiB oder 5 % des Datenträgers frei, was kleiner ist."};
+// The receive folder typed in Preferences, checked before it is applied.
+inline constexpr Bilingual kReceiveFolderCheckTitle{"Folder for received files",
+                                                    "Ordner für empfangene Dateien"};
+// The folder's path.
+inline constexpr Bilingual kCreateReceiveFolder{
+    "The folder for received files does not exist:\r\n%s\r\n\r\nCreate it?",
+    "Der Ordner für empfangene Dateien existiert nicht:\r\n%s\r\n\r\nAnlegen?"};
+// The folder's path, the system's reason.
+inline constexpr Bilingual kReceiveFolderNotCreated{
+    "The folder for received files could not be created:\r\n%s\r\n\r\n%s",
+    "Der Ordner für empfangene Dateien konnte nicht angelegt werden:\r\n%s\r\n\r\n%s"};
+// Why the folder cannot take files (naming it), then what to do.
+inline constexpr Bilingual kReceiveFolderRefused{
+    "%s\r\n\r\nChoose an existing folder you may write to, or clear the box to receive "
+    "nothing.",
+    "%s\r\n\r\nWählen Sie einen vorhandenen Ordner, in den Sie schreiben dürfen, oder leeren "
+    "Sie das Feld, um nichts zu empfangen."};
 inline constexpr Bilingual kBrowse{"Browse...", "Durchsuchen..."};
 inline constexpr Bilingual kPhonePages{"Pages that fit phone screens",
                                        "Seiten für Telefonbildschirme"};
 inline constexpr Bilingual kFolderArchives{"Download a folder as one .zip file",
                                            "Einen Ordner als eine .zip-Datei herunterladen"};
+inline constexpr Bilingual kUseHttps{"Use HTTPS (encrypted)", "HTTPS verwenden (verschlüsselt)"};
+inline constexpr Bilingual kCertificateFile{"Certificate file (optional):",
+                                            "Zertifikatsdatei (optional):"};
+inline constexpr Bilingual kKeyFile{"Key file (optional):", "Schlüsseldatei (optional):"};
+inline constexpr Bilingual kPemFileFilter{"PEM files (*.pem *.crt *.key);;All files (*)",
+                                          "PEM-Dateien (*.pem *.crt *.key);;Alle Dateien (*)"};
 inline constexpr Bilingual kSoundGroup{"Sound to play when a client connects",
                                        "Klingen Sie zu spielen, wenn ein Klient anschließt"};
 inline constexpr Bilingual kSoundPathLabel{

@@ -1,23 +1,32 @@
 #include "ui/options/preferences_dialog.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "connlog/value_format.h"
+#include "platform/text_template.h"
+#include "server/receive/inbox.h"
 #include "server/receive/receive_room.h"
 #include "ui/common/accessible_name.h"
 #include "ui/common/background_task.h"
 #include "ui/common/colours.h"
 #include "ui/common/connect_sound.h"
 #include "ui/common/file_chooser.h"
+#include "ui/common/message_box.h"
 #include "ui/common/named.h"
 #include "ui/options/logging_dialog.h"
 #include "ui/options/minimisation_dialog.h"
@@ -34,6 +43,17 @@ bool Ticked(const QCheckBox* box) {
     return box->isChecked();
 }
 
+// "~" and "~/..." as a shell reads them; any other text as it stands.
+QString WithHomeFolder(const QString& typed) {
+    if (typed == QLatin1String("~")) {
+        return QDir::homePath();
+    }
+    if (typed.startsWith(QLatin1String("~/"))) {
+        return QDir::homePath() + typed.mid(1);
+    }
+    return typed;
+}
+
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(SettingsRecord& settings, ConnectSound& sound, QWidget* parent,
@@ -48,6 +68,11 @@ PreferencesDialog::PreferencesDialog(SettingsRecord& settings, ConnectSound& sou
     LoadFromSettings();
     ApplyColours();
     ConnectControls();
+    // The minimum size leaves out the height that wrapped notices take at that width, so the
+    // dialog opens at the height its layout asks for there.
+    layout()->activate();
+    const int width = minimumWidth();
+    resize(width, std::max(minimumHeight(), layout()->totalHeightForWidth(width)));
 }
 
 void PreferencesDialog::CreateControls() {
@@ -67,6 +92,13 @@ void PreferencesDialog::CreateControls() {
     browseReceiveFolder_ = Named(new QPushButton(this), "browseReceiveFolder");
     receiveSpace_ = Named(new QLabel(this), "receiveFolderSpace");
     receiveSpace_->setWordWrap(true);
+    useHttps_ = Named(new QCheckBox(this), "useHttps");
+    certificateLabel_ = Named(new QLabel(this), "certificateFileLabel");
+    certificateFile_ = Named(new QLineEdit(this), "certificateFile");
+    browseCertificate_ = Named(new QPushButton(this), "browseCertificateFile");
+    keyLabel_ = Named(new QLabel(this), "keyFileLabel");
+    keyFile_ = Named(new QLineEdit(this), "keyFile");
+    browseKey_ = Named(new QPushButton(this), "browseKeyFile");
     soundGroup_ = Named(new QGroupBox(this), "soundGroup");
     soundLabel_ = Named(new QLabel(soundGroup_), "soundPathLabel");
     soundLabel_->setWordWrap(true);
@@ -78,8 +110,9 @@ void PreferencesDialog::CreateControls() {
     soundNotice_->setWordWrap(true);
     minimisationOptions_ = Named(new QPushButton(this), "minimizationOptions");
     loggingConfiguration_ = Named(new QPushButton(this), "loggingConfiguration");
-    for (QPushButton* button : {default_, locateSound_, playSound_, minimisationOptions_,
-                                loggingConfiguration_, browseReceiveFolder_}) {
+    for (QPushButton* button :
+         {default_, locateSound_, playSound_, minimisationOptions_, loggingConfiguration_,
+          browseReceiveFolder_, browseCertificate_, browseKey_}) {
         button->setAutoDefault(false);
     }
 }
@@ -118,6 +151,19 @@ void PreferencesDialog::BuildLayout() {
     right->addWidget(receiveLabel_);
     right->addLayout(receiveRow);
     right->addWidget(receiveSpace_);
+    right->addWidget(useHttps_);
+    // The two files line up under the box they belong to.
+    auto* httpsFiles = new QGridLayout;
+    httpsFiles->setContentsMargins(useHttps_->style()->pixelMetric(QStyle::PM_IndicatorWidth), 0, 0,
+                                   0);
+    httpsFiles->addWidget(certificateLabel_, 0, 0);
+    httpsFiles->addWidget(certificateFile_, 0, 1);
+    httpsFiles->addWidget(browseCertificate_, 0, 2);
+    httpsFiles->addWidget(keyLabel_, 1, 0);
+    httpsFiles->addWidget(keyFile_, 1, 1);
+    httpsFiles->addWidget(browseKey_, 1, 2);
+    httpsFiles->setColumnStretch(1, 1);
+    right->addLayout(httpsFiles);
     right->addWidget(soundGroup_);
     right->addStretch(1);
     auto* optionButtons = new QHBoxLayout;
@@ -150,6 +196,11 @@ void PreferencesDialog::SetTexts() {
     folderArchives_->setText(Text(texts::kFolderArchives, language));
     receiveLabel_->setText(Text(texts::kReceiveFolder, language));
     browseReceiveFolder_->setText(Text(texts::kBrowse, language));
+    useHttps_->setText(Text(texts::kUseHttps, language));
+    certificateLabel_->setText(Text(texts::kCertificateFile, language));
+    keyLabel_->setText(Text(texts::kKeyFile, language));
+    browseCertificate_->setText(Text(texts::kBrowse, language));
+    browseKey_->setText(Text(texts::kBrowse, language));
     soundGroup_->setTitle(Text(texts::kSoundGroup, language));
     soundLabel_->setText(Text(texts::kSoundPathLabel, language));
     locateSound_->setText(Text(texts::kLocateSoundFile, language));
@@ -160,6 +211,8 @@ void PreferencesDialog::SetTexts() {
     dateFormat_->setAccessibleName(NameFromLabel(dateGroup_->title()));
     NameByLabel(soundFile_, soundLabel_);
     NameByLabel(receiveFolder_, receiveLabel_);
+    NameByLabel(certificateFile_, certificateLabel_);
+    NameByLabel(keyFile_, keyLabel_);
 }
 
 void PreferencesDialog::LoadFromSettings() {
@@ -172,11 +225,14 @@ void PreferencesDialog::LoadFromSettings() {
     phonePages_->setChecked(ownOptions_.phonePages);
     folderArchives_->setChecked(ownOptions_.folderArchives);
     receiveFolder_->setText(QString::fromStdString(ownOptions_.receiveFolder));
+    useHttps_->setChecked(ownOptions_.useHttps);
+    certificateFile_->setText(QString::fromStdString(ownOptions_.certificateFile));
+    keyFile_->setText(QString::fromStdString(ownOptions_.keyFile));
     ShowReceiveSpace();
 }
 
 void PreferencesDialog::ApplyColours() {
-    for (QLineEdit* field : {dateFormat_, soundFile_, receiveFolder_}) {
+    for (QLineEdit* field : {dateFormat_, soundFile_, receiveFolder_, certificateFile_, keyFile_}) {
         ApplyFieldColours(field, !UseThemeColours(settings_));
     }
 }
@@ -187,6 +243,8 @@ void PreferencesDialog::ConnectControls() {
         {dateFormat_, [this]() -> const std::string& { return settings_.dateTimeFormat; }},
         {soundFile_, [this]() -> const std::string& { return settings_.soundFile; }},
         {receiveFolder_, [this]() -> const std::string& { return ownOptions_.receiveFolder; }},
+        {certificateFile_, [this]() -> const std::string& { return ownOptions_.certificateFile; }},
+        {keyFile_, [this]() -> const std::string& { return ownOptions_.keyFile; }},
     };
     for (const auto& [field, stored] : fields) {
         connect(field, &QLineEdit::textChanged, this, [this, stored](const QString& text) {
@@ -200,6 +258,7 @@ void PreferencesDialog::ConnectControls() {
         {byteRanges_, [this] { return ownOptions_.byteRanges; }},
         {phonePages_, [this] { return ownOptions_.phonePages; }},
         {folderArchives_, [this] { return ownOptions_.folderArchives; }},
+        {useHttps_, [this] { return ownOptions_.useHttps; }},
     };
     for (const auto& [box, stored] : boxes) {
         connect(box, &QCheckBox::clicked, this,
@@ -207,6 +266,10 @@ void PreferencesDialog::ConnectControls() {
     }
     connect(browseReceiveFolder_, &QPushButton::clicked, this,
             &PreferencesDialog::ChooseReceiveFolder);
+    connect(browseCertificate_, &QPushButton::clicked, this,
+            [this] { ChoosePemFile(certificateFile_, certificateLabel_); });
+    connect(browseKey_, &QPushButton::clicked, this,
+            [this] { ChoosePemFile(keyFile_, keyLabel_); });
     connect(receiveFolder_, &QLineEdit::editingFinished, this,
             &PreferencesDialog::ShowReceiveSpace);
     // setText reports through textChanged, which compares.
@@ -246,6 +309,16 @@ void PreferencesDialog::ChooseReceiveFolder() {
     }
 }
 
+void PreferencesDialog::ChoosePemFile(QLineEdit* field, const QLabel* label) {
+    FileChoice choice{
+        FileChoice::Kind::Open, label->text(), {}, {}, Text(texts::kPemFileFilter, Language()), {}};
+    SetStart(choice, field->text());
+    const QString chosen = ChooseFile(this, choice);
+    if (!chosen.isEmpty()) {
+        field->setText(chosen);
+    }
+}
+
 void PreferencesDialog::ShowReceiveSpace() {
     const UiLanguage language = Language();
     receiveSpace_->setText(Text(texts::kReceiveReserve, language));
@@ -282,6 +355,57 @@ void PreferencesDialog::RunChild(OptionDialog& child) {
     child.exec();
 }
 
+bool PreferencesDialog::ReadyToApply() {
+    return ReceiveFolderAcceptable();
+}
+
+// The same check as Start's, so that a folder applied while serving takes files from the next
+// upload on, and one that cannot is never offered to clients.
+bool PreferencesDialog::ReceiveFolderAcceptable() {
+    const QString typed = receiveFolder_->text();
+    if (typed.isEmpty() || typed.toStdString() == ownOptions_.receiveFolder) {
+        return true;
+    }
+    const QString expanded = WithHomeFolder(typed);
+    if (expanded != typed) {
+        receiveFolder_->setText(expanded);
+    }
+    const UiLanguage language = Language();
+    const std::string folder = expanded.toStdString();
+    if (FindInboxFolderFault(folder) == InboxFolderFault::Missing) {
+        const BoxRequest question{
+            QMessageBox::Question,
+            Text(texts::kReceiveFolderCheckTitle, language),
+            PlainText(FillTemplate(texts::kCreateReceiveFolder.In(language), {folder})),
+            QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::Yes,
+            language};
+        if (ShowBox(this, question) != QMessageBox::Yes) {
+            receiveFolder_->setFocus();
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            RefuseReceiveFolder(FillTemplate(texts::kReceiveFolderNotCreated.In(language),
+                                             {folder, error.message()}));
+            return false;
+        }
+        ShowReceiveSpace();
+    }
+    if (const std::optional<std::string> problem = InboxFolderProblem(folder, language)) {
+        RefuseReceiveFolder(FillTemplate(texts::kReceiveFolderRefused.In(language), {*problem}));
+        return false;
+    }
+    return true;
+}
+
+void PreferencesDialog::RefuseReceiveFolder(const std::string& text) {
+    ShowBox(this, {QMessageBox::Critical, Text(texts::kReceiveFolderCheckTitle, Language()),
+                   PlainText(text), QMessageBox::Ok});
+    receiveFolder_->setFocus();
+}
+
 void PreferencesDialog::Store() {
     settings_.useWindowsColors = Ticked(useWindowsColors_) ? 1 : 0;
     settings_.autoStart = Ticked(autoStart_) ? 1 : 0;
@@ -289,8 +413,12 @@ void PreferencesDialog::Store() {
     ownOptions_.byteRanges = Ticked(byteRanges_);
     ownOptions_.phonePages = Ticked(phonePages_);
     ownOptions_.folderArchives = Ticked(folderArchives_);
-    // Checked at Start, where a folder that has gone since is caught too.
+    // Checked before (ReadyToApply) and again at Start, where a folder gone since is caught.
     ownOptions_.receiveFolder = receiveFolder_->text().toStdString();
+    // The files, like the folder, are read at Start.
+    ownOptions_.useHttps = Ticked(useHttps_);
+    ownOptions_.certificateFile = certificateFile_->text().toStdString();
+    ownOptions_.keyFile = keyFile_->text().toStdString();
     settings_.dateTimeFormat = dateFormat_->text().toStdString();
     settings_.soundFile = soundFile_->text().toStdString();
     // The fields take the colours just stored.

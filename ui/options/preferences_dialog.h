@@ -1,6 +1,7 @@
 #pragma once
 // Preferences: the date/time format, the theme's colours, auto start, client sorting, the
-// options of our own file (byte ranges, the receive folder, phone pages, folder archives) and the
+// options of our own file (byte ranges, the receive folder, phone pages, folder archives, HTTPS
+// with an optional certificate and key) and the
 // connect sound; the way to the minimisation options and
 // the logging configuration, whose Apply it passes on as its own.
 
@@ -29,6 +30,8 @@ public:
     void OpenLoggingConfiguration();
 
 protected:
+    // A receive folder typed anew must be able to take files before it is applied.
+    bool ReadyToApply() override;
     void Store() override;
 
 private:
@@ -40,6 +43,12 @@ private:
     void ApplyColours();
     void LocateSoundFile();
     void ChooseReceiveFolder();
+    // The typed folder with "~" made the home folder; false after saying why it cannot take
+    // files (a missing one is offered to be made).
+    bool ReceiveFolderAcceptable();
+    // Says `text` and keeps the field for correcting.
+    void RefuseReceiveFolder(const std::string& text);
+    void ChoosePemFile(QLineEdit* field, const QLabel* label);
     // The receive folder's free space and what uploads leave free, read away from the UI
     // thread.
     void ShowReceiveSpace();
@@ -63,6 +72,13 @@ private:
     QLineEdit* receiveFolder_;
     QPushButton* browseReceiveFolder_;
     QLabel* receiveSpace_;
+    QCheckBox* useHttps_;
+    QLabel* certificateLabel_;
+    QLineEdit* certificateFile_;
+    QPushButton* browseCertificate_;
+    QLabel* keyLabel_;
+    QLineEdit* keyFile_;
+    QPushButton* browseKey_;
     QGroupBox* soundGroup_;
     QLabel* soundLabel_;
     QLineEdit* soundFile_;

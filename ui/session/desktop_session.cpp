@@ -1,6 +1,7 @@
 #include "ui/session/desktop_session.h"
 
 #include "app/serving_options.h"
+#include "ui/session/tray_host_wait.h"
 
 namespace lf::ui {
 
@@ -8,6 +9,12 @@ namespace {
 
 OwnOptions OwnOptionsAt(const std::string& path) {
     return path.empty() ? OwnOptions{} : LoadOwnOptions(path);
+}
+
+// A window that is to start hidden in the tray needs the tray to be known first.
+bool StartsHiddenInTray(const SettingsRecord& settings, const StartFlags& flags) {
+    return settings.trayIcon != 0 && settings.hideWhenMinimized != 0 &&
+           (settings.startMinimized != 0 || flags.startMinimized);
 }
 
 }  // namespace
@@ -20,6 +27,11 @@ DesktopSession::DesktopSession(SettingsRecord& settings, SessionOptions options)
                .filterProfilePath = options.currentFilterProfile},
               {notifier_, std::move(options.connectionFinished)}, std::move(options.seams)),
       settings_(settings) {
+    // Only where the desktop is asked (tests pretend a tray); after the bound the window is
+    // shown, minimised, in the taskbar.
+    if (!options.trayAvailable && StartsHiddenInTray(settings, options.flags)) {
+        WaitForStatusNotifierHost(kTrayHostWait);
+    }
     MainWindowParts windowParts{settings,
                                 engine_.List(),
                                 engine_.Controls(),

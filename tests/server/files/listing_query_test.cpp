@@ -1,4 +1,4 @@
-#include "server/files/listing.h"
+#include "server/files/listing_query.h"
 
 #include <gtest/gtest.h>
 

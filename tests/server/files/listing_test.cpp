@@ -6,6 +6,7 @@
 
 #include "platform/directory.h"
 #include "server/files/listing_order.h"
+#include "server/files/listing_query.h"
 #include "support/reference_order.h"
 #include "support/response_text.h"
 #include "support/test_support.h"

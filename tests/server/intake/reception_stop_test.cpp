@@ -28,7 +28,7 @@ TEST(ReceptionStopTest, EveryWaitingReceptionThreadLeavesWhenListeningStops) {
         ServingControls controls(options);
         SilentNotifier notifier;
         ReceptionHandlers handlers{
-            [](AcceptedConnection&) { return nullptr; }, [](auto&&...) {}, {}};
+            [](AcceptedConnection&) { return nullptr; }, [](auto&&...) {}, {}, {}};
         std::vector<std::thread> threads;
         auto listener = std::make_shared<Listener>(
             controls, notifier, nullptr,

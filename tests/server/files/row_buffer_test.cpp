@@ -1,4 +1,4 @@
-#include "server/files/listing.h"
+#include "server/files/row_buffer.h"
 
 #include <gtest/gtest.h>
 
