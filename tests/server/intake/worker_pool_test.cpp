@@ -96,6 +96,11 @@ struct Gate {
         open = true;
         changed.notify_all();
     }
+    // Opens the gate when it leaves scope: a test that stops early never leaves jobs held.
+    struct OpenOnExit {
+        Gate& gate;
+        ~OpenOnExit() { gate.Open(); }
+    };
     bool WaitForRan(int count) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 5s, [&] { return ran >= count; });
@@ -165,7 +170,6 @@ TEST(WorkerPoolTest, RunNowNeverQueuesBehindABusyThread) {
 // One owner's slow jobs hold at most their share of the threads, and a freed thread takes the
 // job of the owner that holds the fewest: another owner's job never waits behind them.
 TEST(WorkerPoolTest, OneOwnersSlowJobsLeaveThreadsForOthers) {
-    WorkerPool pool(1s, {}, 2, {.total = 8, .perOwner = 4, .runningPerOwner = 1});
     Gate gate;
     constexpr uint32_t kSlow = 1, kOther = 2;
     std::mutex mutex;
@@ -178,6 +182,9 @@ TEST(WorkerPoolTest, OneOwnersSlowJobsLeaveThreadsForOthers) {
             changed.notify_all();
         };
     };
+    // Last, so that it ends, and its jobs with it, before what they use.
+    WorkerPool pool(1s, {}, 2, {.total = 8, .perOwner = 4, .runningPerOwner = 1});
+    Gate::OpenOnExit opened{gate};
     ASSERT_TRUE(pool.Offer(kSlow, gate.HeldJob()));
     ASSERT_TRUE(pool.Offer(kSlow, noted(kSlow)));
     ASSERT_TRUE(pool.Offer(kSlow, noted(kSlow)));
@@ -196,7 +203,6 @@ TEST(WorkerPoolTest, OneOwnersSlowJobsLeaveThreadsForOthers) {
 
 // Among waiting jobs, the owner running fewest goes first; equals keep their order.
 TEST(WorkerPoolTest, FreedThreadTakesTheOwnerRunningFewest) {
-    WorkerPool pool(1s, {}, 2, {.total = 8, .perOwner = 4, .runningPerOwner = 2});
     Gate gate;
     constexpr uint32_t kA = 1, kB = 2;
     std::mutex mutex;
@@ -209,6 +215,9 @@ TEST(WorkerPoolTest, FreedThreadTakesTheOwnerRunningFewest) {
             changed.notify_all();
         };
     };
+    // Last, so that it ends, and its jobs with it, before what they use.
+    WorkerPool pool(1s, {}, 2, {.total = 8, .perOwner = 4, .runningPerOwner = 2});
+    Gate::OpenOnExit opened{gate};
     ASSERT_TRUE(pool.Offer(kA, gate.HeldJob()));  // both threads held by A
     ASSERT_TRUE(pool.Offer(kA, gate.HeldJob()));
     ASSERT_TRUE(pool.Offer(kA, noted(kA)));
@@ -222,7 +231,6 @@ TEST(WorkerPoolTest, FreedThreadTakesTheOwnerRunningFewest) {
 
 // Past the limit, a spare thread goes to an owner that runs none, never to one that runs any.
 TEST(WorkerPoolTest, SpareThreadsGoOnlyToOwnersRunningNone) {
-    WorkerPool pool(1s, {}, 1, {.total = 8, .perOwner = 4, .spareForNewOwners = 1});
     Gate gate;
     constexpr uint32_t kBusy = 1, kNew = 2, kNext = 3;
     std::mutex mutex;
@@ -235,6 +243,9 @@ TEST(WorkerPoolTest, SpareThreadsGoOnlyToOwnersRunningNone) {
             changed.notify_all();
         };
     };
+    // Last, so that it ends, and its jobs with it, before what they use.
+    WorkerPool pool(1s, {}, 1, {.total = 8, .perOwner = 4, .spareForNewOwners = 1});
+    Gate::OpenOnExit opened{gate};
     ASSERT_TRUE(pool.Offer(kBusy, gate.HeldJob()));  // holds the one thread
     ASSERT_TRUE(pool.Offer(kBusy, noted(kBusy)));
     ASSERT_TRUE(pool.Offer(kNew, noted(kNew)));
