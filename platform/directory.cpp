@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/ascii.h"
 
@@ -79,9 +80,22 @@ bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
     return true;
 }
 
+bool FolderUnreadForWantOfResources() {
+    return errno == EMFILE || errno == ENFILE || errno == ENOMEM;
+}
+
 FolderEntryDetails::FolderEntryDetails(const std::string& nativeFolder)
     : folder_(::open(nativeFolder.empty() ? "." : nativeFolder.c_str(),
-                     O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+                     O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    // Without a descriptor to spare, each entry is found by its path: a listing made while
+    // descriptors run short still holds every entry.
+    if (folder_ < 0) {
+        native_ = nativeFolder.empty() ? "./" : nativeFolder;
+        if (!native_.ends_with('/')) {
+            native_ += '/';
+        }
+    }
+}
 
 FolderEntryDetails::~FolderEntryDetails() {
     if (folder_ >= 0) {
@@ -94,7 +108,9 @@ bool FolderEntryDetails::Complete(DirectoryEntry& entry) const {
         return true;
     }
     struct stat info {};
-    if (folder_ < 0 || !StatIn(folder_, entry.name.c_str(), info)) {
+    const bool found = folder_ >= 0 ? StatIn(folder_, entry.name.c_str(), info)
+                                    : StatIn(AT_FDCWD, (native_ + entry.name).c_str(), info);
+    if (!found) {
         return false;
     }
     entry = EntryFromStat(std::move(entry.name), info);

@@ -31,6 +31,9 @@ enum class EntryDetails { All, NameAndKind };
 bool EnumerateFolder(const std::string& nativeFolder, std::string_view pattern,
                      const std::function<bool(const DirectoryEntry&)>& visit,
                      EntryDetails details = EntryDetails::All);
+// After EnumerateFolder returned false, on the same thread before any other call: whether the
+// folder could not be opened for want of descriptors or memory, which says nothing of it.
+bool FolderUnreadForWantOfResources();
 
 // Reads what an enumeration without details left unread of one folder's entries, so that a
 // folder read once for names can be listed with sizes. Used by one thread.
@@ -46,6 +49,7 @@ public:
     bool Complete(DirectoryEntry& entry) const;
 
 private:
+    std::string native_;  // the folder by its path, when it could not be opened
     int folder_ = -1;
 };
 

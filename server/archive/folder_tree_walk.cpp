@@ -6,6 +6,7 @@
 
 #include "platform/directory.h"
 #include "platform/pseudo_file_systems.h"
+#include "server/common/receiving_names.h"
 
 namespace lf {
 namespace {
@@ -126,7 +127,8 @@ private:
         entries_.push_back(ZipEntry{name, 0, modified ? modified : status.lastWriteSeconds, true});
         std::vector<platform::DirectoryEntry> found;
         platform::EnumerateFolder(native, "*", [&](const platform::DirectoryEntry& entry) {
-            if (entry.name == "." || entry.name == "..") {
+            // A file still being received is no file yet: its bytes are partial and growing.
+            if (entry.name == "." || entry.name == ".." || IsReceivingName(entry.name)) {
                 return true;
             }
             found.push_back(entry);

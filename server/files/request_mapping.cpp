@@ -57,19 +57,21 @@ bool IsDefaultDocument(const platform::DirectoryEntry& entry) {
 }
 
 // Reads the folder's names and kinds in the file system's order, up to the first file named like
-// a default document, which becomes the mapped file. Without one, the names read are kept: the
-// listing takes them rather than read the folder again.
-void FindDefaultDocument(MappedPath& mapped) {
+// a default document, which becomes the mapped file (when documents count). Without one, the
+// names read are kept: the listing takes them rather than read the folder again. False when the
+// folder could not be read for want of descriptors or memory: neither the document nor the
+// listing can be told then.
+bool ReadFolderFirst(MappedPath& mapped, bool documents) {
     std::optional<std::string> native = mapped.path.NativeFolder();
     if (!native) {
-        return;
+        return true;
     }
     std::vector<platform::DirectoryEntry> entries;
     std::optional<std::string> document;
-    platform::EnumerateFolder(
+    const bool read = platform::EnumerateFolder(
         *native, kAllNamesPattern,
         [&](const platform::DirectoryEntry& entry) {
-            if (IsDefaultDocument(entry)) {
+            if (documents && IsDefaultDocument(entry)) {
                 document = entry.name;
                 return false;
             }
@@ -79,12 +81,16 @@ void FindDefaultDocument(MappedPath& mapped) {
             return true;
         },
         platform::EntryDetails::NameAndKind);
+    if (!read) {
+        return !platform::FolderUnreadForWantOfResources();
+    }
     if (document) {
         mapped.path = mapped.path.Joined(*document);
         mapped.kind = MappedPath::Kind::File;
     } else {
         mapped.folderEntries = std::move(entries);
     }
+    return true;
 }
 
 MappedPath Answer(Response response) {
@@ -125,8 +131,10 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
     }
     // What clients sent never stands in for the receive folder's listing and its form.
     std::optional<std::string> nativeFolder = mapped.path.NativeFolder();
-    if (!nativeFolder || !IsReceiveFolder(options.receiveFolder, *nativeFolder)) {
-        FindDefaultDocument(mapped);
+    const bool documents = !nativeFolder || !IsReceiveFolder(options.receiveFolder, *nativeFolder);
+    if (!ReadFolderFirst(mapped, documents)) {
+        // An honest failure rather than a listing in place of the page, or one left empty.
+        return Answer(GeneratedResponse(ResponseKind::InternalError, options.language, isHead));
     }
     if (mapped.kind == MappedPath::Kind::File) {
         return mapped;

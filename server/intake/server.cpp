@@ -62,7 +62,7 @@ struct Server::Impl {
                     .descriptorsRanOut = [this] { GiveWay(); }},
           receptionThreads(parts.seams.idleWorkerLifetime, parts.seams.startThread),
           pool(parts.seams.idleWorkerLifetime, parts.seams.startThread, PoolLimit(),
-               {kPoolQueue, kPoolQueuePerAddress}) {
+               {kPoolQueue, kPoolQueuePerAddress, PoolLimit() / 2, PoolLimit()}) {
         if (parts.seams.listingRowMemory) {
             listingMachine.rowMemory = parts.seams.listingRowMemory;
         }
@@ -121,6 +121,9 @@ struct Server::Impl {
     // Requests waiting for a pool thread: each holds its request (up to 64 KiB); one address
     // never takes the whole queue. Beyond, requests wait with their reception thread.
     static constexpr size_t kPoolQueue = 64;
+    // One address's jobs (listings, archive walks, upload writes) hold at most half the
+    // threads, and as many again are spare for addresses that run none: an address finds a
+    // thread however slow the others' jobs are.
     static constexpr size_t kPoolQueuePerAddress = 16;
 };
 

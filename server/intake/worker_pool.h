@@ -20,6 +20,10 @@ namespace lf {
 struct PoolQueueBounds {
     size_t total = SIZE_MAX;
     size_t perOwner = SIZE_MAX;
+    size_t runningPerOwner = SIZE_MAX;  // threads one owner's jobs may hold at once
+    // Threads beyond the limit, each for a job whose owner runs none: an owner that comes while
+    // others' slow jobs hold every thread still finds one.
+    size_t spareForNewOwners = 0;
 };
 
 class WorkerPool {
@@ -53,15 +57,22 @@ public:
 private:
     struct Job {
         std::function<void()> run;
-        std::optional<uint32_t> owner;  // counted against the bounds while it waits
+        std::optional<uint32_t> owner;  // counted against the bounds while it waits and runs
     };
 
     // mayWait: queued when all threads are busy and no new one can be had now.
     bool Dispatch(std::function<void()> job, std::optional<uint32_t> owner, bool mayWait = true);
-    // Under mutex_: false when the bounds leave no room for the owner's job.
-    bool Queue(std::function<void()>& job, std::optional<uint32_t> owner);
-    Job TakeQueued();  // under mutex_
-    void ThreadMain(std::function<void()> first);
+    // Under mutex_: false when the bounds leave no room for the owner's job; unbounded, for a
+    // job an idle thread takes at once.
+    bool Queue(std::function<void()>& job, std::optional<uint32_t> owner, bool bounded = true);
+    size_t RunnableQueued() const;                   // under mutex_
+    Job TakeQueued(std::deque<Job>::iterator next);  // under mutex_
+    void ThreadMain(Job first);
+    // Under mutex_: whether the owner may have one more job running.
+    bool MayRun(const std::optional<uint32_t>& owner) const;
+    // Under mutex_: the queued job to run next; jobs_.end() when each waits for its owner.
+    std::deque<Job>::iterator NextRunnable();
+    void Ran(const std::optional<uint32_t>& owner);  // under mutex_
 
     const std::chrono::milliseconds idleLifetime_;
     const ThreadStarter startThread_;
@@ -72,7 +83,9 @@ private:
     std::condition_variable allEnded_;
     std::deque<Job> jobs_;
     std::unordered_map<uint32_t, size_t> queuedPerOwner_;
-    size_t queuedOwned_ = 0;  // waiting jobs that have an owner
+    std::unordered_map<uint32_t, size_t> runningPerOwner_;  // only owners that run any
+    size_t runningOwned_ = 0;                               // jobs with an owner, running
+    size_t queuedOwned_ = 0;                                // waiting jobs that have an owner
     size_t idle_ = 0;
     size_t threads_ = 0;   // started or being started
     size_t starting_ = 0;  // of those, being started: they may yet fail

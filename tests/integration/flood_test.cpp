@@ -2,6 +2,7 @@
 // connections, clients that read slowly or not at all, and many downloads of one file at once.
 // Each test prints the process figures it compares, for the record.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -450,6 +451,41 @@ TEST_F(FloodTest, HundredConcurrentDownloadsOfOneFileAreIdentical) {
 
 // One address holds at most its share of connections: those beyond it are closed at once, with
 // no row, while another address is served as before.
+// A folder asked for while every descriptor is in use cannot be read: that is answered as a
+// failure, never with a listing left empty or standing in for the folder's own page.
+TEST_F(FloodTest, AFolderUnreadForWantOfDescriptorsIsAnHonestFailure) {
+    folder.WriteFile("site/index.html", "<p>home</p>");
+    folder.WriteFile("files/a.txt", "a");
+    StartServing(DefaultOptions());
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (const char* target : {"/site/", "/files/"}) {
+        SCOPED_TRACE(target);
+        const size_t rows = list.RowCount();
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        WaitForRows(rows + 1);  // accepted: the server holds its socket
+        // Every descriptor number taken, below a limit near those in use.
+        rlimit low = saved;
+        low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 4096);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> taken;
+        for (int spare; (spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            taken.push_back(spare);
+        }
+        SendAll(fd, std::string("GET ") + target + " HTTP/1.1\r\nHost: test\r\n\r\n");
+        const std::string response = ReadUntilClosed(fd, 20000);
+        for (int spare : taken) {
+            ::close(spare);
+        }
+        ::close(fd);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_TRUE(response.starts_with("HTTP/1.1 500 ")) << response.substr(0, 300);
+        // With descriptors back, the same folder answers as always.
+        EXPECT_TRUE(Get(target).starts_with("HTTP/1.1 200 OK\r\n"));
+    }
+}
+
 TEST_F(FloodTest, OneAddressKeepsAtMostItsShareOpen) {
     constexpr int kConnections = 200;
     constexpr size_t kShare = 128;

@@ -14,11 +14,13 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "connlog/value_format.h"
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 #include "platform/program_identity.h"
+#include "server/common/receiving_names.h"
 #include "server/http/generated_pages.h"
 #include "server/http/phone_page.h"
 #include "support/response_text.h"
@@ -128,6 +130,20 @@ TEST_F(FolderArchiveServingTest, ListingLinksTheArchiveWhichComesWithItsExactLen
     EXPECT_EQ(done[1].transferred, body.size());
     // Only the exact query asks for the archive; anything else is the listing's.
     EXPECT_NE(Get("/album/?zip?N=A").find("<HTML>"), std::string::npos);
+}
+
+// A file being received under its hidden name is left out of the archive as out of the
+// listing: its bytes are partial, and as it grows it would cut the archive short.
+TEST_F(FolderArchiveServingTest, FilesBeingReceivedAreLeftOut) {
+    const std::string hidden = ReceivingName(::getpid(), 7);
+    folder.WriteFile("album/" + hidden, "partial");
+    folder.WriteFile("album/sub/" + ReceivingName(1, 2), "partial");
+    StartServing(ArchivesOn());
+    const std::string archive = Get("/album/?zip");
+    ASSERT_EQ(archive.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << archive.substr(0, 300);
+    EXPECT_EQ(ContentLengthOf(archive), BodyOf(archive).size());
+    EXPECT_NE(archive.find("album/one.txt"), std::string::npos);
+    EXPECT_EQ(archive.find(".lanternfield-"), std::string::npos);
 }
 
 TEST_F(FolderArchiveServingTest, RefusedWhereTheListingIsWithTheSameAnswer) {
@@ -275,6 +291,50 @@ TEST_F(FolderArchiveServingTest, AClientThatClosesMidWalkEndsIt) {
     EXPECT_EQ(done[0].transferred, 0u);
     // It ended at the next folder, not at the end of the tree.
     EXPECT_LE(looks.load() - looksAtClose, 3);
+}
+
+// Archive walks on a slow disk from several addresses, enough to hold every pool thread a
+// machine of any size has: another address's listing is still made at once, not after a walk.
+TEST_F(FolderArchiveServingTest, SlowWalksOfSomeAddressesLeaveAnotherServed) {
+    constexpr int kFolders = 400;  // a walk of a minute
+    for (int i = 0; i < kFolders; ++i) {
+        folder.MakeFolder("slow/f" + std::to_string(i));
+    }
+    folder.WriteFile("small/a.txt", "hello");
+    std::atomic<int> looks{0};
+    archiveWalk.isPseudoFileSystem = [&looks](const std::string&, const platform::FileStatus&) {
+        looks.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return false;
+    };
+    StartServing(ArchivesOn());
+    constexpr uint32_t kAddresses = 8;
+    constexpr int kWalksPerAddress = 16;
+    const std::string walk = "GET /slow/?zip HTTP/1.1\r\nHost: test\r\n\r\n";
+    std::vector<int> walkers;
+    for (uint32_t a = 0; a < kAddresses; ++a) {
+        for (int i = 0; i < kWalksPerAddress; ++i) {
+            const int fd = ConnectLoopback(port, FromAddress(0x7F000002 + a));
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::send(fd, walk.data(), walk.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(walk.size()));
+            walkers.push_back(fd);
+        }
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (looks.load() < 64 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string response = Exchange(port, "GET /small/ HTTP/1.1\r\nHost: test\r\n\r\n", 60000,
+                                          FromAddress(0x7F000001));
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    for (int fd : walkers) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\n")) << response.substr(0, 200);
+    EXPECT_NE(response.find("a.txt"), std::string::npos);
+    EXPECT_LT(waited, std::chrono::seconds(15));
 }
 
 TEST_F(FolderArchiveServingTest, AClientThatStoppedSendingGetsAFileButNoListingOrArchive) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace lf {
 namespace {
@@ -95,6 +96,11 @@ struct Gate {
         open = true;
         changed.notify_all();
     }
+    // Opens the gate when it leaves scope: a test that stops early never leaves jobs held.
+    struct OpenOnExit {
+        Gate& gate;
+        ~OpenOnExit() { gate.Open(); }
+    };
     bool WaitForRan(int count) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 5s, [&] { return ran >= count; });
@@ -159,6 +165,99 @@ TEST(WorkerPoolTest, RunNowNeverQueuesBehindABusyThread) {
     EXPECT_TRUE(pool.Run(gate.HeldJob()));      // a job that may wait waits for it
     gate.Open();
     EXPECT_TRUE(gate.WaitForRan(2));
+}
+
+// One owner's slow jobs hold at most their share of the threads, and a freed thread takes the
+// job of the owner that holds the fewest: another owner's job never waits behind them.
+TEST(WorkerPoolTest, OneOwnersSlowJobsLeaveThreadsForOthers) {
+    Gate gate;
+    constexpr uint32_t kSlow = 1, kOther = 2;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> order;
+    auto noted = [&](uint32_t owner) {
+        return [&, owner] {
+            std::lock_guard lock(mutex);
+            order.push_back(owner);
+            changed.notify_all();
+        };
+    };
+    // Last, so that it ends, and its jobs with it, before what they use.
+    WorkerPool pool(1s, {}, 2, {.total = 8, .perOwner = 4, .runningPerOwner = 1});
+    Gate::OpenOnExit opened{gate};
+    ASSERT_TRUE(pool.Offer(kSlow, gate.HeldJob()));
+    ASSERT_TRUE(pool.Offer(kSlow, noted(kSlow)));
+    ASSERT_TRUE(pool.Offer(kSlow, noted(kSlow)));
+    ASSERT_TRUE(pool.Offer(kOther, noted(kOther)));
+    {
+        // The slow owner's first job holds its one place; the other's runs on the second thread.
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return !order.empty(); }));
+        EXPECT_EQ(order, std::vector<uint32_t>{kOther});
+    }
+    gate.Open();
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<uint32_t>{kOther, kSlow, kSlow}));
+}
+
+// Among waiting jobs, the owner running fewest goes first; equals keep their order.
+TEST(WorkerPoolTest, FreedThreadTakesTheOwnerRunningFewest) {
+    Gate gate;
+    constexpr uint32_t kA = 1, kB = 2;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> order;
+    auto noted = [&](uint32_t owner) {
+        return [&, owner] {
+            std::lock_guard lock(mutex);
+            order.push_back(owner);
+            changed.notify_all();
+        };
+    };
+    // Last, so that it ends, and its jobs with it, before what they use.
+    WorkerPool pool(1s, {}, 2, {.total = 8, .perOwner = 4, .runningPerOwner = 2});
+    Gate::OpenOnExit opened{gate};
+    ASSERT_TRUE(pool.Offer(kA, gate.HeldJob()));  // both threads held by A
+    ASSERT_TRUE(pool.Offer(kA, gate.HeldJob()));
+    ASSERT_TRUE(pool.Offer(kA, noted(kA)));
+    ASSERT_TRUE(pool.Offer(kA, noted(kA)));
+    ASSERT_TRUE(pool.Offer(kB, noted(kB)));
+    gate.Open();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return order.size() == 3; }));
+    EXPECT_EQ(order.front(), kB);
+}
+
+// Past the limit, a spare thread goes to an owner that runs none, never to one that runs any.
+TEST(WorkerPoolTest, SpareThreadsGoOnlyToOwnersRunningNone) {
+    Gate gate;
+    constexpr uint32_t kBusy = 1, kNew = 2, kNext = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> order;
+    auto noted = [&](uint32_t owner) {
+        return [&, owner] {
+            std::lock_guard lock(mutex);
+            order.push_back(owner);
+            changed.notify_all();
+        };
+    };
+    // Last, so that it ends, and its jobs with it, before what they use.
+    WorkerPool pool(1s, {}, 1, {.total = 8, .perOwner = 4, .spareForNewOwners = 1});
+    Gate::OpenOnExit opened{gate};
+    ASSERT_TRUE(pool.Offer(kBusy, gate.HeldJob()));  // holds the one thread
+    ASSERT_TRUE(pool.Offer(kBusy, noted(kBusy)));
+    ASSERT_TRUE(pool.Offer(kNew, noted(kNew)));
+    ASSERT_TRUE(pool.Offer(kNext, noted(kNext)));
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return order.size() == 2; }));
+        EXPECT_EQ(order, (std::vector<uint32_t>{kNew, kNext}));
+    }
+    gate.Open();
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return order.size() == 3; }));
 }
 
 }  // namespace
