@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <atomic>
 #include <cstdio>
@@ -125,9 +126,14 @@ TEST_F(FolderArchiveServingTest, ListingLinksTheArchiveWhichComesWithItsExactLen
     EXPECT_EQ(body.rfind("PK\x03\x04", 0), 0u);
     auto done = WaitForFinished(2);
     ASSERT_EQ(done.size(), 2u);
-    EXPECT_EQ(done[1].fileRequested, "/album/?zip");
-    EXPECT_EQ(done[1].responseCode, "200 OK");
-    EXPECT_EQ(done[1].transferred, body.size());
+    // The client has both answers once each socket closes; the records may finish in either
+    // order after that.
+    const auto zip = std::find_if(done.begin(), done.end(), [](const FinishedConnection& f) {
+        return f.fileRequested == "/album/?zip";
+    });
+    ASSERT_NE(zip, done.end());
+    EXPECT_EQ(zip->responseCode, "200 OK");
+    EXPECT_EQ(zip->transferred, body.size());
     // Only the exact query asks for the archive; anything else is the listing's.
     EXPECT_NE(Get("/album/?zip?N=A").find("<HTML>"), std::string::npos);
 }
