@@ -310,13 +310,14 @@ Response Build(ListingRequest& request, const ServingOptions& options,
     }
     const std::span<const SortToken> keys =
         options.noClientSorting ? std::span<const SortToken>() : query.sortKeys;
-    std::optional<std::vector<uint32_t>> order = ListingOrder(entries, keys);
-    if (!order) {
-        // Left in the folder's order, as when sorting cannot be had.
-        order = ListingOrder(entries, {});
-    }
-    if (!order) {
+    std::optional<std::vector<uint32_t>> enumerated = EnumeratedOrder(entries);
+    if (!enumerated) {
         return AllocationFailure();
+    }
+    std::optional<std::vector<uint32_t>> order = ListingOrder(entries, keys, *enumerated);
+    if (!order) {
+        // Left in the enumeration order, as when sorting cannot be had.
+        order = std::move(enumerated);
     }
     RowsOutcome outcome;
     {

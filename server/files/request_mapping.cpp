@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
+#include "platform/enumeration_order.h"
 #include "server/common/receiving_names.h"
 #include "server/files/listing.h"
 #include "server/files/listing_query.h"
@@ -56,8 +57,8 @@ bool IsDefaultDocument(const platform::DirectoryEntry& entry) {
                        [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
 }
 
-// Reads the folder's names and kinds in the file system's order, up to the first file named like
-// a default document, which becomes the mapped file. Without one, the names read are kept: the
+// Reads the folder's names and kinds; of the files named like a default document, the first in
+// the enumeration order becomes the mapped file. Without one, the names read are kept: the
 // listing takes them rather than read the folder again.
 void FindDefaultDocument(MappedPath& mapped) {
     std::optional<std::string> native = mapped.path.NativeFolder();
@@ -70,10 +71,10 @@ void FindDefaultDocument(MappedPath& mapped) {
         *native, kAllNamesPattern,
         [&](const platform::DirectoryEntry& entry) {
             if (IsDefaultDocument(entry)) {
-                document = entry.name;
-                return false;
-            }
-            if (!IsReceivingName(entry.name)) {
+                if (!document || platform::EnumeratedBefore(entry.name, *document)) {
+                    document = entry.name;
+                }
+            } else if (!document && !IsReceivingName(entry.name)) {
                 entries.push_back(entry);
             }
             return true;
