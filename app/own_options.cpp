@@ -14,6 +14,7 @@ constexpr std::string_view kReceiveFolder = "ReceiveFolder";
 constexpr std::string_view kPhonePages = "PhonePages";
 constexpr std::string_view kFolderArchives = "FolderArchives";
 constexpr std::string_view kWholeMachineOnAutoStart = "WholeMachineOnAutoStart";
+constexpr std::string_view kSystemFileTypes = "SystemFileTypes";
 
 // The switches, each stored as "1" (on) or "0".
 constexpr std::pair<std::string_view, bool OwnOptions::*> kSwitches[] = {
@@ -21,6 +22,7 @@ constexpr std::pair<std::string_view, bool OwnOptions::*> kSwitches[] = {
     {kPhonePages, &OwnOptions::phonePages},
     {kFolderArchives, &OwnOptions::folderArchives},
     {kWholeMachineOnAutoStart, &OwnOptions::wholeMachineOnAutoStart},
+    {kSystemFileTypes, &OwnOptions::systemFileTypes},
 };
 
 }  // namespace

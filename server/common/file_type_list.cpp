@@ -50,8 +50,7 @@ FileTypeList FileTypeList::Parse(std::string_view text) {
         if (!LooksLikeType(type)) {
             continue;
         }
-        for (std::string_view word = NextWord(line, at); !word.empty();
-             word = NextWord(line, at)) {
+        for (std::string_view word = NextWord(line, at); !word.empty(); word = NextWord(line, at)) {
             if (word.find('.') == std::string_view::npos) {
                 list.types_.emplace(LowerCase(word), std::string(type));
             }

@@ -125,9 +125,8 @@ std::string_view ContentTypeOfExtension(std::string_view extension) {
 }
 
 std::string_view PlainTextType(std::string_view firstBlock, uint64_t fileSize) {
-    return platform::HoldsMultiByteUtf8(firstBlock, firstBlock.size() < fileSize)
-               ? kUtf8PlainText
-               : kPlainText;
+    return platform::HoldsMultiByteUtf8(firstBlock, firstBlock.size() < fileSize) ? kUtf8PlainText
+                                                                                  : kPlainText;
 }
 
 ContentTypeChoice ContentTypeFor(std::string_view relativePath, const FileTypeList* systemTypes) {

@@ -26,7 +26,8 @@ TEST(OwnOptionsTest, MissingOrDamagedFilesGiveTheDefaults) {
 bool SameOptions(const OwnOptions& a, const OwnOptions& b) {
     return a.byteRanges == b.byteRanges && a.receiveFolder == b.receiveFolder &&
            a.phonePages == b.phonePages && a.folderArchives == b.folderArchives &&
-           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart;
+           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart &&
+           a.systemFileTypes == b.systemFileTypes;
 }
 
 TEST(OwnOptionsTest, MissingValuesKeepTheirDefaults) {
@@ -50,6 +51,7 @@ TEST(OwnOptionsTest, SavedOptionsLoadAgain) {
         {.phonePages = true},
         {.folderArchives = true},
         {.wholeMachineOnAutoStart = true},
+        {.systemFileTypes = true},
         {.byteRanges = true, .receiveFolder = "/tmp", .phonePages = true, .folderArchives = true},
         {},
     };

@@ -27,18 +27,11 @@ class ListingOrderServingTest : public ServerFixture {};
 TEST_F(ListingOrderServingTest, RowsFollowTheEnumerationOrderAndSortsStartFromIt) {
     // In the order expected without a sort key; the sizes make ties for the size and type sorts.
     const std::vector<ListingEntry> enumerated = {
-        {".", 0, true},
-        {"..", 0, true},
-        {"0003", 1},
-        {"0010", 3},
-        {"A.txt", 1},
-        {"b.txt", 3},
-        {"sub", 0, true},
-        {"Zz", 1},
-        {"_x.txt", 3},
-        {"\xC3\xA4.txt", 2},  // U+00E4 -> U+00C4
-        {"\xC3\x9F", 2},      // U+00DF stays
-        {"\xCE\xB1", 1},      // Greek alpha -> U+0391
+        {".", 0, true},  {"..", 0, true},     {"0003", 1},      {"0010", 3},
+        {"A.txt", 1},    {"b.txt", 3},        {"sub", 0, true}, {"Zz", 1},
+        {"_x.txt", 3},   {"\xC3\xA4.txt", 2},  // U+00E4 -> U+00C4
+        {"\xC3\x9F", 2},                       // U+00DF stays
+        {"\xCE\xB1", 1},                       // Greek alpha -> U+0391
     };
     for (const ListingEntry& entry : enumerated) {
         if (entry.name == "sub") {

@@ -66,18 +66,18 @@ const std::vector<std::string> kOrdered = {
     "Zeta",
     "_under",  // '_' after the letters once they are upper case
     "~tilde",
-    "\xC3\xA4pfel",     // U+00E4 -> U+00C4
-    "\xC3\x9F",         // U+00DF stays
-    "\xC3\xBF",         // U+00FF -> U+0178
-    "\xCE\xB1lpha",     // Greek alpha -> U+0391
-    "\xCF\x89mega",     // Greek omega -> U+03A9
-    "\xD1\x8F",         // Cyrillic ya -> U+042F
+    "\xC3\xA4pfel",       // U+00E4 -> U+00C4
+    "\xC3\x9F",           // U+00DF stays
+    "\xC3\xBF",           // U+00FF -> U+0178
+    "\xCE\xB1lpha",       // Greek alpha -> U+0391
+    "\xCF\x89mega",       // Greek omega -> U+03A9
+    "\xD1\x8F",           // Cyrillic ya -> U+042F
     "\xF0\x90\x90\xA8x",  // U+10428 -> U+10400, units D801 DC00: before U+FF3A
     "\xF0\x90\x90\x80y",  // U+10400: same units, then X before Y
-    "\xEF\xBD\x9A",     // fullwidth z -> U+FF3A, after the surrogates
-    "a\xC3",            // not UTF-8 (cut short): after all others, by bytes
-    "\xC0\xAF",         // overlong
-    "\xED\xA0\x80",     // an encoded surrogate
+    "\xEF\xBD\x9A",       // fullwidth z -> U+FF3A, after the surrogates
+    "a\xC3",              // not UTF-8 (cut short): after all others, by bytes
+    "\xC0\xAF",           // overlong
+    "\xED\xA0\x80",       // an encoded surrogate
     "\xFF",
 };
 

@@ -190,6 +190,8 @@ private:
     bool layoutReady_ = false;
     bool interfaceLookUpRunning_ = false;
     bool wholeMachineAgreed_ = false;
+    // A missing list of file types is said once a run, on standard error (the program's log).
+    bool noFileTypesSaid_ = false;
     // The Start in progress was pressed by the start-up timer, not by a person.
     bool startingAutomatically_ = false;
     bool minimised_ = false;

@@ -79,6 +79,7 @@ void PreferencesDialog::CreateControls() {
     byteRanges_ = Named(new QCheckBox(this), "byteRanges");
     phonePages_ = Named(new QCheckBox(this), "phonePages");
     folderArchives_ = Named(new QCheckBox(this), "folderArchives");
+    systemFileTypes_ = Named(new QCheckBox(this), "systemFileTypes");
     receiveLabel_ = Named(new QLabel(this), "receiveFolderLabel");
     receiveFolder_ = Named(new QLineEdit(this), "receiveFolder");
     browseReceiveFolder_ = Named(new QPushButton(this), "browseReceiveFolder");
@@ -129,6 +130,7 @@ void PreferencesDialog::BuildLayout() {
     right->addWidget(byteRanges_);
     right->addWidget(phonePages_);
     right->addWidget(folderArchives_);
+    right->addWidget(systemFileTypes_);
     auto* receiveRow = new QHBoxLayout;
     receiveRow->addWidget(receiveFolder_, 1);
     receiveRow->addWidget(browseReceiveFolder_);
@@ -165,6 +167,7 @@ void PreferencesDialog::SetTexts() {
     byteRanges_->setText(Text(texts::kByteRanges, language));
     phonePages_->setText(Text(texts::kPhonePages, language));
     folderArchives_->setText(Text(texts::kFolderArchives, language));
+    systemFileTypes_->setText(Text(texts::kSystemFileTypes, language));
     receiveLabel_->setText(Text(texts::kReceiveFolder, language));
     browseReceiveFolder_->setText(Text(texts::kBrowse, language));
     soundGroup_->setTitle(Text(texts::kSoundGroup, language));
@@ -188,6 +191,7 @@ void PreferencesDialog::LoadFromSettings() {
     byteRanges_->setChecked(ownOptions_.byteRanges);
     phonePages_->setChecked(ownOptions_.phonePages);
     folderArchives_->setChecked(ownOptions_.folderArchives);
+    systemFileTypes_->setChecked(ownOptions_.systemFileTypes);
     receiveFolder_->setText(QString::fromStdString(ownOptions_.receiveFolder));
     ShowReceiveSpace();
 }
@@ -217,6 +221,7 @@ void PreferencesDialog::ConnectControls() {
         {byteRanges_, [this] { return ownOptions_.byteRanges; }},
         {phonePages_, [this] { return ownOptions_.phonePages; }},
         {folderArchives_, [this] { return ownOptions_.folderArchives; }},
+        {systemFileTypes_, [this] { return ownOptions_.systemFileTypes; }},
     };
     for (const auto& [box, stored] : boxes) {
         connect(box, &QCheckBox::clicked, this,
@@ -357,6 +362,7 @@ void PreferencesDialog::Store() {
     ownOptions_.byteRanges = Ticked(byteRanges_);
     ownOptions_.phonePages = Ticked(phonePages_);
     ownOptions_.folderArchives = Ticked(folderArchives_);
+    ownOptions_.systemFileTypes = Ticked(systemFileTypes_);
     // Checked before (ReadyToApply) and again at Start, where a folder gone since is caught.
     ownOptions_.receiveFolder = receiveFolder_->text().toStdString();
     settings_.dateTimeFormat = dateFormat_->text().toStdString();

@@ -153,10 +153,10 @@ TEST_F(PathMappingTest, DefaultDocumentIsTheFirstInTheEnumerationOrder) {
         const char* served;
     };
     const Case cases[] = {
-        {"/both/", "both/Default.asp"},     // "DEFAULT.ASP" before "INDEX.HTML"
-        {"/prefix/", "prefix/INDEX.HTM"},   // a name before the longer one it begins
-        {"/cases/", "cases/INDEX.HTML"},    // upper-cased alike: by their bytes
-        {"/decoy/", "decoy/index.htm"},     // a folder is no document
+        {"/both/", "both/Default.asp"},    // "DEFAULT.ASP" before "INDEX.HTML"
+        {"/prefix/", "prefix/INDEX.HTM"},  // a name before the longer one it begins
+        {"/cases/", "cases/INDEX.HTML"},   // upper-cased alike: by their bytes
+        {"/decoy/", "decoy/index.htm"},    // a folder is no document
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
