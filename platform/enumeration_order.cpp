@@ -1,7 +1,7 @@
 #include "platform/enumeration_order.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
 
 #include "platform/simple_upper_case.h"
 #include "platform/utf8.h"
@@ -55,6 +55,82 @@ bool AppendUpperUnits(std::string& key, std::string_view name) {
     return true;
 }
 
+// What a name's key is read from: its own bytes, upper-cased as read where it is ASCII, or a
+// key made for it.
+struct KeySource {
+    const char* bytes;
+    uint32_t length;
+    bool raiseAscii;
+};
+
+// Eight ASCII bytes with 'a'..'z' raised to upper case, all at once.
+uint64_t RaisedAscii(uint64_t bytes) {
+    constexpr uint64_t kEach = 0x0101010101010101ULL;
+    const uint64_t fromA = bytes + (0x80 - 'a') * kEach;      // high bit set from 'a' on
+    const uint64_t pastZ = bytes + (0x80 - 'z' - 1) * kEach;  // high bit set past 'z'
+    const uint64_t lower = fromA & ~pastZ & (0x80 * kEach);
+    return bytes - (lower >> 2);  // 0x80 >> 2 is the distance from 'a' to 'A'
+}
+
+bool IsAscii(std::string_view name) {
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Sixteen key bytes from `depth` on as one number that compares as they do, zeros past the end
+// (no key holds a zero byte, so a shorter key comes first). Sixteen set most names apart at
+// once, so that a folder is sorted in one pass of comparisons on numbers.
+using KeyChunk = unsigned __int128;
+constexpr uint32_t kChunkBytes = sizeof(KeyChunk);
+
+KeyChunk Chunk(const KeySource& source, uint32_t depth) {
+    unsigned char bytes[kChunkBytes] = {};
+    if (depth < source.length) {
+        std::memcpy(bytes, source.bytes + depth, std::min(kChunkBytes, source.length - depth));
+    }
+    uint64_t high, low;
+    std::memcpy(&high, bytes, 8);
+    std::memcpy(&low, bytes + 8, 8);
+    if (source.raiseAscii) {
+        high = RaisedAscii(high);
+        low = RaisedAscii(low);
+    }
+    return (static_cast<KeyChunk>(__builtin_bswap64(high)) << 64) | __builtin_bswap64(low);
+}
+
+struct ChunkItem {
+    KeyChunk chunk;
+    uint32_t index;
+};
+
+// Sorts by the chunk at `depth`, then each run of equal chunks by the next, and so on: the
+// comparisons stay on numbers held beside the indices. Keys that end alike follow their names.
+void SortByKeys(ChunkItem* first, ChunkItem* last, uint32_t depth,
+                const std::vector<KeySource>& sources,
+                const std::function<std::string_view(uint32_t)>& nameOf) {
+    std::sort(first, last,
+              [](const ChunkItem& a, const ChunkItem& b) { return a.chunk < b.chunk; });
+    for (ChunkItem* run = first; run != last;) {
+        ChunkItem* end = run + 1;
+        while (end != last && end->chunk == run->chunk) {
+            ++end;
+        }
+        if (end - run > 1) {
+            if (sources[run->index].length <= depth + kChunkBytes) {
+                std::sort(run, end, [&](const ChunkItem& a, const ChunkItem& b) {
+                    return nameOf(a.index) < nameOf(b.index);
+                });
+            } else {
+                for (ChunkItem* item = run; item != end; ++item) {
+                    item->chunk = Chunk(sources[item->index], depth + kChunkBytes);
+                }
+                SortByKeys(run, end, depth + kChunkBytes, sources, nameOf);
+            }
+        }
+        run = end;
+    }
+}
+
 }  // namespace
 
 void AppendEnumerationKey(std::string& key, std::string_view name) {
@@ -85,26 +161,56 @@ bool EnumeratedBefore(std::string_view a, std::string_view b) {
 
 std::vector<uint32_t> EnumerationOrder(size_t count,
                                        const std::function<std::string_view(uint32_t)>& nameOf) {
-    std::vector<uint32_t> order(count);
-    std::iota(order.begin(), order.end(), 0u);
+    std::vector<uint32_t> order;
+    order.reserve(count);
     if (count < 2) {
+        for (uint32_t i = 0; i < count; ++i) {
+            order.push_back(i);
+        }
         return order;
     }
-    // All keys in one buffer, so a big folder does not hold a string per name.
-    std::string keys;
-    std::vector<size_t> keyAt(count + 1);
+    // Where each name's key bytes lie. Most names are ASCII, whose key is the name upper-cased
+    // as it is read; the others' keys are made here, in one buffer.
+    std::vector<KeySource> sources(count);
+    std::string madeKeys;
+    std::vector<std::pair<uint32_t, size_t>> madeAt;
+    std::vector<uint32_t> dots, dotDots, valid, invalid;
     for (uint32_t i = 0; i < count; ++i) {
-        keyAt[i] = keys.size();
-        AppendEnumerationKey(keys, nameOf(i));
+        const std::string_view name = nameOf(i);
+        sources[i] = {name.data(), static_cast<uint32_t>(name.size()), false};
+        if (name == ".") {
+            dots.push_back(i);
+        } else if (name == "..") {
+            dotDots.push_back(i);
+        } else if (IsAscii(name)) {
+            sources[i].raiseAscii = true;
+            valid.push_back(i);
+        } else {
+            const size_t start = madeKeys.size();
+            if (AppendUpperUnits(madeKeys, name)) {
+                madeAt.emplace_back(i, start);
+                sources[i].length = static_cast<uint32_t>(madeKeys.size() - start);
+                valid.push_back(i);
+            } else {
+                madeKeys.resize(start);
+                invalid.push_back(i);
+            }
+        }
     }
-    keyAt[count] = keys.size();
-    auto keyOf = [&](uint32_t i) {
-        return std::string_view(keys).substr(keyAt[i], keyAt[i + 1] - keyAt[i]);
-    };
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const int byKey = keyOf(a).compare(keyOf(b));
-        return byKey != 0 ? byKey < 0 : nameOf(a) < nameOf(b);
-    });
+    for (const auto& [index, start] : madeAt) {
+        sources[index].bytes = madeKeys.data() + start;
+    }
+    std::vector<ChunkItem> items;
+    for (const std::vector<uint32_t>* kind : {&dots, &dotDots, &valid, &invalid}) {
+        items.clear();
+        for (uint32_t index : *kind) {
+            items.push_back({Chunk(sources[index], 0), index});
+        }
+        SortByKeys(items.data(), items.data() + items.size(), 0, sources, nameOf);
+        for (const ChunkItem& item : items) {
+            order.push_back(item.index);
+        }
+    }
     return order;
 }
 

@@ -333,7 +333,7 @@ std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entri
     try {
         std::vector<uint32_t> order(entries.Count());
         std::iota(order.begin(), order.end(), 0u);
-        return ListingOrder(entries, tokens, std::move(order));
+        return ListingOrder(entries, tokens, order);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -341,8 +341,9 @@ std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entri
 
 std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
                                                   std::span<const SortToken> tokens,
-                                                  std::vector<uint32_t> order) {
+                                                  std::span<const uint32_t> start) {
     try {
+        std::vector<uint32_t> order(start.begin(), start.end());
         if (tokens.empty() || order.size() < 2) {
             return order;
         }

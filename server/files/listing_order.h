@@ -60,7 +60,7 @@ std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entri
 // entries' own order.
 std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
                                                   std::span<const SortToken> tokens,
-                                                  std::vector<uint32_t> start);
+                                                  std::span<const uint32_t> start);
 
 // The entries in the order their folder enumerates them (platform/enumeration_order.h), which
 // is where every listing's sorts start; the order they were added in when the memory for that

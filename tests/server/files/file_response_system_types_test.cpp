@@ -61,7 +61,10 @@ TEST(SystemFileTypesTest, TheComputersListFirstThenTheBuiltInTable) {
 }
 
 TEST(SystemFileTypesTest, PlainTextSaysUtf8WhereItsFirstBlockIsUtf8) {
-    const std::string cutAtPeek =
+    // A euro sign whose last byte lies past the peek.
+    const std::string cutAtPeek = "\xC3\xA4" + std::string(kPlainTextPeekBytes - 4, 'a') +
+                                  "\xE2\x82\xAC" + std::string(10, 'b');
+    const std::string onlyCutAtPeek =
         std::string(kPlainTextPeekBytes - 1, 'a') + "\xC3\xA4" + std::string(10, 'b');
     struct Case {
         const char* what;
@@ -77,6 +80,7 @@ TEST(SystemFileTypesTest, PlainTextSaysUtf8WhereItsFirstBlockIsUtf8) {
         {"Latin-1", "notes.txt", "K\xE4se\n", true, "text/plain"},
         {"cut at the file's end", "notes.txt", "K\xC3\xA4se \xE2\x82", true, "text/plain"},
         {"cut at the peek's end", "long.txt", cutAtPeek, true, "text/plain; charset=utf-8"},
+        {"nothing whole before the cut", "cut.txt", onlyCutAtPeek, true, "text/plain"},
         {"UTF-8 past the peek only", "late.txt", std::string(kPlainTextPeekBytes, 'a') + "\xC3\xA4",
          true, "text/plain"},
         {"empty", "empty.txt", "", true, "text/plain"},
