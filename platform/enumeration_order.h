@@ -20,8 +20,9 @@ void AppendEnumerationKey(std::string& key, std::string_view name);
 // True when the enumeration gives `a` before `b`.
 bool EnumeratedBefore(std::string_view a, std::string_view b);
 
-// The indices 0..count-1 in the enumeration order of their names. Throws std::bad_alloc when
-// its memory (about twice the names) cannot be had.
+// The indices 0..count-1 in the enumeration order of their names, which stay where nameOf
+// shows them until it returns. Throws std::bad_alloc when its memory (about 60 bytes a name,
+// and a key for each name beyond ASCII) cannot be had.
 std::vector<uint32_t> EnumerationOrder(size_t count,
                                        const std::function<std::string_view(uint32_t)>& nameOf);
 
