@@ -116,7 +116,11 @@ void SortByKeys(ChunkItem* first, ChunkItem* last, uint32_t depth,
             ++end;
         }
         if (end - run > 1) {
-            if (sources[run->index].length <= depth + kChunkBytes) {
+            // A key may end right at the chunk's end while another with the same bytes goes on.
+            const bool allEnded = std::all_of(run, end, [&](const ChunkItem& item) {
+                return sources[item.index].length <= depth + kChunkBytes;
+            });
+            if (allEnded) {
                 std::sort(run, end, [&](const ChunkItem& a, const ChunkItem& b) {
                     return nameOf(a.index) < nameOf(b.index);
                 });

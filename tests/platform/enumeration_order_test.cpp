@@ -113,5 +113,30 @@ TEST(EnumerationOrderTest, PairwiseComparisonAgreesWithTheOrder) {
     }
 }
 
+// Long names that agree far beyond their first bytes, differ in case only, or end alike: the
+// order is worked out sixteen key bytes at a time, so every depth is reached.
+TEST(EnumerationOrderTest, LongSharedBeginningsOrderAsPairwiseComparisonsDo) {
+    const std::string stems[] = {"holiday-photo-2024-", "Holiday-Photo-2024-",
+                                 "holiday-photo-2024-\xC3\xA4", "holiday-photo-2024-\xC3\x84",
+                                 "holiday-photo-2024-\xFF"};
+    std::vector<std::string> names;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 400; ++i) {
+        std::string name = stems[next() % std::size(stems)] + std::to_string(next() % 50);
+        name += next() % 2 ? ".jpg" : ".JPG";
+        name += std::string(next() % 20, static_cast<char>('a' + next() % 3));
+        names.push_back(name);
+    }
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), EnumeratedBefore);
+    std::vector<std::string> got;
+    for (uint32_t i :
+         EnumerationOrder(names.size(), [&](uint32_t i) { return std::string_view(names[i]); })) {
+        got.push_back(names[i]);
+    }
+    EXPECT_EQ(got, expected);
+}
+
 }  // namespace
 }  // namespace lf::platform
