@@ -37,6 +37,12 @@ inline constexpr Bilingual kHeadlessServing{"lanternfield-headless: serving %s o
                                             "angeboten; öffnen Sie"};
 inline constexpr Bilingual kHeadlessWholeMachine{"the whole machine", "der ganze Rechner"};
 
+// Said once when this computer's list of file types is asked for but missing; its path fills
+// the "%s".
+inline constexpr Bilingual kNoMachineFileTypes{
+    "this computer has no list of file types (%s); the built-in list is used",
+    "dieser Computer hat keine Dateitypen-Liste (%s); die eingebaute Liste wird verwendet"};
+
 // Start-up and installation: program name and version fill the "%s" places.
 inline constexpr Bilingual kAskToInstall{
     "Would you like to install %s %s?\r\n\r\nYes - Continue to installation.\r\n\r\n"

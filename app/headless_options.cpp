@@ -91,6 +91,8 @@ constexpr HeadlessFlag kFlags[] = {
     {"--phone-pages", "", "make pages that fit phone screens", Set<&HeadlessOptions::phonePages>},
     {"--zip", "", "offer each listed folder as one .zip download",
      Set<&HeadlessOptions::folderArchives>},
+    {"--mime-types", "", "take file types from this computer's list (/etc/mime.types) first",
+     Set<&HeadlessOptions::systemFileTypes>},
     {"--https", "",
      "serve over HTTPS with a certificate of our own (kept, and shown as its "
      "fingerprint)",

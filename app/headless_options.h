@@ -25,11 +25,12 @@ struct HeadlessOptions {
     bool noFolderContents = false;
     bool allowPathHacking = false;
     bool filter = false;
-    bool byteRanges = false;      // --ranges
-    bool phonePages = false;      // --phone-pages
-    bool folderArchives = false;  // --zip
-    bool https = false;           // --https
-    bool showQrCode = false;      // --qr
+    bool byteRanges = false;       // --ranges
+    bool phonePages = false;       // --phone-pages
+    bool folderArchives = false;   // --zip
+    bool systemFileTypes = false;  // --mime-types
+    bool https = false;            // --https
+    bool showQrCode = false;       // --qr
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -15,6 +15,7 @@
 #include "app/https_identity.h"
 #include "app/https_texts.h"
 #include "app/identity_renewal.h"
+#include "app/machine_file_types.h"
 #include "app/own_options.h"
 #include "app/qr_code.h"
 #include "app/serving_engine.h"
@@ -131,6 +132,7 @@ OwnOptions WithFlags(OwnOptions own, const HeadlessOptions& options) {
     own.byteRanges = own.byteRanges || options.byteRanges;
     own.phonePages = own.phonePages || options.phonePages;
     own.folderArchives = own.folderArchives || options.folderArchives;
+    own.systemFileTypes = own.systemFileTypes || options.systemFileTypes;
     if (options.receiveFolder) {
         own.receiveFolder = AbsoluteFolder(*options.receiveFolder);
     }
@@ -253,6 +255,10 @@ int Serve(const HeadlessOptions& options, const SettingsRecord& record, StderrNo
     std::optional<uint16_t> port = server.WaitUntilListening(std::chrono::seconds(10));
     if (!port) {
         return 1;
+    }
+    if (serving.systemFileTypes && !serving.systemFileTypeList) {
+        std::fprintf(stderr, "lanternfield-headless: %s\n",
+                     NoMachineFileTypesNote(record.interfaceLanguage).c_str());
     }
     AnnounceServing(serving, *port, options.showQrCode, record.interfaceLanguage);
     std::optional<IdentityRenewal> renewal;

@@ -14,6 +14,7 @@ constexpr std::string_view kReceiveFolder = "ReceiveFolder";
 constexpr std::string_view kPhonePages = "PhonePages";
 constexpr std::string_view kFolderArchives = "FolderArchives";
 constexpr std::string_view kWholeMachineOnAutoStart = "WholeMachineOnAutoStart";
+constexpr std::string_view kSystemFileTypes = "SystemFileTypes";
 constexpr std::string_view kUseHttps = "UseHttps";
 constexpr std::string_view kCertificateFile = "CertificateFile";
 constexpr std::string_view kKeyFile = "KeyFile";
@@ -24,6 +25,7 @@ constexpr std::pair<std::string_view, bool OwnOptions::*> kSwitches[] = {
     {kPhonePages, &OwnOptions::phonePages},
     {kFolderArchives, &OwnOptions::folderArchives},
     {kWholeMachineOnAutoStart, &OwnOptions::wholeMachineOnAutoStart},
+    {kSystemFileTypes, &OwnOptions::systemFileTypes},
 };
 
 // Written only once they leave their defaults, so a file of someone who never turned HTTPS on

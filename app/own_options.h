@@ -17,6 +17,9 @@ struct OwnOptions {
     bool phonePages = false;
     // Each listing offers its folder as one .zip download.
     bool folderArchives = false;
+    // File types come from this computer's list first (/etc/mime.types), then the built-in
+    // table; UTF-8 plain text says its charset.
+    bool systemFileTypes = false;
     // A person answered Yes to serving the whole machine and ticked that an automatic start
     // may do so without asking.
     bool wholeMachineOnAutoStart = false;

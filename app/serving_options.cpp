@@ -1,6 +1,7 @@
 #include "app/serving_options.h"
 
 #include "app/endpoints.h"
+#include "app/machine_file_types.h"
 
 namespace lf {
 
@@ -27,6 +28,10 @@ ServingOptions ServingOptionsFrom(const SettingsRecord& record, const OwnOptions
     options.receiveFolder = own.receiveFolder;
     options.phonePages = own.phonePages;
     options.folderArchives = own.folderArchives;
+    options.systemFileTypes = own.systemFileTypes;
+    if (own.systemFileTypes) {
+        options.systemFileTypeList = MachineFileTypes();
+    }
     options.productPageUrl = ProductPageUrl();
     return options;
 }

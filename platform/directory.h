@@ -24,7 +24,8 @@ struct DirectoryEntry {
 std::optional<DirectoryEntry> FindEntry(const std::string& nativePath);
 
 // Calls visit for every entry of a native folder whose name matches the wildcard pattern, in
-// the order the file system returns them, "." and ".." included. Returns false (and visits
+// the order the file system returns them, "." and ".." included; what shows the entries puts
+// them in the enumeration order (enumeration_order.h). Returns false (and visits
 // nothing) when the folder cannot be opened. visit returns false to stop early.
 // Without details only the name and isFolder are filled, which spares a stat per entry.
 enum class EntryDetails { All, NameAndKind };

@@ -30,6 +30,15 @@ long File::Read(char* buffer, size_t capacity) {
     }
 }
 
+long File::ReadAt(char* buffer, size_t capacity, uint64_t offset) {
+    for (;;) {
+        ssize_t count = ::pread(descriptor_, buffer, capacity, static_cast<off_t>(offset));
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+    }
+}
+
 void File::Close() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);

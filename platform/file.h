@@ -25,6 +25,8 @@ public:
     int Descriptor() const { return descriptor_; }
     // One read; the count, 0 at the end, -1 on failure.
     long Read(char* buffer, size_t capacity);
+    // One read at an offset, leaving the file position where it is; as Read.
+    long ReadAt(char* buffer, size_t capacity, uint64_t offset);
     void Close();
 
 private:

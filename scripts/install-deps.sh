@@ -10,7 +10,8 @@
 #   bench     desktop + nginx, wrk, perf and Xvfb (the desktop program is measured too)
 set -euo pipefail
 
-headless=(cmake ninja-build g++ make pkg-config libqrencode-dev libdeflate-dev libssl-dev openssl)
+headless=(cmake ninja-build g++ make pkg-config libqrencode-dev libdeflate-dev libssl-dev openssl
+          media-types)
 desktop=("${headless[@]}" qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev fonts-dejavu-core)
 package=("${desktop[@]}" dpkg-dev file)
 case "${1:-}" in

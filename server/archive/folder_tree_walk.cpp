@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/directory.h"
+#include "platform/enumeration_order.h"
 #include "platform/pseudo_file_systems.h"
 #include "server/common/receiving_names.h"
 
@@ -134,9 +135,10 @@ private:
             found.push_back(entry);
             return Count(name.size() + entry.name.size() + (entry.isFolder ? 1 : 0));
         });
-        std::sort(found.begin(), found.end(),
-                  [](const auto& a, const auto& b) { return a.name < b.name; });
-        for (const platform::DirectoryEntry& entry : found) {
+        const std::vector<uint32_t> order = platform::EnumerationOrder(
+            found.size(), [&](uint32_t i) -> std::string_view { return found[i].name; });
+        for (uint32_t index : order) {
+            const platform::DirectoryEntry& entry = found[index];
             if (Stopped()) {
                 return;
             }

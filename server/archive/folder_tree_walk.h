@@ -26,7 +26,7 @@ struct FolderTree {
     };
     Outcome outcome = Outcome::Walked;
     // Every folder (empty ones too) and every regular file that could be opened, under `top`,
-    // by name within each folder; only when walked.
+    // in the enumeration order within each folder; only when walked.
     std::vector<ZipEntry> entries;
 };
 

@@ -10,6 +10,7 @@
 #include "connlog/value_format.h"
 #include "platform/program_identity.h"
 #include "platform/ui_language.h"
+#include "server/common/file_type_list.h"
 #include "tls/tls_identity.h"
 
 namespace lf {
@@ -43,6 +44,11 @@ struct ServingOptions {
         receiveFolder;        // where clients may send files (PUT, the listing's form); empty: off
     bool phonePages = false;  // generated pages declare a viewport and fit a phone's screen
     bool folderArchives = false;  // each listing links its folder as one .zip download
+    // File types come from this computer's list first, then the built-in table, and a UTF-8
+    // text/plain file says its charset (off: the built-in table alone).
+    bool systemFileTypes = false;
+    // The computer's list, read once; empty while the option is off or the computer has none.
+    std::shared_ptr<const FileTypeList> systemFileTypeList;
     // Set: every connection speaks TLS with this identity (a plain request gets a redirect).
     std::shared_ptr<const tls::TlsIdentity> https;
 

@@ -61,6 +61,8 @@ Response AnswerFromFiles(const Request& request, const ServingOptions& options,
                 file.ifRange = request.ifRange;
             }
             file.received = InReceiveFolder(file.path, options);
+            file.systemFileTypes = options.systemFileTypes;
+            file.systemFileTypeList = options.systemFileTypeList.get();
             // A folder's default document is opened here; any other file by the look-up.
             Response response =
                 mapped.lookedUpFile.file.IsOpen()

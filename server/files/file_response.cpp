@@ -4,11 +4,15 @@
 
 #include "platform/ascii.h"
 #include "platform/clock.h"
+#include "platform/utf8.h"
 #include "server/files/received_files.h"
 #include "server/http/byte_range.h"
 
 namespace lf {
 namespace {
+
+constexpr std::string_view kPlainText = "text/plain";
+constexpr std::string_view kUtf8PlainText = "text/plain; charset=utf-8";
 
 constexpr std::pair<std::string_view, std::string_view> kMimeTable[] = {
     {".txt", "text/plain"},
@@ -64,8 +68,7 @@ struct FilePart {
 
 // Last-Modified, and the entity tag while ranges are on (If-Range may name either).
 std::string FileHead(const FileRequest& request, const FileValidators& validators,
-                     const FilePart& part) {
-    ContentTypeChoice type = ContentTypeFor(request.path.relative);
+                     const FilePart& part, const ContentTypeChoice& type) {
     std::string validatorLines = "Last-Modified: " + std::string(validators.lastModified);
     if (request.rangesAllowed) {
         validatorLines.append("\r\nETag: ").append(validators.entityTag);
@@ -93,6 +96,23 @@ RangeChoice ChosenRange(const FileRequest& request, const FileValidators& valida
     return ChooseRange(*request.range, size);
 }
 
+// The type the file's head announces; a text/plain file's first block is read for its
+// charset while the computer's list is in use.
+ContentTypeChoice ChosenContentType(const FileRequest& request, platform::File& file,
+                                    uint64_t size) {
+    ContentTypeChoice type = ContentTypeFor(
+        request.path.relative, request.systemFileTypes ? request.systemFileTypeList : nullptr);
+    if (!request.systemFileTypes || type.contentType != kPlainText || size == 0) {
+        return type;
+    }
+    char block[kPlainTextPeekBytes];
+    const long count = file.ReadAt(block, sizeof block, 0);
+    if (count > 0) {
+        type.contentType = PlainTextType(std::string_view(block, static_cast<size_t>(count)), size);
+    }
+    return type;
+}
+
 }  // namespace
 
 std::string_view ContentTypeOfExtension(std::string_view extension) {
@@ -104,7 +124,12 @@ std::string_view ContentTypeOfExtension(std::string_view extension) {
     return {};
 }
 
-ContentTypeChoice ContentTypeFor(std::string_view relativePath) {
+std::string_view PlainTextType(std::string_view firstBlock, uint64_t fileSize) {
+    return platform::HoldsMultiByteUtf8(firstBlock, firstBlock.size() < fileSize) ? kUtf8PlainText
+                                                                                  : kPlainText;
+}
+
+ContentTypeChoice ContentTypeFor(std::string_view relativePath, const FileTypeList* systemTypes) {
     std::string lower = LowerCase(relativePath);
     std::string_view path = lower;
     ContentTypeChoice choice;
@@ -115,7 +140,12 @@ ContentTypeChoice ContentTypeFor(std::string_view relativePath) {
         path.remove_suffix(extension.size());
         extension = ExtensionOf(path);
     }
-    choice.contentType = ContentTypeOfExtension(extension);
+    if (systemTypes != nullptr) {
+        choice.contentType = systemTypes->TypeOf(extension);
+    }
+    if (choice.contentType.empty()) {
+        choice.contentType = ContentTypeOfExtension(extension);
+    }
     return choice;
 }
 
@@ -146,6 +176,7 @@ Response BuildFileResponse(const FileRequest& request, UiLanguage language,
             (status.lastWriteSeconds * kSecond + status.lastWriteNanoseconds)};
     const RangeChoice range = ChosenRange(request, validators, size);
     FilePart part{.length = size};
+    const ContentTypeChoice type = ChosenContentType(request, opened.file, size);
     FileBody body{std::move(opened.file), size};
     switch (range.kind) {
         case RangeChoice::Kind::Whole:
@@ -164,7 +195,7 @@ Response BuildFileResponse(const FileRequest& request, UiLanguage language,
             break;
     }
     Response response;
-    response.text = FileHead(request, validators, part);
+    response.text = FileHead(request, validators, part, type);
     response.headLength = static_cast<int64_t>(response.text.size());
     response.responseCode = part.status;
     if (!request.isHead) {

@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/ui_language.h"
+#include "server/common/file_type_list.h"
 #include "server/http/http_response.h"
 #include "server/http/served_path.h"
 
@@ -25,8 +26,18 @@ std::string_view ContentTypeOfExtension(std::string_view extension);
 
 // Chooses by the extension of the whole relative path (a dot in a folder name counts when the
 // file name has none); no dot means ".txt"; ".gz" and ".z" add an encoding and the extension
-// before them decides the type. Any thread.
-ContentTypeChoice ContentTypeFor(std::string_view relativePath);
+// before them decides the type. With a computer's list, that list is asked first and the
+// built-in table for what it lacks. Any thread.
+ContentTypeChoice ContentTypeFor(std::string_view relativePath,
+                                 const FileTypeList* systemTypes = nullptr);
+
+// What a text/plain file is announced as while the computer's list of file types is in use:
+// with "; charset=utf-8" when its first block holds a character of several bytes and nothing
+// that is not UTF-8. fileSize tells whether the block ends inside the file, where a character
+// cut at the block's end is no fault.
+std::string_view PlainTextType(std::string_view firstBlock, uint64_t fileSize);
+// How much of a text/plain file is looked at for that.
+inline constexpr size_t kPlainTextPeekBytes = 4096;
 
 struct FileRequest {
     ServedPath path;  // the file
@@ -38,6 +49,10 @@ struct FileRequest {
     std::optional<std::string> ifRange{};
     // The file is in the receive folder: its head says how far a browser may trust it.
     bool received = false;
+    // While this computer's list of file types is in use: that list (null where the computer
+    // has none); a text/plain file's first block is then read to tell its charset.
+    bool systemFileTypes = false;
+    const FileTypeList* systemFileTypeList = nullptr;
 };
 
 // How a file is opened; tests replace it to reach the failures between look-up and open.

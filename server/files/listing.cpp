@@ -200,7 +200,17 @@ RowsOutcome AppendRows(RowSink& sink, const PackedListingEntries& entries,
     }
     uint64_t total = 0;
     std::string row;  // one buffer for every row
-    for (uint32_t index : order) {
+    // The order jumps about the entries: an entry is fetched two steps ahead of its row, its
+    // name one step, so that rows do not wait on memory one by one.
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + 2 * kAhead < order.size()) {
+            entries.PrefetchEntry(order[k + 2 * kAhead]);
+        }
+        if (k + kAhead < order.size()) {
+            entries.PrefetchName(order[k + kAhead]);
+        }
+        const uint32_t index = order[k];
         row.clear();
         AppendListingRow(row, entries.Name(index), entries.Size(index), entries.IsFolder(index),
                          entries.IsDrive(index), encodedLinkQuery);
@@ -310,13 +320,15 @@ Response Build(ListingRequest& request, const ServingOptions& options,
     }
     const std::span<const SortToken> keys =
         options.noClientSorting ? std::span<const SortToken>() : query.sortKeys;
-    std::optional<std::vector<uint32_t>> order = ListingOrder(entries, keys);
-    if (!order) {
-        // Left in the folder's order, as when sorting cannot be had.
-        order = ListingOrder(entries, {});
-    }
-    if (!order) {
+    std::optional<std::vector<uint32_t>> enumerated = EnumeratedOrder(entries);
+    if (!enumerated) {
         return AllocationFailure();
+    }
+    std::optional<std::vector<uint32_t>> order =
+        keys.empty() ? std::move(enumerated) : ListingOrder(entries, keys, *enumerated);
+    if (!order) {
+        // Left in the enumeration order, as when sorting cannot be had.
+        order = std::move(enumerated);
     }
     if (entries.Count() > kLongListingEntries) {
         response.text.append(request.longListingTop);

@@ -24,6 +24,12 @@ public:
     uint64_t Size(uint32_t index) const override { return entries_[index].size; }
     bool IsFolder(uint32_t index) const override { return entries_[index].isFolder; }
     bool IsDrive(uint32_t index) const { return entries_[index].isDrive; }
+    // Ask the processor to fetch an entry, or its name, before they are read: read out of
+    // their order, a big folder's entries would otherwise wait on memory one by one.
+    void PrefetchEntry(uint32_t index) const { __builtin_prefetch(&entries_[index]); }
+    void PrefetchName(uint32_t index) const {
+        __builtin_prefetch(names_.data() + entries_[index].nameAt);
+    }
 
 private:
     struct Entry {

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/ascii.h"
+#include "platform/enumeration_order.h"
 
 // Why this gives the passes' order. The passes end sorted, so only the order inside a group of
 // equal keys is in question. An exchange moves x, the element after a run of equal keys that
@@ -332,6 +333,17 @@ std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entri
     try {
         std::vector<uint32_t> order(entries.Count());
         std::iota(order.begin(), order.end(), 0u);
+        return ListingOrder(entries, tokens, order);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
+                                                  std::span<const SortToken> tokens,
+                                                  std::span<const uint32_t> start) {
+    try {
+        std::vector<uint32_t> order(start.begin(), start.end());
         if (tokens.empty() || order.size() < 2) {
             return order;
         }
@@ -339,6 +351,21 @@ std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entri
         for (const SortToken& token : tokens) {
             SortOrder(entries, ranks, order, token);
         }
+        return order;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint32_t>> EnumeratedOrder(const ListingSortSource& entries) {
+    try {
+        return platform::EnumerationOrder(entries.Count(),
+                                          [&](uint32_t i) { return entries.Name(i); });
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        std::vector<uint32_t> order(entries.Count());
+        std::iota(order.begin(), order.end(), 0u);
         return order;
     } catch (const std::bad_alloc&) {
         return std::nullopt;

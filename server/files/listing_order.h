@@ -56,5 +56,15 @@ public:
 // nothing when the memory for sorting cannot be had.
 std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
                                                   std::span<const SortToken> tokens);
+// The same, the sorts starting from `start` (entry indices by position) rather than from the
+// entries' own order.
+std::optional<std::vector<uint32_t>> ListingOrder(const ListingSortSource& entries,
+                                                  std::span<const SortToken> tokens,
+                                                  std::span<const uint32_t> start);
+
+// The entries in the order their folder enumerates them (platform/enumeration_order.h), which
+// is where every listing's sorts start; the order they were added in when the memory for that
+// cannot be had, and nothing when not even that can.
+std::optional<std::vector<uint32_t>> EnumeratedOrder(const ListingSortSource& entries);
 
 }  // namespace lf

@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/directory.h"
+#include "platform/enumeration_order.h"
 #include "server/common/receiving_names.h"
 #include "server/files/listing.h"
 #include "server/files/listing_query.h"
@@ -56,11 +57,11 @@ bool IsDefaultDocument(const platform::DirectoryEntry& entry) {
                        [&](std::string_view name) { return EqualsIgnoringCase(name, entry.name); });
 }
 
-// Reads the folder's names and kinds in the file system's order, up to the first file named like
-// a default document, which becomes the mapped file (when documents count). Without one, the
-// names read are kept: the listing takes them rather than read the folder again. False when the
-// folder could not be read for want of descriptors or memory: neither the document nor the
-// listing can be told then.
+// Reads the folder's names and kinds; of the files named like a default document (when documents
+// count), the first in the enumeration order becomes the mapped file. Without one, the names read
+// are kept: the listing takes them rather than read the folder again. False when the folder could
+// not be read for want of descriptors or memory: neither the document nor the listing can be told
+// then.
 bool ReadFolderFirst(MappedPath& mapped, bool documents) {
     std::optional<std::string> native = mapped.path.NativeFolder();
     if (!native) {
@@ -72,10 +73,10 @@ bool ReadFolderFirst(MappedPath& mapped, bool documents) {
         *native, kAllNamesPattern,
         [&](const platform::DirectoryEntry& entry) {
             if (documents && IsDefaultDocument(entry)) {
-                document = entry.name;
-                return false;
-            }
-            if (!IsReceivingName(entry.name)) {
+                if (!document || platform::EnumeratedBefore(entry.name, *document)) {
+                    document = entry.name;
+                }
+            } else if (!document && !IsReceivingName(entry.name)) {
                 entries.push_back(entry);
             }
             return true;

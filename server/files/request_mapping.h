@@ -30,7 +30,7 @@ struct MappedPath {
     // The file as the look-up opened it, when it is the file the response sends: a file request
     // walks its path and stats the file once.
     platform::OpenedFile lookedUpFile;
-    // Folder: the names and kinds the default-document search read, in the file system's order
+    // Folder: the names and kinds the default-document search read, as the folder returned them
     // (none when the folder could not be opened); nothing when no search ran.
     std::optional<std::vector<platform::DirectoryEntry>> folderEntries;
 };

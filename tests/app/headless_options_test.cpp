@@ -9,7 +9,8 @@ TEST(HeadlessOptionsTest, ValuesComeAfterABlankOrAnEqualsSign) {
     HeadlessParse parse = ParseHeadlessArguments(
         {"--folder", "/srv/www", "--port=8080", "--interface=127.0.0.1", "--name", "a=b",
          "--password-file=/p", "--log", "/l", "--language=de", "--no-folder-contents",
-         "--allow-path-hacking", "--filter", "--receive=/in box", "--phone-pages", "--zip"});
+         "--allow-path-hacking", "--filter", "--receive=/in box", "--phone-pages", "--zip",
+         "--mime-types"});
     ASSERT_EQ(parse.error, "");
     const HeadlessOptions& options = parse.options;
     EXPECT_EQ(options.folder, "/srv/www");
@@ -21,7 +22,7 @@ TEST(HeadlessOptionsTest, ValuesComeAfterABlankOrAnEqualsSign) {
     EXPECT_EQ(options.language, UiLanguage::German);
     EXPECT_TRUE(options.noFolderContents && options.allowPathHacking && options.filter);
     EXPECT_EQ(options.receiveFolder, "/in box");
-    EXPECT_TRUE(options.phonePages && options.folderArchives);
+    EXPECT_TRUE(options.phonePages && options.folderArchives && options.systemFileTypes);
     EXPECT_FALSE(options.byteRanges);
     EXPECT_FALSE(options.showHelp || options.showVersion);
     EXPECT_FALSE(options.https || options.certificateFile || options.keyFile);
@@ -72,8 +73,8 @@ TEST(HeadlessOptionsTest, HelpListsEveryFlagAndVersionNamesTheProgram) {
     for (const char* flag :
          {"--folder PATH", "--port N", "--interface ADDR", "--name TEXT", "--password-file FILE",
           "--no-folder-contents", "--allow-path-hacking", "--filter", "--log FILE", "--receive DIR",
-          "--phone-pages", "--zip", "--https", "--cert FILE", "--key FILE", "--language en|de",
-          "--version", "--help"}) {
+          "--phone-pages", "--zip", "--mime-types", "--https", "--cert FILE", "--key FILE",
+          "--language en|de", "--version", "--help"}) {
         EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
     }
     // The default port is said, since a first start's depends on this user's privileges.

@@ -26,7 +26,8 @@ TEST(OwnOptionsTest, MissingOrDamagedFilesGiveTheDefaults) {
 bool SameOptions(const OwnOptions& a, const OwnOptions& b) {
     return a.byteRanges == b.byteRanges && a.receiveFolder == b.receiveFolder &&
            a.phonePages == b.phonePages && a.folderArchives == b.folderArchives &&
-           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart && a.useHttps == b.useHttps &&
+           a.wholeMachineOnAutoStart == b.wholeMachineOnAutoStart &&
+           a.systemFileTypes == b.systemFileTypes && a.useHttps == b.useHttps &&
            a.certificateFile == b.certificateFile && a.keyFile == b.keyFile;
 }
 
@@ -51,6 +52,7 @@ TEST(OwnOptionsTest, SavedOptionsLoadAgain) {
         {.phonePages = true},
         {.folderArchives = true},
         {.wholeMachineOnAutoStart = true},
+        {.systemFileTypes = true},
         {.useHttps = true},
         {.useHttps = true, .certificateFile = "/etc/ssl/a b.pem", .keyFile = "/etc/ssl/k=1.key"},
         {.byteRanges = true, .receiveFolder = "/tmp", .phonePages = true, .folderArchives = true},

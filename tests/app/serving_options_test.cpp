@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/endpoints.h"
+#include "app/machine_file_types.h"
 
 namespace lf {
 namespace {
@@ -86,6 +87,8 @@ constexpr OptionsField kOptionsFields[] = {
     {"receiveFolder", Same<&ServingOptions::receiveFolder>},
     {"phonePages", Same<&ServingOptions::phonePages>},
     {"folderArchives", Same<&ServingOptions::folderArchives>},
+    {"systemFileTypes", Same<&ServingOptions::systemFileTypes>},
+    {"systemFileTypeList", Same<&ServingOptions::systemFileTypeList>},
     {"https", Same<&ServingOptions::https>},
     {"productPageUrl", Same<&ServingOptions::productPageUrl>},
 };
@@ -97,9 +100,10 @@ constexpr OptionsField kOptionsFields[] = {
                                   port, language, dateTimeFormat, noReverseResolve,
                                   autoClearFinished, noClientSorting, automaticLogging,
                                   logLineFormat, logFilePath, byteRanges, receiveFolder, phonePages,
-                                  folderArchives, https, productPageUrl] = options;
+                                  folderArchives, systemFileTypes, systemFileTypeList, https,
+                                  productPageUrl] = options;
 }
-static_assert(std::size(kOptionsFields) == 23);
+static_assert(std::size(kOptionsFields) == 25);
 
 std::set<std::string> ChangedFields(const ServingOptions& before, const ServingOptions& after) {
     std::set<std::string> changed;
@@ -142,6 +146,7 @@ TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
         {"receiveFolder", [](SettingsRecord&, OwnOptions& own) { own.receiveFolder = "/in"; }},
         {"phonePages", [](SettingsRecord&, OwnOptions& own) { own.phonePages = true; }},
         {"folderArchives", [](SettingsRecord&, OwnOptions& own) { own.folderArchives = true; }},
+        {"systemFileTypes", [](SettingsRecord&, OwnOptions& own) { own.systemFileTypes = true; }},
         {"", [](SettingsRecord&, OwnOptions& own) { own.useHttps = true; }},
         {"", [](SettingsRecord&, OwnOptions& own) { own.certificateFile = own.keyFile = "/c"; }},
         {"", [](SettingsRecord& r, OwnOptions&) { r.soundFile = "/tmp/ding.wav"; }},
@@ -150,13 +155,17 @@ TEST(ServingOptionsFromTest, EverySettingReachesItsOwnOption) {
     };
     const ServingOptions plain = ServingOptionsFrom(SettingsRecord{}, OwnOptions{});
     EXPECT_EQ(plain.productPageUrl, ProductPageUrl());
-    std::set<std::string> reached{"productPageUrl", "https"};
+    // The computer's list of file types is read once and comes with its option.
+    std::set<std::string> reached{"productPageUrl", "https", "systemFileTypeList"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         SettingsRecord record;
         OwnOptions own;
         c.change(record, own);
-        const std::set<std::string> changed = ChangedFields(plain, ServingOptionsFrom(record, own));
+        const ServingOptions options = ServingOptionsFrom(record, own);
+        std::set<std::string> changed = ChangedFields(plain, options);
+        EXPECT_EQ(options.systemFileTypeList, own.systemFileTypes ? MachineFileTypes() : nullptr);
+        changed.erase("systemFileTypeList");
         EXPECT_EQ(changed,
                   *c.option == '\0' ? std::set<std::string>() : std::set<std::string>{c.option});
         reached.insert(changed.begin(), changed.end());

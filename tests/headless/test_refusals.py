@@ -14,10 +14,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Results, free_port  # noqa: E402
 
 
-def run(program, args, timeout=10):
+def run(program, args, timeout=10, env=None):
     """Runs to its end (a refusal) or stops it once it has said where it serves."""
     server = subprocess.Popen([program, *args], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, text=True)
+                              stderr=subprocess.PIPE, text=True, env=env)
     lines = []
     deadline = time.monotonic() + timeout
     for line in server.stderr:
@@ -118,6 +118,26 @@ def main(binary):
         code, errors = run(program, args)
         # A server stopped by the test ends with 0 after SIGTERM.
         results.check(description, code == status and text in errors,
+                      "exit %s, stderr %r" % (code, errors))
+
+    # A computer without a list of file types serves with the built-in one, and says so once.
+    no_list = dict(os.environ, LF_MIME_TYPES=work + "/none")
+    for language, note in (
+            ("en", "this computer has no list of file types (%s/none); the built-in list is "
+                   "used" % work),
+            ("de", "dieser Computer hat keine Dateitypen-Liste (%s/none); die eingebaute Liste "
+                   "wird verwendet" % work)):
+        args = ["--folder", folder, "--mime-types", "--interface", "127.0.0.1", "--port", port,
+                "--language", language]
+        code, errors = run(program, args, env=no_list)
+        results.check("--mime-types without a list, " + language,
+                      code == 0 and errors.count(note) == 1 and "  http://127.0.0.1:" in errors,
+                      "exit %s, stderr %r" % (code, errors))
+    if os.path.exists("/etc/mime.types"):  # Debian's media-types
+        code, errors = run(program, ["--folder", folder, "--mime-types", "--interface",
+                                     "127.0.0.1", "--port", port])
+        results.check("--mime-types with the list says nothing more",
+                      code == 0 and "file types" not in errors,
                       "exit %s, stderr %r" % (code, errors))
     occupied.close()
     shutil.rmtree(work)

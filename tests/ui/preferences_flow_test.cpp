@@ -227,6 +227,7 @@ void PreferencesFlowTest::receivePhoneAndArchiveOptionsAreKeptAndReachTheEngine(
             QVERIFY(Find<QPushButton>(preferences, "apply")->isEnabled());
             Click(preferences, "phonePages");
             Click(preferences, "folderArchives");
+            Click(preferences, "systemFileTypes");
             Click(preferences, "apply");
             QVERIFY(!Find<QPushButton>(preferences, "apply")->isEnabled());
             Click(preferences, "cancel");
@@ -234,12 +235,13 @@ void PreferencesFlowTest::receivePhoneAndArchiveOptionsAreKeptAndReachTheEngine(
         auto published = session->Controls().Current();
         QCOMPARE(QString::fromStdString(published->receiveFolder), inbox);
         QVERIFY(published->phonePages && published->folderArchives);
+        QVERIFY(published->systemFileTypes);
         QVERIFY(!published->byteRanges);
     }
     SetFileChooserAnswer({});
     const OwnOptions saved = LoadOwnOptions(OwnOptionsPath());
     QCOMPARE(QString::fromStdString(saved.receiveFolder), inbox);
-    QVERIFY(saved.phonePages && saved.folderArchives);
+    QVERIFY(saved.phonePages && saved.folderArchives && saved.systemFileTypes);
 
     // An emptied box turns receiving off again.
     auto reopened = test::OpenSession(settings);

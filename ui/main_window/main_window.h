@@ -204,6 +204,8 @@ private:
     // options takes effect at the next Start.
     std::shared_ptr<const tls::TlsIdentity> servingIdentity_;
     std::unique_ptr<IdentityRenewal> renewal_;
+    // A missing list of file types is said once a run, on standard error (the program's log).
+    bool noFileTypesSaid_ = false;
     // The Start in progress was pressed by the start-up timer, not by a person.
     bool startingAutomatically_ = false;
     bool minimised_ = false;

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 
+#include "app/machine_file_types.h"
 #include "app/port_rule.h"
 #include "app/qr_code.h"
 #include "app/serving_options.h"
@@ -82,6 +84,10 @@ void MainWindow::PressStart() {
     }
     if (!ReceiveFolderUsable() || !AgreedToServeWholeMachine()) {
         return;
+    }
+    if (ownOptions_.systemFileTypes && !MachineFileTypes() && !noFileTypesSaid_) {
+        noFileTypesSaid_ = true;
+        std::fprintf(stderr, "lanternfield: %s\n", NoMachineFileTypesNote(Language()).c_str());
     }
     // Disabled at once, so a second press cannot start a second listener.
     start_->setEnabled(false);

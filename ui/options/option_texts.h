@@ -65,6 +65,8 @@ inline constexpr Bilingual kPhonePages{"Pages that fit phone screens",
                                        "Seiten für Telefonbildschirme"};
 inline constexpr Bilingual kFolderArchives{"Download a folder as one .zip file",
                                            "Einen Ordner als eine .zip-Datei herunterladen"};
+inline constexpr Bilingual kSystemFileTypes{"Use this computer's list of file types",
+                                            "Die Dateitypen-Liste dieses Computers verwenden"};
 inline constexpr Bilingual kUseHttps{"Use HTTPS (encrypted)", "HTTPS verwenden (verschlüsselt)"};
 inline constexpr Bilingual kCertificateFile{"Certificate file (optional):",
                                             "Zertifikatsdatei (optional):"};

@@ -87,6 +87,7 @@ void PreferencesDialog::CreateControls() {
     byteRanges_ = Named(new QCheckBox(this), "byteRanges");
     phonePages_ = Named(new QCheckBox(this), "phonePages");
     folderArchives_ = Named(new QCheckBox(this), "folderArchives");
+    systemFileTypes_ = Named(new QCheckBox(this), "systemFileTypes");
     receiveLabel_ = Named(new QLabel(this), "receiveFolderLabel");
     receiveFolder_ = Named(new QLineEdit(this), "receiveFolder");
     browseReceiveFolder_ = Named(new QPushButton(this), "browseReceiveFolder");
@@ -145,6 +146,7 @@ void PreferencesDialog::BuildLayout() {
     right->addWidget(byteRanges_);
     right->addWidget(phonePages_);
     right->addWidget(folderArchives_);
+    right->addWidget(systemFileTypes_);
     auto* receiveRow = new QHBoxLayout;
     receiveRow->addWidget(receiveFolder_, 1);
     receiveRow->addWidget(browseReceiveFolder_);
@@ -194,6 +196,7 @@ void PreferencesDialog::SetTexts() {
     byteRanges_->setText(Text(texts::kByteRanges, language));
     phonePages_->setText(Text(texts::kPhonePages, language));
     folderArchives_->setText(Text(texts::kFolderArchives, language));
+    systemFileTypes_->setText(Text(texts::kSystemFileTypes, language));
     receiveLabel_->setText(Text(texts::kReceiveFolder, language));
     browseReceiveFolder_->setText(Text(texts::kBrowse, language));
     useHttps_->setText(Text(texts::kUseHttps, language));
@@ -224,6 +227,7 @@ void PreferencesDialog::LoadFromSettings() {
     byteRanges_->setChecked(ownOptions_.byteRanges);
     phonePages_->setChecked(ownOptions_.phonePages);
     folderArchives_->setChecked(ownOptions_.folderArchives);
+    systemFileTypes_->setChecked(ownOptions_.systemFileTypes);
     receiveFolder_->setText(QString::fromStdString(ownOptions_.receiveFolder));
     useHttps_->setChecked(ownOptions_.useHttps);
     certificateFile_->setText(QString::fromStdString(ownOptions_.certificateFile));
@@ -258,6 +262,7 @@ void PreferencesDialog::ConnectControls() {
         {byteRanges_, [this] { return ownOptions_.byteRanges; }},
         {phonePages_, [this] { return ownOptions_.phonePages; }},
         {folderArchives_, [this] { return ownOptions_.folderArchives; }},
+        {systemFileTypes_, [this] { return ownOptions_.systemFileTypes; }},
         {useHttps_, [this] { return ownOptions_.useHttps; }},
     };
     for (const auto& [box, stored] : boxes) {
@@ -413,6 +418,7 @@ void PreferencesDialog::Store() {
     ownOptions_.byteRanges = Ticked(byteRanges_);
     ownOptions_.phonePages = Ticked(phonePages_);
     ownOptions_.folderArchives = Ticked(folderArchives_);
+    ownOptions_.systemFileTypes = Ticked(systemFileTypes_);
     // Checked before (ReadyToApply) and again at Start, where a folder gone since is caught.
     ownOptions_.receiveFolder = receiveFolder_->text().toStdString();
     // The files, like the folder, are read at Start.

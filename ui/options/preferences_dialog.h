@@ -68,6 +68,7 @@ private:
     QCheckBox* byteRanges_;
     QCheckBox* phonePages_;
     QCheckBox* folderArchives_;
+    QCheckBox* systemFileTypes_;
     QLabel* receiveLabel_;
     QLineEdit* receiveFolder_;
     QPushButton* browseReceiveFolder_;

@@ -63,6 +63,20 @@ TEST_F(FolderTreeWalkTest, EveryRealFolderOnceAndNothingAboveOrMadeUpBySystem) {
                                         "top/ext1/x/f.txt", "top/real/", "top/real/f.txt"}));
 }
 
+// Each folder in the enumeration order: upper-cased, so "_" after the letters and "b" after "A".
+TEST_F(FolderTreeWalkTest, EachFolderInTheEnumerationOrder) {
+    for (const char* name : {"tree/b.txt", "tree/A.txt", "tree/_x", "tree/a/inner.txt",
+                             "tree/Zeta/z.txt", "tree/\xC3\xA4.txt", "tree/0.txt"}) {
+        sandbox_.WriteFile(name, "x");
+    }
+    const FolderTree tree = Walk();
+    EXPECT_EQ(tree.outcome, Outcome::Walked);
+    EXPECT_EQ(NamesOf(tree),
+              (std::vector<std::string>{"top/", "top/0.txt", "top/a/", "top/a/inner.txt",
+                                        "top/A.txt", "top/b.txt", "top/Zeta/", "top/Zeta/z.txt",
+                                        "top/_x", "top/\xC3\xA4.txt"}));
+}
+
 TEST_F(FolderTreeWalkTest, APipeIsLeftOutWithoutWakingItsWriter) {
     sandbox_.WriteFile("tree/a.txt", "a");
     const std::string pipe = sandbox_.path() + "/tree/pipe";

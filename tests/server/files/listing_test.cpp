@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/directory.h"
+#include "platform/enumeration_order.h"
 #include "server/files/listing_order.h"
 #include "server/files/listing_query.h"
 #include "support/reference_order.h"
@@ -49,14 +50,19 @@ protected:
         return test::WithDateNormalised(List(RequestFor(target, query)).text);
     }
 
-    // The names of a sandbox folder in the order the file system gives them.
+    // The names of a sandbox folder in the enumeration order.
     std::vector<ListingEntry> Enumerated(const std::string& relative) const {
-        std::vector<ListingEntry> entries;
+        std::vector<ListingEntry> found;
         platform::EnumerateFolder(sandbox_.path() + "/" + relative, "*.*",
-                                  [&](const platform::DirectoryEntry& found) {
-                                      entries.push_back({found.name, found.size, found.isFolder});
+                                  [&](const platform::DirectoryEntry& entry) {
+                                      found.push_back({entry.name, entry.size, entry.isFolder});
                                       return true;
                                   });
+        std::vector<ListingEntry> entries;
+        for (uint32_t i : platform::EnumerationOrder(
+                 found.size(), [&](uint32_t i) -> std::string_view { return found[i].name; })) {
+            entries.push_back(found[i]);
+        }
         return entries;
     }
 
@@ -300,7 +306,7 @@ TEST_F(ListingTest, NoClientSortingShowsLabelsAndIgnoresKeys) {
             files.push_back(name);
         }
     }
-    EXPECT_EQ(RowNames(page), files);  // filtered, in the order of the file system
+    EXPECT_EQ(RowNames(page), files);  // filtered, in the enumeration order
 }
 
 TEST_F(ListingTest, FilterNarrowsAndTravelsWithTheLinks) {

@@ -140,17 +140,31 @@ TEST_F(PathMappingTest, LookUpKeepsTheFileItOpened) {
     }
 }
 
-TEST_F(PathMappingTest, DefaultDocumentIsTheFirstTheFolderLists) {
-    std::string first;
-    platform::EnumerateFolder(www() + "/both", "*.*", [&](const platform::DirectoryEntry& e) {
-        if (e.name == "Default.asp" || e.name == "index.html") {
-            first = e.name;
-        }
-        return first.empty();
-    });
-    MappedPath mapped = Map("/both/");
-    EXPECT_EQ(mapped.kind, Kind::File);
-    EXPECT_EQ(mapped.path.relative, "both/" + first);
+// Of several default documents, the first in the enumeration order is served.
+TEST_F(PathMappingTest, DefaultDocumentIsTheFirstInTheEnumerationOrder) {
+    sandbox_.WriteFile("www/prefix/index.html", "html");
+    sandbox_.WriteFile("www/prefix/INDEX.HTM", "htm");
+    sandbox_.WriteFile("www/cases/index.html", "lower");
+    sandbox_.WriteFile("www/cases/Index.html", "title");
+    sandbox_.WriteFile("www/cases/INDEX.HTML", "upper");
+    sandbox_.WriteFile("www/cases/aaa.txt", "not a document");
+    struct Case {
+        const char* target;
+        const char* served;
+    };
+    const Case cases[] = {
+        {"/both/", "both/Default.asp"},    // "DEFAULT.ASP" before "INDEX.HTML"
+        {"/prefix/", "prefix/INDEX.HTM"},  // a name before the longer one it begins
+        {"/cases/", "cases/INDEX.HTML"},   // upper-cased alike: by their bytes
+        {"/decoy/", "decoy/index.htm"},    // a folder is no document
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        MappedPath mapped = Map(c.target);
+        EXPECT_EQ(mapped.kind, Kind::File);
+        EXPECT_EQ(mapped.path.relative, c.served);
+        EXPECT_FALSE(mapped.folderEntries);
+    }
 }
 
 TEST_F(PathMappingTest, MissingPathsAreNotFound) {
