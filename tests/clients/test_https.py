@@ -5,8 +5,10 @@ agreed, TLS 1.1 refused), a plain http:// address redirected to the same bytes, 
 trusting exactly the program's key."""
 
 import base64
+import difflib
 import hashlib
 import os
+import re
 import subprocess
 import tempfile
 import zipfile
@@ -60,14 +62,25 @@ def spki_sha256(certificate):
     return base64.b64encode(hashlib.sha256(der).digest()).decode()
 
 
+def difference(expected, got):
+    return "\n".join(difflib.unified_diff(expected.decode(errors="replace").split("<"),
+                                          got.decode(errors="replace").split("<"), lineterm="",
+                                          n=1))
+
+
 def body_of(response):
     return response.partition(b"\r\n\r\n")[2]
+
+
+def timeless(listing):
+    """The listing without the time it took to make, the one part that differs between runs."""
+    return re.sub(rb"List created in [^<]* milliseconds", b"List created in", listing)
 
 
 def plain_listing(binary, served, *flags):
     """The listing of / as the plain server sends it, for comparison."""
     with start(binary, served, *flags) as server:
-        return body_of(exchange(server.port, b"GET / HTTP/1.0\r\n\r\n"))
+        return timeless(body_of(exchange(server.port, b"GET / HTTP/1.0\r\n\r\n")))
 
 
 def user_certificate(binary, results, root):
@@ -79,6 +92,9 @@ def user_certificate(binary, results, root):
     with start(binary, served, *flags, "--cert", certificate, "--key", key) as server:
         base = "https://127.0.0.1:%d" % server.port
         trust = ["--cacert", certificate]
+        results.check("the printed key hash is OpenSSL's for the user's certificate",
+                      server.printed(KEY_LABEL) == spki_sha256(certificate),
+                      "\n".join(server.errors))
 
         got = curl(*trust, base + "/file.bin")
         results.check("curl --cacert: a file, byte-identical",
@@ -88,8 +104,8 @@ def user_certificate(binary, results, root):
                       got.stdout == FILE_DATA[1000:2000] + b"206", got.stdout[-40:])
         got = curl(*trust, base + "/")
         results.check("curl --cacert: the listing is the plain server's, byte for byte",
-                      got.returncode == 0 and got.stdout == expected_listing,
-                      got.stdout[:300] + got.stderr)
+                      got.returncode == 0 and timeless(got.stdout) == expected_listing,
+                      difference(expected_listing, timeless(got.stdout)) + got.stderr.decode())
 
         with tempfile.TemporaryDirectory() as scratch:
             archive = os.path.join(scratch, "album.zip")
