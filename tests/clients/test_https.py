@@ -163,11 +163,16 @@ def user_certificate(binary, results, root):
         results.check("curl -L from http://: one redirect, then the file over https",
                       got.stdout == FILE_DATA + b"1 " + base.encode() + b"/file.bin",
                       got.stdout[-80:] + got.stderr)
-        for method, code in (("GET", b"301"), ("HEAD", b"301"), ("PUT", b"308")):
-            head = exchange(server.port, b"%s /album HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n"
-                            b"Content-Length: 0\r\nConnection: close\r\n\r\n"
-                            % (method.encode(), server.port)).split(b"\r\n\r\n")[0]
-            results.check("plain %s is answered %s to the https address" % (method, code),
+        host = b"Host: 127.0.0.1:%d\r\n" % server.port
+        for method, version, headers, code in (
+                (b"GET", b"1.1", host, b"301"), (b"HEAD", b"1.1", host, b"301"),
+                (b"PUT", b"1.1", host + b"Content-Length: 0\r\n", b"308"),
+                (b"POST", b"1.1", host + b"Content-Length: 0\r\n", b"308"),
+                (b"GET", b"1.0", b"", b"301")):  # no Host: the address it came in on
+            head = exchange(server.port, b"%s /album HTTP/%s\r\n%sConnection: close\r\n\r\n"
+                            % (method, version, headers)).split(b"\r\n\r\n")[0]
+            results.check("plain %s (HTTP/%s) is answered %s to the https address"
+                          % (method.decode(), version.decode(), code.decode()),
                           head.startswith(b"HTTP/1.1 " + code) and
                           b"\r\nLocation: " + base.encode() + b"/album\r\n" in head, head)
         got = curl(*trust, "-L", "-w", "%{url_effective}", plain + "/album")
