@@ -27,9 +27,9 @@ FILE_DATA = os.urandom(1 << 20) + b"the end\n"
 ALBUM = {"a b.txt": b"spaces", "zero.bin": b"", "sub/deep.bin": os.urandom(200000)}
 
 
-def curl(*args, stdin=None):
+def curl(*args):
     return subprocess.run(["curl", "-sS", "--max-time", "60", *args], capture_output=True,
-                          timeout=90, stdin=stdin)
+                          timeout=90)
 
 
 def make_served(root):
@@ -179,8 +179,8 @@ def user_certificate(binary, results, root):
         results.check("a folder without its slash is redirected within https",
                       got.stdout.endswith(base.encode() + b"/album/") and b"a b.txt" in got.stdout,
                       got.stdout[-200:] + got.stderr)
-        results.check("no sanitizer reports", not server.sanitizer_reports(),
-                      "\n".join(server.errors))
+    # Once stopped its output is whole, leak reports included.
+    results.check("no sanitizer reports", not server.sanitizer_reports(), "\n".join(server.errors))
 
 
 def own_certificate(binary, results, root):
@@ -229,8 +229,8 @@ def own_certificate(binary, results, root):
             results.check("Chromium: a file over https",
                           browser.page_text() == ALBUM["a b.txt"].decode(),
                           browser.page_text()[:300])
-        results.check("no sanitizer reports", not server.sanitizer_reports(),
-                      "\n".join(server.errors))
+    # Once stopped its output is whole, leak reports included.
+    results.check("no sanitizer reports", not server.sanitizer_reports(), "\n".join(server.errors))
 
 
 def main(binary, results):
