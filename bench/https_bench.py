@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""HTTPS figures: the engine over TLS beside nginx with the same certificate (kernel TLS asked
-for where nginx takes it), and beside the engine's own plain HTTP, on 127.0.0.1: a 4 KiB file
-with a new connection (and so a full handshake) per request at c=16 and c=64, and one BIG_MIB
-download. Prints the medians over ROUNDS and says whether this kernel offers kernel TLS.
+"""HTTPS figures: lanternfield-headless over TLS (--cert/--key) beside nginx with the same
+certificate (kernel TLS asked for where nginx takes it), and beside its own plain HTTP, on
+127.0.0.1: a 4 KiB file with a new connection (and so a full handshake) per request at c=16 and
+c=64, and one BIG_MIB download. Prints the medians over ROUNDS and says whether this kernel
+offers kernel TLS.
 
-Environment: LF_HTTPS_SERVE (the lf-bench-https-serve program), ROUNDS (3), DURATION (wrk
+Environment: LF_BINARY (default build-bench/lanternfield-headless), ROUNDS (3), DURATION (wrk
 seconds per run, 4), BIG_MIB (1024).
 """
 
 import os
 import re
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -31,22 +33,41 @@ def kernel_tls():
         return False
 
 
-def start_ours(binary, folder, certificate, key):
-    process = subprocess.Popen([binary, folder, "0", certificate, key], stdout=subprocess.PIPE,
-                               text=True)
-    line = process.stdout.readline()
-    match = re.match(r"listening (\d+)", line)
-    if not match:
-        process.kill()
-        sys.exit(f"{binary} did not start: {line!r}")
-    return process, int(match.group(1))
+def start_ours(binary, work, folder, flags):
+    """lanternfield-headless in a private folder and config home, so that no settings file or
+    certificate of the user's is read; its per-connection lines are dropped."""
+    private = tempfile.mkdtemp(prefix="lf-", dir=work)
+    program = os.path.join(private, "lanternfield-headless")
+    try:
+        os.link(binary, program)
+    except OSError:
+        shutil.copy2(binary, program)
+    port = free_port()
+    process = subprocess.Popen(
+        [program, "--folder", folder, "--port", str(port), "--interface", "127.0.0.1", *flags],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        env=dict(os.environ, XDG_CONFIG_HOME=os.path.join(private, "config")))
+    wait_for_port(port, process, binary)
+    return process, port
 
 
 def free_port():
-    import socket
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
+
+
+def wait_for_port(port, process, name):
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            if process.poll() is not None:
+                break
+            time.sleep(0.05)
+    process.kill()
+    sys.exit(f"{name} did not start on port {port}")
 
 
 def start_nginx(work, folder, certificate, key):
@@ -73,13 +94,7 @@ http {{
 }}
 """)
     process = subprocess.Popen(["nginx", "-p", prefix, "-c", os.path.join(prefix, "nginx.conf")])
-    for _ in range(100):
-        try:
-            import socket
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            break
-        except OSError:
-            time.sleep(0.05)
+    wait_for_port(port, process, "nginx")
     return process, port
 
 
@@ -103,7 +118,7 @@ def download(url, certificate):
 
 
 def main():
-    binary = os.environ.get("LF_HTTPS_SERVE", "build-bench/bench/lf-bench-https-serve")
+    binary = os.environ.get("LF_BINARY", "build-bench/lanternfield-headless")
     for tool in ("wrk", "nginx", "curl", "openssl"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is needed")
@@ -125,10 +140,10 @@ def main():
                    capture_output=True)
     servers = {}
     try:
-        ours, ours_port = start_ours(binary, folder, certificate, key)
-        plain, plain_port = start_ours(binary, folder, "-", "-")
-        nginx, nginx_port = start_nginx(work, folder, certificate, key)
-        servers = {OURS: ours, PLAIN: plain, NGINX: nginx}
+        servers[OURS], ours_port = start_ours(binary, work, folder,
+                                             ["--cert", certificate, "--key", key])
+        servers[PLAIN], plain_port = start_ours(binary, work, folder, [])
+        servers[NGINX], nginx_port = start_nginx(work, folder, certificate, key)
         base = {OURS: f"https://127.0.0.1:{ours_port}", NGINX: f"https://127.0.0.1:{nginx_port}",
                 PLAIN: f"http://127.0.0.1:{plain_port}"}
         rows = []

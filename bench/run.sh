@@ -8,7 +8,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLF_BUILD_TESTS=OFF \
     -DLF_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-targets=(lanternfield-headless lf-bench-settings lf-floor-server lf-bench-https-serve)
+targets=(lanternfield-headless lf-bench-settings lf-floor-server)
 desktop=""
 # Without Qt the build has no desktop program, and the bench leaves its figures out.
 if [ -d build-bench/ui ]; then
@@ -19,4 +19,4 @@ cmake --build build-bench -j "$(nproc)" --target "${targets[@]}"
 LF_BINARY=build-bench/lanternfield-headless LF_DESKTOP="$desktop" \
     LF_BENCH_TOOLS=build-bench/bench python3 bench/bench.py
 LF_BINARY=build-bench/lanternfield-headless python3 bench/upload_bench.py
-LF_HTTPS_SERVE=build-bench/bench/lf-bench-https-serve python3 bench/https_bench.py
+LF_BINARY=build-bench/lanternfield-headless python3 bench/https_bench.py

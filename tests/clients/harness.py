@@ -91,6 +91,24 @@ class Server:
             reader.start()
 
     @property
+    def settings_folder(self):
+        """The program's own folder in its private config home (its HTTPS certificate lives
+        there)."""
+        return os.path.join(self._home, "config", "Lanternfield")
+
+    def printed(self, label, timeout=5.0):
+        """The rest of the first line on standard error that starts with label, once printed;
+        None if none is within the timeout."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for line in list(self.errors):
+                if line.startswith(label):
+                    return line[len(label):]
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.05)
+
+    @property
     def returncode(self):
         return self.process.returncode
 
