@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
-# Usage: scripts/screenshots.sh [path/to/lanternfield]
+# Usage: [LF_SCREEN=1024x768] scripts/screenshots.sh [path/to/lanternfield]
+# LF_SCREEN is the screen's size (1280x900 unless set), to see the windows on a small screen.
 # The filter setup dialog, the option dialogs and the Share window are shot by their test
 # programs (build/tests/ui), when those are built.
 set -euo pipefail
@@ -11,6 +12,9 @@ filter_shots=$PWD/build/tests/ui/ui_filter_setup_dialog_test
 option_shots=$PWD/build/tests/ui/ui_option_dialogs_test
 share_shots=$PWD/build/tests/ui/ui_share_window_test
 out="$PWD/screenshots"
+screen=${LF_SCREEN:-1280x900}
+screen_width=${screen%x*}
+screen_height=${screen#*x}
 mkdir -p "$out"
 
 sandbox=$(mktemp -d)
@@ -72,6 +76,10 @@ shot 02-important-notice 2
 python3 "$sandbox/press.py" Return
 shot 03-main-window-english 1
 stop
+# Serving into a receive folder, so that the window says where files arrive.
+mkdir -p "$sandbox/Received from the phone"
+printf '[Options]\nReceiveFolder=%s\n' "$sandbox/Received from the phone" \
+    >"$XDG_CONFIG_HOME/Lanternfield/options"
 run -english -auto_start            # serving: Start disabled, Stop enabled, a few rows
 sleep 2
 for target in / /no/such/file "/?N=D"; do
@@ -82,6 +90,10 @@ stop
 run -deutsch
 shot 05-main-window-german 2
 stop
+run -deutsch -auto_start
+shot 07-main-window-german-serving 2
+stop
+rm "$XDG_CONFIG_HOME/Lanternfield/options"
 
 # The main window's About button and port field, from its top-left corner, by language.
 about_button() { case $1 in english) echo 532 566 ;; *) echo 552 566 ;; esac; }
@@ -106,9 +118,10 @@ for language in english deutsch; do
     sleep 2
     python3 "$sandbox/press.py" Return
     sleep 3
-    python3 "$sandbox/press.py" click:640,330 wheel:60
+    # The agreement's text and then its accept button, enabled now, from the screen's middle.
+    python3 "$sandbox/press.py" "click:$((middle_x)),$((middle_y - 120))" wheel:60
     sleep 1
-    python3 "$sandbox/press.py" click:630,617   # the accept button, enabled now
+    python3 "$sandbox/press.py" "click:$((middle_x - 10)),$((middle_y + 167))"
     shot 13-install-splash-$language 0.2
     shot 14-installer-$language 3
     python3 "$sandbox/press.py" Escape
@@ -129,20 +142,20 @@ for language in english deutsch; do
     stop
 done
 SESSION
-export out sandbox
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$sandbox/session.sh"
+export out sandbox middle_x=$((screen_width / 2)) middle_y=$((screen_height / 2))
+xvfb-run -a -s "-screen 0 ${screen}x24" bash "$sandbox/session.sh"
 if [ -x "$filter_shots" ]; then
-    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$filter_shots" screenshots >/dev/null
 fi
 # Preferences, Minimization options and the logging configuration, by their test program.
 if [ -x "$option_shots" ]; then
-    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$option_shots" screenshots >/dev/null
 fi
 # The Share window, stopped and serving, and the main window's Share row, by its test program.
 if [ -x "$share_shots" ]; then
-    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$share_shots" screenshots >/dev/null
 fi
 echo "Screenshots in $out:"
