@@ -69,6 +69,23 @@ shot() { sleep "$2"; import -window root "$out/$1.png"; }
 run() { "$sandbox/lanternfield" "$@" >/dev/null 2>&1 & pid=$!; }
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
 
+# The main window's About button and port field, from its top-left corner, by language; on a
+# screen narrower than 1,280 pixels the window takes its narrower arrangement.
+if [ "$screen_width" -lt 1280 ]; then
+    about_button() { case $1 in english) echo 328 577 ;; *) echo 337 577 ;; esac; }
+    port_field() { case $1 in english) echo 293 454 ;; *) echo 308 454 ;; esac; }
+else
+    about_button() { case $1 in english) echo 532 566 ;; *) echo 552 566 ;; esac; }
+    port_field() { case $1 in english) echo 294 480 ;; *) echo 309 480 ;; esac; }
+fi
+# Clicks at a point of the main window, wherever the stored placement put it, then presses keys.
+click_in_window() {
+    local x y
+    read -r x y < <(xwininfo -name "Lanternfield Web Server 1.0" |
+        awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+    python3 "$sandbox/press.py" "click:$((x + $1)),$((y + $2))" "${@:3}"
+}
+
 run                                 # first start: language dialog, then the important notice
 shot 01-language-dialog 2
 python3 "$sandbox/press.py" Return
@@ -76,10 +93,6 @@ shot 02-important-notice 2
 python3 "$sandbox/press.py" Return
 shot 03-main-window-english 1
 stop
-# Serving into a receive folder, so that the window says where files arrive.
-mkdir -p "$sandbox/Received from the phone"
-printf '[Options]\nReceiveFolder=%s\n' "$sandbox/Received from the phone" \
-    >"$XDG_CONFIG_HOME/Lanternfield/options"
 run -english -auto_start            # serving: Start disabled, Stop enabled, a few rows
 sleep 2
 for target in / /no/such/file "/?N=D"; do
@@ -90,21 +103,6 @@ stop
 run -deutsch
 shot 05-main-window-german 2
 stop
-run -deutsch -auto_start
-shot 07-main-window-german-serving 2
-stop
-rm "$XDG_CONFIG_HOME/Lanternfield/options"
-
-# The main window's About button and port field, from its top-left corner, by language.
-about_button() { case $1 in english) echo 532 566 ;; *) echo 552 566 ;; esac; }
-port_field() { case $1 in english) echo 294 480 ;; *) echo 309 480 ;; esac; }
-# Clicks at a point of the main window, wherever the stored placement put it, then presses keys.
-click_in_window() {
-    local x y
-    read -r x y < <(xwininfo -name "Lanternfield Web Server 1.0" |
-        awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
-    python3 "$sandbox/press.py" "click:$((x + $1)),$((y + $2))" "${@:3}"
-}
 
 # The shell's dialogs in both languages, as a copy that is not installed meets them.
 rm -f "$XDG_CONFIG_HOME/Lanternfield/registry"
@@ -142,7 +140,7 @@ for language in english deutsch; do
     stop
 done
 SESSION
-export out sandbox middle_x=$((screen_width / 2)) middle_y=$((screen_height / 2))
+export out sandbox screen_width middle_x=$((screen_width / 2)) middle_y=$((screen_height / 2))
 xvfb-run -a -s "-screen 0 ${screen}x24" bash "$sandbox/session.sh"
 if [ -x "$filter_shots" ]; then
     LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
