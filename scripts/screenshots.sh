@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the desktop program under Xvfb, in English and in German, and saves screenshots of its
 # windows into screenshots/ (the first start's language dialog and important notice included).
-# Usage: scripts/screenshots.sh [path/to/lanternfield]
+# Usage: [LF_SCREEN=1024x768] scripts/screenshots.sh [path/to/lanternfield]
+# LF_SCREEN is the screen's size (1280x900 unless set), to see the windows on a small screen.
 # The filter setup dialog, the option dialogs and the Share window are shot by their test
 # programs (build/tests/ui), when those are built.
 set -euo pipefail
@@ -11,6 +12,9 @@ filter_shots=$PWD/build/tests/ui/ui_filter_setup_dialog_test
 option_shots=$PWD/build/tests/ui/ui_option_dialogs_test
 share_shots=$PWD/build/tests/ui/ui_share_window_test
 out="$PWD/screenshots"
+screen=${LF_SCREEN:-1280x900}
+screen_width=${screen%x*}
+screen_height=${screen#*x}
 mkdir -p "$out"
 
 sandbox=$(mktemp -d)
@@ -65,6 +69,23 @@ shot() { sleep "$2"; import -window root "$out/$1.png"; }
 run() { "$sandbox/lanternfield" "$@" >/dev/null 2>&1 & pid=$!; }
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
 
+# The main window's About button and port field, from its top-left corner, by language; on a
+# screen narrower than 1,280 pixels the window takes its narrower arrangement.
+if [ "$screen_width" -lt 1280 ]; then
+    about_button() { case $1 in english) echo 328 577 ;; *) echo 337 577 ;; esac; }
+    port_field() { case $1 in english) echo 293 454 ;; *) echo 308 454 ;; esac; }
+else
+    about_button() { case $1 in english) echo 532 566 ;; *) echo 552 566 ;; esac; }
+    port_field() { case $1 in english) echo 294 480 ;; *) echo 309 480 ;; esac; }
+fi
+# Clicks at a point of the main window, wherever the stored placement put it, then presses keys.
+click_in_window() {
+    local x y
+    read -r x y < <(xwininfo -name "Lanternfield Web Server 1.0" |
+        awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+    python3 "$sandbox/press.py" "click:$((x + $1)),$((y + $2))" "${@:3}"
+}
+
 run                                 # first start: language dialog, then the important notice
 shot 01-language-dialog 2
 python3 "$sandbox/press.py" Return
@@ -83,17 +104,6 @@ run -deutsch
 shot 05-main-window-german 2
 stop
 
-# The main window's About button and port field, from its top-left corner, by language.
-about_button() { case $1 in english) echo 532 566 ;; *) echo 552 566 ;; esac; }
-port_field() { case $1 in english) echo 294 480 ;; *) echo 309 480 ;; esac; }
-# Clicks at a point of the main window, wherever the stored placement put it, then presses keys.
-click_in_window() {
-    local x y
-    read -r x y < <(xwininfo -name "Lanternfield Web Server 1.0" |
-        awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
-    python3 "$sandbox/press.py" "click:$((x + $1)),$((y + $2))" "${@:3}"
-}
-
 # The shell's dialogs in both languages, as a copy that is not installed meets them.
 rm -f "$XDG_CONFIG_HOME/Lanternfield/registry"
 for language in english deutsch; do
@@ -106,9 +116,10 @@ for language in english deutsch; do
     sleep 2
     python3 "$sandbox/press.py" Return
     sleep 3
-    python3 "$sandbox/press.py" click:640,330 wheel:60
+    # The agreement's text and then its accept button, enabled now, from the screen's middle.
+    python3 "$sandbox/press.py" "click:$((middle_x)),$((middle_y - 120))" wheel:60
     sleep 1
-    python3 "$sandbox/press.py" click:630,617   # the accept button, enabled now
+    python3 "$sandbox/press.py" "click:$((middle_x - 10)),$((middle_y + 167))"
     shot 13-install-splash-$language 0.2
     shot 14-installer-$language 3
     python3 "$sandbox/press.py" Escape
@@ -129,20 +140,20 @@ for language in english deutsch; do
     stop
 done
 SESSION
-export out sandbox
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$sandbox/session.sh"
+export out sandbox screen_width middle_x=$((screen_width / 2)) middle_y=$((screen_height / 2))
+xvfb-run -a -s "-screen 0 ${screen}x24" bash "$sandbox/session.sh"
 if [ -x "$filter_shots" ]; then
-    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$filter_shots" screenshots >/dev/null
 fi
 # Preferences, Minimization options and the logging configuration, by their test program.
 if [ -x "$option_shots" ]; then
-    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$option_shots" screenshots >/dev/null
 fi
 # The Share window, stopped and serving, and the main window's Share row, by its test program.
 if [ -x "$share_shots" ]; then
-    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
+    LF_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$share_shots" screenshots >/dev/null
 fi
 echo "Screenshots in $out:"

@@ -259,7 +259,12 @@ void ShareWindowTest::screenshots() {
         const QString suffix = language == UiLanguage::German ? "german" : "english";
         test::BoxRecorder boxes;
         SettingsRecord settings = test::TestSettings(language);
-        DesktopSession session(settings, {});
+        // Receiving too, so that the main window says where files arrive.
+        const std::string optionsPath = sandbox_.Path().toStdString() + "/receiving-options";
+        QVERIFY(SaveOwnOptions({.receiveFolder = sandbox_.Path().toStdString()}, optionsPath));
+        SessionOptions options;
+        options.ownOptionsPath = optionsPath;
+        DesktopSession session(settings, options);
         MainWindow& window = session.Window();
         window.show();
         QTRY_VERIFY(window.LayoutReady());

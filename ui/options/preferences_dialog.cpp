@@ -28,6 +28,7 @@
 #include "ui/common/file_chooser.h"
 #include "ui/common/message_box.h"
 #include "ui/common/named.h"
+#include "ui/common/wrapping_check_box.h"
 #include "ui/options/logging_dialog.h"
 #include "ui/options/minimisation_dialog.h"
 #include "ui/options/option_texts.h"
@@ -81,7 +82,8 @@ void PreferencesDialog::CreateControls() {
     default_ = Named(new QPushButton(dateGroup_), "defaultFormat");
     dateFormat_ = Named(new QLineEdit(dateGroup_), "dateTimeFormat");
     parameters_ = Named(new QLabel(dateGroup_), "parameterList");
-    useWindowsColors_ = Named(new QCheckBox(this), "useWindowsColors");
+    // Its German words alone are wider than a small screen.
+    useWindowsColors_ = Named(new WrappingCheckBox(this), "useWindowsColors");
     autoStart_ = Named(new QCheckBox(this), "autoStart");
     noClientSorting_ = Named(new QCheckBox(this), "noClientSorting");
     byteRanges_ = Named(new QCheckBox(this), "byteRanges");
