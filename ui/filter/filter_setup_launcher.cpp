@@ -38,10 +38,10 @@ void FilterSetupLauncher::Closed(bool applied) {
     dialog_ = nullptr;
     if (applied && !window_.FilteringEnabled()) {
         const UiLanguage language = settings_.interfaceLanguage;
-        QMessageBox::StandardButton answer =
-            ShowBox(&window_,
-                    {QMessageBox::Question, Text(texts::kEnableFilteringTitle, language),
-                     Text(texts::kEnableFiltering, language), QMessageBox::Yes | QMessageBox::No});
+        QMessageBox::StandardButton answer = ShowBox(
+            &window_, {QMessageBox::Question, Text(texts::kEnableFilteringTitle, language),
+                       Text(texts::kEnableFiltering, language), QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::NoButton, language});
         if (answer == QMessageBox::Yes) {
             window_.EnableFiltering();
         }

@@ -95,7 +95,8 @@ void AboutBox::ShowVerdict(VersionVerdict verdict) {
         case VersionVerdict::NewerExists:
             if (ShowBox(this, {QMessageBox::Question, Text(texts::kVersionNotification, language_),
                                Text(texts::kNewerVersion, language_).arg(ProgramName()),
-                               QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes) {
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+                               language_}) == QMessageBox::Yes) {
                 OpenWebPage(QString::fromStdString(DescriptionPageUrl()));
             }
             break;

@@ -84,7 +84,8 @@ InstallerDialog::InstallerDialog(InstallerParts parts, QWidget* parent)
 void InstallerDialog::reject() {
     if (ShowBox(this,
                 {QMessageBox::Question, ProgramName(), Text(texts::kQuitInstallation, language_),
-                 QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes) {
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, language_}) ==
+        QMessageBox::Yes) {
         QDialog::reject();
     }
 }
