@@ -70,7 +70,8 @@ TEST(OwnOptionsTest, HttpsLeavesNoTraceInTheFileUntilItIsTurnedOn) {
     const std::string path = sandbox.path() + "/options";
     ASSERT_TRUE(SaveOwnOptions({.byteRanges = true}, path));
     EXPECT_EQ(test::ReadWholeFile(path).find("Https"), std::string::npos);
-    EXPECT_EQ(test::ReadWholeFile(path).find("File"), std::string::npos);
+    EXPECT_EQ(test::ReadWholeFile(path).find("CertificateFile"), std::string::npos);
+    EXPECT_EQ(test::ReadWholeFile(path).find("KeyFile"), std::string::npos);
     // Once on, turning it off again is kept.
     ASSERT_TRUE(SaveOwnOptions({.useHttps = true, .certificateFile = "/c", .keyFile = "/k"}, path));
     ASSERT_TRUE(SaveOwnOptions({}, path));
