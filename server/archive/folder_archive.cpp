@@ -24,11 +24,12 @@ constexpr size_t kCentralBatch = 64 * 1024;
 // with their CRC, its descriptor, and at the end the central directory from the CRCs kept.
 class ArchiveBody final : public MadeBody {
 public:
-    ArchiveBody(std::string nativeFolder, size_t topLength, std::vector<ZipEntry> entries,
+    ArchiveBody(std::string nativeFolder, size_t topLength, FolderTree tree,
                 const ZipLimits& limits)
         : nativeFolder_(std::move(nativeFolder)),
           topLength_(topLength),
-          entries_(std::move(entries)),
+          entries_(std::move(tree.entries)),
+          held_(std::move(tree.held)),
           limits_(limits),
           size_(LayOutZip(entries_, limits_)) {}
 
@@ -150,6 +151,7 @@ private:
     const std::string nativeFolder_;
     const size_t topLength_;  // the top folder's part of every name
     std::vector<ZipEntry> entries_;
+    HeldArchiveShare held_;  // given back with the entries, when the archive goes
     const ZipLimits limits_;
     const uint64_t size_;
 
@@ -243,7 +245,7 @@ Response BuildFolderArchive(const ArchiveRequest& request, const ZipLimits& limi
         response.clientGone = true;
         return response;
     }
-    auto body = std::make_unique<ArchiveBody>(native, top.size(), std::move(tree.entries), limits);
+    auto body = std::make_unique<ArchiveBody>(native, top.size(), std::move(tree), limits);
     const std::string attachment = AttachmentLine(fileName);
     response.text = ResponseHead(kArchiveResponseCode, {.afterDate = request.authenticationInfo,
                                                         .afterServer = attachment,

@@ -1,6 +1,7 @@
 #include "server/archive/folder_tree_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <unordered_set>
 
@@ -13,6 +14,9 @@ namespace lf {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// What every archive in progress holds together.
+std::atomic<uint64_t> gHeldByArchives{0};
 
 // Entries met between two looks at the clock and the client; a look costs a system call.
 constexpr unsigned kEntriesPerLook = 64;
@@ -57,6 +61,7 @@ public:
             tree.outcome = FolderTree::Outcome::TooLarge;
         } else {
             tree.entries = std::move(entries_);
+            tree.held = std::move(held_);
         }
         return tree;
     }
@@ -113,7 +118,8 @@ private:
     bool Count(size_t nameBytes) {
         ++names_;
         nameBytes_ += nameBytes;
-        if (names_ >= rules_.mostEntries || nameBytes_ > rules_.mostNameBytes) {
+        if (names_ >= rules_.mostEntries || nameBytes_ > rules_.mostNameBytes ||
+            !held_.Take(nameBytes + sizeof(ZipEntry), rules_.mostHeldTogether)) {
             stopped_ = true;
         }
         return !Stopped();
@@ -177,6 +183,7 @@ private:
     std::optional<std::string> treePath_;  // the folder's own path, links resolved
     std::unordered_set<FolderIdentity, FolderIdentityHash> seen_;
     std::vector<ZipEntry> entries_;
+    HeldArchiveShare held_;
     uint64_t names_ = 0;
     uint64_t nameBytes_ = 0;
     unsigned steps_ = 0;
@@ -185,6 +192,29 @@ private:
 };
 
 }  // namespace
+
+HeldArchiveShare::~HeldArchiveShare() {
+    gHeldByArchives.fetch_sub(bytes_, std::memory_order_relaxed);
+}
+
+HeldArchiveShare& HeldArchiveShare::operator=(HeldArchiveShare&& other) noexcept {
+    if (this != &other) {
+        gHeldByArchives.fetch_sub(bytes_, std::memory_order_relaxed);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+bool HeldArchiveShare::Take(uint64_t bytes, uint64_t most) {
+    uint64_t held = gHeldByArchives.load(std::memory_order_relaxed);
+    do {
+        if (held + bytes > most) {
+            return false;
+        }
+    } while (!gHeldByArchives.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+    bytes_ += bytes;
+    return true;
+}
 
 FolderTree WalkFolderTree(const std::string& nativeFolder, const std::string& top,
                           const ArchiveWalkRules& rules, const std::function<bool()>& clientGone) {

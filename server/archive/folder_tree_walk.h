@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -16,6 +17,24 @@
 #include "server/common/archive_walk_rules.h"
 
 namespace lf {
+
+// A walk's part of what every archive in progress holds together; given back when the archive
+// that holds the entries goes.
+class HeldArchiveShare {
+public:
+    HeldArchiveShare() = default;
+    ~HeldArchiveShare();
+    HeldArchiveShare(HeldArchiveShare&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+    HeldArchiveShare& operator=(HeldArchiveShare&& other) noexcept;
+    HeldArchiveShare(const HeldArchiveShare&) = delete;
+    HeldArchiveShare& operator=(const HeldArchiveShare&) = delete;
+
+    // Takes `bytes` more; false (taking nothing) when all archives together would pass `most`.
+    bool Take(uint64_t bytes, uint64_t most);
+
+private:
+    uint64_t bytes_ = 0;
+};
 
 struct FolderTree {
     enum class Outcome {
@@ -28,6 +47,7 @@ struct FolderTree {
     // Every folder (empty ones too) and every regular file that could be opened, under `top`,
     // in the enumeration order within each folder; only when walked.
     std::vector<ZipEntry> entries;
+    HeldArchiveShare held;  // what the entries count for; kept as long as they are
 };
 
 // Walks a native folder ("/srv/photos/") into entries named under `top` ("photos/"). clientGone

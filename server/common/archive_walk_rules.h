@@ -22,6 +22,11 @@ struct ArchiveWalkRules {
     uint64_t mostNameBytes = 8 << 20;
     // Long enough for a cold disk under a large tree, short enough for a person waiting.
     std::chrono::milliseconds mostWalkTime{30000};
+    // What the entries of every archive in progress hold together (names and the entries' own
+    // room, some 14 MiB for one at the bounds): a walk that would pass it is refused as one past
+    // its own bounds is, so that any number of archives at once hold no more than two or three
+    // large ones do.
+    uint64_t mostHeldTogether = 32 << 20;
     // True for a file or folder (its native path, its status with links followed) that lies on
     // a pseudo file system. Empty: the system's judgement.
     std::function<bool(const std::string& nativePath, const platform::FileStatus& status)>

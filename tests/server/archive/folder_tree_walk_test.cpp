@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,24 @@ TEST_F(FolderTreeWalkTest, BoundsRefuseTheTreeAtTheirEdge) {
         EXPECT_EQ(tree.outcome, c.outcome);
         EXPECT_EQ(tree.entries.size(), c.outcome == Outcome::Walked ? 5u : 0u);
     }
+}
+
+// Archives in progress share one bound, so many at once hold no more than a few: a walk that
+// would pass what is left is refused, and a finished archive gives its part back.
+TEST_F(FolderTreeWalkTest, ArchivesInProgressShareOneBound) {
+    sandbox_.WriteFile("tree/a.txt", "a");
+    sandbox_.WriteFile("tree/b.txt", "b");
+    sandbox_.WriteFile("tree/sub/c.txt", "c");
+    const uint64_t one = 39 + 4 * sizeof(ZipEntry);  // the names and their entries
+    const ArchiveWalkRules rules{.mostHeldTogether = 2 * one - 1};
+    std::optional<FolderTree> first = Walk(rules);
+    ASSERT_EQ(first->outcome, Outcome::Walked);
+    EXPECT_EQ(Walk(rules).outcome, Outcome::TooLarge);
+    FolderTree moved = std::move(*first);  // the part goes with the entries
+    first.reset();
+    EXPECT_EQ(Walk(rules).outcome, Outcome::TooLarge);
+    moved = FolderTree{};
+    EXPECT_EQ(Walk(rules).outcome, Outcome::Walked);
 }
 
 TEST_F(FolderTreeWalkTest, AClientThatGoesEndsTheWalkAtTheNextFolder) {
