@@ -1,6 +1,7 @@
 #include "server/archive/folder_archive.h"
 
 #include <libdeflate.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +34,16 @@ public:
           limits_(limits),
           size_(LayOutZip(entries_, limits_)) {}
 
+    ~ArchiveBody() override {
+        // A large tree's entries leave their freed pages with the allocator (a pool thread's
+        // heap keeps them); they go back to the system with the archive.
+        const bool large = entries_.size() >= kEntriesWorthTrimming;
+        entries_ = {};
+        if (large) {
+            ::malloc_trim(0);
+        }
+    }
+
     uint64_t Size() const override { return size_; }
 
     std::string_view Pending() override {
@@ -49,6 +60,7 @@ public:
 
 private:
     enum class Step { Header, Data, Descriptor, Central, End, Over, Failed };
+    static constexpr size_t kEntriesWorthTrimming = 8192;
 
     void MakeMore() {
         switch (step_) {

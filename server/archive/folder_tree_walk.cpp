@@ -1,5 +1,7 @@
 #include "server/archive/folder_tree_walk.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -20,6 +22,7 @@ std::atomic<uint64_t> gHeldByArchives{0};
 
 // Entries met between two looks at the clock and the client; a look costs a system call.
 constexpr unsigned kEntriesPerLook = 64;
+constexpr uint64_t kNamesWorthTrimming = 8192;
 
 struct FolderIdentity {
     uint64_t device = 0;
@@ -43,6 +46,18 @@ public:
         : rules_(rules),
           clientGone_(clientGone),
           deadline_(SteadyClock::now() + rules.mostWalkTime) {}
+
+    ~TreeWalk() {
+        // A large walk that was refused or abandoned leaves its freed pages with the allocator;
+        // they go back to the system at once (a walked tree's go with its archive).
+        if (names_ >= kNamesWorthTrimming && !entries_.empty()) {
+            entries_ = {};
+            seen_ = {};
+            ::malloc_trim(0);
+        }
+    }
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
 
     FolderTree Walk(const std::string& nativeFolder, const std::string& top) {
         FolderTree tree;
