@@ -11,6 +11,7 @@
 #include "server/files/listing.h"
 #include "server/files/listing_query.h"
 #include "server/files/received_files.h"
+#include "server/http/html_encoding.h"
 
 namespace lf {
 namespace {
@@ -101,10 +102,6 @@ MappedPath Answer(Response response) {
     return mapped;
 }
 
-bool NeedsHeaderEncoding(unsigned char c) {
-    return c < 0x21 || c >= 0x7F;
-}
-
 }  // namespace
 
 MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bool isHead,
@@ -149,18 +146,8 @@ MappedPath MapRequestPath(const DecodedTarget& target, std::string_view host, bo
 }
 
 std::string FolderLocation(std::string_view host, const ServedPath& folder, bool encrypted) {
-    const std::string location =
-        (encrypted ? "https://" : "http://") + std::string(host) + "/" + folder.FolderText();
-    std::string encoded;
-    encoded.reserve(location.size());
-    for (char c : location) {
-        if (NeedsHeaderEncoding(static_cast<unsigned char>(c))) {
-            AppendPercentEncoded(encoded, static_cast<unsigned char>(c));
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
+    return EncodeHeaderUrl((encrypted ? "https://" : "http://") + std::string(host) + "/" +
+                           folder.FolderText());
 }
 
 }  // namespace lf

@@ -110,4 +110,18 @@ std::string EncodeUrlQuery(std::string_view query) {
     return out;
 }
 
+std::string EncodeHeaderUrl(std::string_view url) {
+    std::string encoded;
+    encoded.reserve(url.size());
+    for (char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x21 || byte >= 0x7F) {
+            AppendPercentEncoded(encoded, byte);
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
 }  // namespace lf

@@ -24,4 +24,8 @@ void AppendUrlPath(std::string& out, std::string_view path);
 // The query of a link ("?N=A?Filter=*.txt"): as a path, with "?" and every ":" kept. Any thread.
 std::string EncodeUrlQuery(std::string_view query);
 
+// A URL as a Location header carries it: control bytes, blanks and bytes beyond ASCII are
+// percent-encoded, everything else kept as it came. Any thread.
+std::string EncodeHeaderUrl(std::string_view url);
+
 }  // namespace lf

@@ -2,15 +2,12 @@
 
 #include "platform/ascii.h"
 #include "platform/socket.h"
+#include "server/http/html_encoding.h"
 
 namespace lf {
 namespace {
 
 constexpr uint16_t kHttpsPort = 443;
-
-bool NeedsHeaderEncoding(unsigned char c) {
-    return c < 0x21 || c >= 0x7F;
-}
 
 }  // namespace
 
@@ -38,17 +35,7 @@ std::string HttpsLocation(const Request& request, std::string_view fallbackHost)
     if (host.empty()) {
         host = fallbackHost;
     }
-    const std::string location = "https://" + std::string(host) + RequestLinePath(request.text);
-    std::string encoded;
-    encoded.reserve(location.size());
-    for (char c : location) {
-        if (NeedsHeaderEncoding(static_cast<unsigned char>(c))) {
-            AppendPercentEncoded(encoded, static_cast<unsigned char>(c));
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
+    return EncodeHeaderUrl("https://" + std::string(host) + RequestLinePath(request.text));
 }
 
 Response HttpsRedirectResponse(const Request& request, std::string_view fallbackHost) {
