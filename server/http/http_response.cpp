@@ -56,6 +56,21 @@ std::string HttpDate(const platform::CalendarTime& time) {
     return text;
 }
 
+// The Date text of this second, made once a second per thread rather than per response.
+const std::string& HttpDateOfThisSecond() {
+    struct Cached {
+        int64_t second = -1;
+        std::string text;
+    };
+    thread_local Cached cached;
+    const int64_t now = platform::SecondsSince1970();
+    if (now != cached.second) {
+        cached.text = HttpDate(platform::UtcFromSeconds(now));
+        cached.second = now;
+    }
+    return cached.text;
+}
+
 void AppendLine(std::string& head, std::string_view line) {
     if (!line.empty()) {
         head.append("\r\n").append(line);
@@ -68,7 +83,7 @@ std::string ResponseHead(std::string_view status, const HeadLines& lines) {
     std::string head;
     head.reserve(200 + lines.afterDate.size() + lines.afterServer.size());
     head.append("HTTP/1.1 ").append(status);
-    head.append("\r\nDate: ").append(HttpDateNow());
+    head.append("\r\nDate: ").append(HttpDateOfThisSecond());
     AppendLine(head, lines.afterDate);
     head.append("\r\nServer: ").append(kServerHeaderValue);
     AppendLine(head, lines.afterServer);
@@ -116,7 +131,7 @@ Response RedirectResponse(std::string_view location, bool isHead, bool keepMetho
 }
 
 std::string HttpDateNow() {
-    return HttpDate(platform::UtcTimeNow());
+    return HttpDateOfThisSecond();
 }
 
 std::string HttpDateFrom(int64_t secondsSince1970) {
