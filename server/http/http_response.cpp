@@ -1,5 +1,7 @@
 #include "server/http/http_response.h"
 
+#include <optional>
+
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/program_identity.h"
@@ -56,19 +58,24 @@ std::string HttpDate(const platform::CalendarTime& time) {
     return text;
 }
 
-// The Date text of this second, made once a second per thread rather than per response.
-const std::string& HttpDateOfThisSecond() {
-    struct Cached {
-        int64_t second = -1;
-        std::string text;
-    };
-    thread_local Cached cached;
-    const int64_t now = platform::SecondsSince1970();
-    if (now != cached.second) {
-        cached.text = HttpDate(platform::UtcFromSeconds(now));
-        cached.second = now;
+// A thread's last date text and its second: responses in one second share their Date, and
+// the same file's Last-Modified, so the text is made again only when the second differs.
+struct LastHttpDate {
+    std::optional<int64_t> second;
+    std::string text;
+
+    const std::string& Of(int64_t secondsSince1970) {
+        if (second != secondsSince1970) {
+            text = HttpDate(platform::UtcFromSeconds(secondsSince1970));
+            second = secondsSince1970;
+        }
+        return text;
     }
-    return cached.text;
+};
+
+const std::string& HttpDateOfThisSecond() {
+    thread_local LastHttpDate last;
+    return last.Of(platform::SecondsSince1970());
 }
 
 void AppendLine(std::string& head, std::string_view line) {
@@ -135,7 +142,8 @@ std::string HttpDateNow() {
 }
 
 std::string HttpDateFrom(int64_t secondsSince1970) {
-    return HttpDate(platform::UtcFromSeconds(secondsSince1970));
+    thread_local LastHttpDate last;
+    return last.Of(secondsSince1970);
 }
 
 }  // namespace lf
