@@ -49,6 +49,28 @@ std::string ExpandLogEscapes(std::string_view format) {
     return ReplaceAll(std::move(text), std::string_view(&kBackslashMarker, 1), "\\");
 }
 
+namespace {
+
+// Every finished connection formats its entry with the same format: its escapes are expanded
+// once per thread and format, not once per entry.
+const std::string& ExpandedLogFormat(std::string_view format) {
+    struct Cached {
+        bool filled = false;
+        std::string format;
+        std::string expanded;
+    };
+    thread_local Cached cached;
+    if (!cached.filled || cached.format != format) {
+        cached.filled = false;  // a failed allocation below leaves nothing half made
+        cached.expanded = ExpandLogEscapes(format);
+        cached.format.assign(format);
+        cached.filled = true;
+    }
+    return cached.expanded;
+}
+
+}  // namespace
+
 std::string FormatLogEntry(std::string_view format, const LogFields& fields) {
     // In replacement order: a longer token comes before the shorter one it begins with.
     const std::array<std::pair<std::string_view, const std::string*>, 9> tokens = {{
@@ -62,7 +84,7 @@ std::string FormatLogEntry(std::string_view format, const LogFields& fields) {
         {"%E", &fields.elapsed},
         {"%T", &fields.transferred},
     }};
-    const std::string text = ExpandLogEscapes(format);
+    const std::string& text = ExpandedLogFormat(format);
     std::string entry;
     entry.reserve(text.size() + 256);
     size_t pos = 0;

@@ -8,8 +8,12 @@ namespace lf::platform {
 // start, before any other thread. Returns the soft limit now in force (0 when unknown).
 unsigned long RaiseDescriptorLimit();
 
-// The soft limit on open descriptors now in force (it may change while running); the largest
-// number when unknown or unlimited. Any thread.
+// The soft limit on open descriptors in force (it may change while running), as read at most a
+// second ago; the largest number when unknown or unlimited. Any thread.
 unsigned long DescriptorLimit();
+
+// Says the limit may have changed (a setrlimit, an accept that ran out of descriptors): the
+// next DescriptorLimit reads it again. Any thread.
+void DescriptorLimitChanged();
 
 }  // namespace lf::platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/ascii.h"
+#include "platform/process_limits.h"
 #include "platform/socket_transport.h"
 
 namespace lf::platform {
@@ -134,6 +135,9 @@ AcceptResult AcceptClient(SocketHandle listener, AcceptedClient& client, const A
             return AcceptResult::NoneWaiting;
         }
         if (IsOutOfResources(errno)) {
+            if (errno == EMFILE || errno == ENFILE) {
+                DescriptorLimitChanged();  // the limit may have been lowered meanwhile
+            }
             return AcceptResult::OutOfResources;
         }
         if (!IsTransient(errno)) {

@@ -1,5 +1,7 @@
 #include "server/http/http_response.h"
 
+#include <optional>
+
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/program_identity.h"
@@ -56,6 +58,26 @@ std::string HttpDate(const platform::CalendarTime& time) {
     return text;
 }
 
+// A thread's last date text and its second: responses in one second share their Date, and
+// the same file's Last-Modified, so the text is made again only when the second differs.
+struct LastHttpDate {
+    std::optional<int64_t> second;
+    std::string text;
+
+    const std::string& Of(int64_t secondsSince1970) {
+        if (second != secondsSince1970) {
+            text = HttpDate(platform::UtcFromSeconds(secondsSince1970));
+            second = secondsSince1970;
+        }
+        return text;
+    }
+};
+
+const std::string& HttpDateOfThisSecond() {
+    thread_local LastHttpDate last;
+    return last.Of(platform::SecondsSince1970());
+}
+
 void AppendLine(std::string& head, std::string_view line) {
     if (!line.empty()) {
         head.append("\r\n").append(line);
@@ -68,7 +90,7 @@ std::string ResponseHead(std::string_view status, const HeadLines& lines) {
     std::string head;
     head.reserve(200 + lines.afterDate.size() + lines.afterServer.size());
     head.append("HTTP/1.1 ").append(status);
-    head.append("\r\nDate: ").append(HttpDateNow());
+    head.append("\r\nDate: ").append(HttpDateOfThisSecond());
     AppendLine(head, lines.afterDate);
     head.append("\r\nServer: ").append(kServerHeaderValue);
     AppendLine(head, lines.afterServer);
@@ -116,11 +138,12 @@ Response RedirectResponse(std::string_view location, bool isHead, bool keepMetho
 }
 
 std::string HttpDateNow() {
-    return HttpDate(platform::UtcTimeNow());
+    return HttpDateOfThisSecond();
 }
 
 std::string HttpDateFrom(int64_t secondsSince1970) {
-    return HttpDate(platform::UtcFromSeconds(secondsSince1970));
+    thread_local LastHttpDate last;
+    return last.Of(secondsSince1970);
 }
 
 }  // namespace lf

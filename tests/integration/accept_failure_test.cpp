@@ -22,6 +22,7 @@
 
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
+#include "platform/process_limits.h"
 
 namespace lf::test {
 namespace {
@@ -109,6 +110,7 @@ public:
         rlimit lowered = original_;
         lowered.rlim_cur = std::min<rlim_t>(original_.rlim_cur, 1024);
         ::setrlimit(RLIMIT_NOFILE, &lowered);
+        platform::DescriptorLimitChanged();
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
             taken_.push_back(fd);
         }
@@ -123,6 +125,7 @@ public:
         }
         taken_.clear();
         ::setrlimit(RLIMIT_NOFILE, &original_);
+        platform::DescriptorLimitChanged();
     }
 
 private:

@@ -25,6 +25,7 @@
 #include "integration/loopback_client.h"
 #include "integration/server_fixture.h"
 #include "platform/desktop_folders.h"
+#include "platform/process_limits.h"
 #include "support/response_text.h"
 
 namespace lf::test {
@@ -101,6 +102,7 @@ void AllowDescriptors(rlim_t wanted) {
     }
     limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, wanted);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    platform::DescriptorLimitChanged();
 }
 
 void SendAll(int fd, std::string_view bytes) {
@@ -469,6 +471,7 @@ TEST_F(FloodTest, AFolderUnreadForWantOfDescriptorsIsAnHonestFailure) {
         rlimit low = saved;
         low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 4096);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        platform::DescriptorLimitChanged();
         std::vector<int> taken;
         for (int spare; (spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
             taken.push_back(spare);
@@ -480,6 +483,7 @@ TEST_F(FloodTest, AFolderUnreadForWantOfDescriptorsIsAnHonestFailure) {
         }
         ::close(fd);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        platform::DescriptorLimitChanged();
         EXPECT_TRUE(response.starts_with("HTTP/1.1 500 ")) << response.substr(0, 300);
         // With descriptors back, the same folder answers as always.
         EXPECT_TRUE(Get(target).starts_with("HTTP/1.1 200 OK\r\n"));
